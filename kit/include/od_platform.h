@@ -1,0 +1,90 @@
+// Stand-ins for the operating-system services a door relies on: files shared
+// between nodes (open with sharing locks), find-first of a normal file, and
+// the current directory. DOS names: a name finds its file whatever the case
+// of its letters; "\" and "/" both separate; a drive letter is dropped.
+#ifndef ZBX_KIT_INCLUDE_OD_PLATFORM_H_
+#define ZBX_KIT_INCLUDE_OD_PLATFORM_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace od_platform {
+
+// Time source and sleeper, so that retries and limits can be tested fast.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::int64_t NowSeconds() const = 0;  // calendar time
+  virtual std::int64_t NowMillis() const = 0;   // monotonic
+  virtual void SleepMillis(int millis) = 0;
+};
+Clock& SystemClock();
+
+enum class OpenStatus { kOk, kDenied, kNotFound, kFailed };
+enum class LockMode { kShared, kExclusive };
+
+// An open file that holds an open-file-description lock (F_OFD_SETLK) on its
+// whole length: shared for reading, exclusive for writing. Opening never
+// truncates. The lock goes when the object is destroyed or closed.
+class LockedFile {
+ public:
+  LockedFile() = default;
+  ~LockedFile();
+  LockedFile(LockedFile&& other) noexcept;
+  LockedFile& operator=(LockedFile&& other) noexcept;
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  // One attempt, no wait. kDenied: another open file holds a conflicting
+  // lock. kNotFound: no such file. After locking, checks that the name still
+  // names the locked file (a save may have replaced it) and retries once
+  // with the new one.
+  [[nodiscard]] static OpenStatus Open(const std::string& name, LockMode mode,
+                                       LockedFile* out);
+
+  // Creates `name` empty if it does not exist; never empties an existing one.
+  [[nodiscard]] static bool CreateIfMissing(const std::string& name);
+
+  bool is_open() const { return fd_ >= 0; }
+  // The whole file from its start. False on a read error.
+  [[nodiscard]] bool ReadAll(std::string* bytes) const;
+  // Exclusive lock only: writes `bytes` to a temporary file in the same
+  // directory, flushes it to disk and renames it over the name, so a crash
+  // at any moment leaves the old file or the new one. False: nothing changed.
+  [[nodiscard]] bool ReplaceContents(std::string_view bytes, std::string* err);
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Retries Open while the clock's whole seconds are not later than
+// start + wait_seconds (10 gives 10 to 11 seconds), calling `between` after
+// every denied attempt and sleeping briefly. Any status other than kDenied
+// returns at once.
+[[nodiscard]] OpenStatus OpenWithRetry(const std::string& name, LockMode mode,
+                                       std::int32_t wait_seconds, Clock& clock,
+                                       const std::function<void()>& between,
+                                       LockedFile* out);
+
+// The path of `name` in `dir` ("" = current directory) as it exists on disk,
+// matched without regard to case; the name as given when nothing matches.
+std::string ResolveDosName(const std::string& dir, const std::string& name);
+
+// Find-first stand-in: a regular file named `name` (any case) exists in the
+// current directory. Directories and other kinds never match.
+bool FindNormalFile(const std::string& name);
+
+// A DOS path as a Linux one: "\" becomes "/", a leading drive letter and
+// colon are dropped.
+std::string FromDosPath(std::string_view dos_path);
+
+bool GetCurrentDir(std::string* dir);
+bool ChangeDir(std::string_view dos_path);
+
+}  // namespace od_platform
+
+#endif  // ZBX_KIT_INCLUDE_OD_PLATFORM_H_

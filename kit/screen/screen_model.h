@@ -1,0 +1,63 @@
+// The caller's 80x25 screen as the kit believes it to be: a CP437 character
+// and a PC attribute per cell, a cursor and the current attribute. It is fed
+// the very bytes sent to the caller (ANSI-BBS, with AVATAR codes when the
+// caller's terminal speaks AVATAR) and the local console draws it.
+//
+// Follows the DOS console, not xterm: writing column 80 wraps at once to the
+// next line (no deferred wrap); form feed and ESC[2J clear and home.
+#ifndef ZBX_KIT_SCREEN_SCREEN_MODEL_H_
+#define ZBX_KIT_SCREEN_SCREEN_MODEL_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace kit {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenCols = 80;
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+class ScreenModel {
+ public:
+  ScreenModel();
+  ~ScreenModel();
+  ScreenModel(const ScreenModel&) = delete;
+  ScreenModel& operator=(const ScreenModel&) = delete;
+
+  // AVATAR codes (^V, ^Y, ^L) are interpreted only when on.
+  void SetAvatar(bool on);
+  // Interprets bytes; any chunking gives the same result.
+  void Feed(std::string_view bytes);
+  void Clear();  // blank cells in the current attribute, cursor home
+
+  // 0-based row and column.
+  const Cell& At(int row, int col) const { return cells_[row][col]; }
+  int cursor_row() const { return cursor_row_; }
+  int cursor_col() const { return cursor_col_; }
+  std::uint8_t attr() const { return attr_; }
+  // Bumped on every change, so a renderer can skip unchanged frames.
+  std::uint64_t generation() const { return generation_; }
+
+  // Used by the interpreter (kit/screen internals).
+  class Interpreter;
+
+ private:
+  friend class Interpreter;
+  std::array<std::array<Cell, kScreenCols>, kScreenRows> cells_{};
+  int cursor_row_ = 0;
+  int cursor_col_ = 0;
+  std::uint8_t attr_ = 0x07;
+  std::uint64_t generation_ = 0;
+  std::unique_ptr<Interpreter> interpreter_;
+};
+
+}  // namespace kit
+
+#endif  // ZBX_KIT_SCREEN_SCREEN_MODEL_H_

@@ -1,0 +1,41 @@
+// The kit's state for the run, beside od_control. Owned by the kit from
+// process start to exit; one instance, reached through ODState(). Each part
+// keeps its own block, defined in that part's header.
+#ifndef ZBX_KIT_SESSION_KIT_STATE_H_
+#define ZBX_KIT_SESSION_KIT_STATE_H_
+
+#include <string>
+
+#include "od_platform.h"
+#include "settings/cmdline/startup_facts.h"
+#include "settings/config/held_settings.h"
+#include "settings/dropfile/drop_state.h"
+#include "settings/log/log_state.h"
+
+namespace kit {
+
+struct KitState {
+  StartupFacts startup;
+  HeldSettings held;
+  DropState drop;
+  LogState log;
+
+  // Start-up progress.
+  bool first_pass_done = false;
+  bool in_config_reader = false;
+  bool started = false;  // the second pass has run
+
+  // Ending.
+  int exit_reason = 0;  // 1-5 when the kit ends the door itself
+  bool closing_at_process_end = false;
+  bool exit_done = false;
+
+  std::string start_dir;  // current directory when the door started
+  od_platform::Clock* clock = &od_platform::SystemClock();
+};
+
+KitState& ODState();
+
+}  // namespace kit
+
+#endif  // ZBX_KIT_SESSION_KIT_STATE_H_

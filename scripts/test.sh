@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the door and its tests with sanitizers and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DZBX_SANITIZE=ON \
+      -DZBX_WERROR="$werror" >/dev/null
+cmake --build build-test -j"$(nproc)"
+cd build-test
+ctest --output-on-failure -j"$(nproc)" </dev/null

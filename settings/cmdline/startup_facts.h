@@ -1,0 +1,17 @@
+// What the command line told start-up beyond od_control's fields.
+#ifndef ZBX_SETTINGS_CMDLINE_STARTUP_FACTS_H_
+#define ZBX_SETTINGS_CMDLINE_STARTUP_FACTS_H_
+
+namespace kit {
+
+struct StartupFacts {
+  bool cmdline_parsed = false;
+  bool speed_given = false;  // -B
+  bool port_given = false;   // -P
+  bool use_stdio = false;    // -STDIO: the caller is on stdin/stdout
+  char config_filename[80] = {};  // od_control.od_config_filename points here
+};
+
+}  // namespace kit
+
+#endif  // ZBX_SETTINGS_CMDLINE_STARTUP_FACTS_H_

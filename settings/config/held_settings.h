@@ -1,0 +1,29 @@
+// Configuration settings held back until the end of start-up.
+#ifndef ZBX_SETTINGS_CONFIG_HELD_SETTINGS_H_
+#define ZBX_SETTINGS_CONFIG_HELD_SETTINGS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kit {
+
+struct HeldSettings {
+  std::optional<std::uint16_t> node;
+  std::optional<std::uint32_t> locked_bps;
+  std::optional<std::int16_t> serial_port;
+  std::optional<std::string> sysop_name;   // at most 39 characters
+  std::optional<std::string> system_name;  // at most 39 characters
+  std::optional<std::uint16_t> page_start_min;  // today's paging window
+  std::optional<std::uint16_t> page_end_min;
+  std::optional<std::int16_t> inactivity;
+  std::optional<std::uint8_t> page_duration;
+  std::optional<std::string> door_dir;       // at most 79 characters
+  std::optional<std::string> remembered_dir;  // current when DoorDir was read
+  bool custom_file_read = false;  // the custom drop file is the caller's
+  std::string personality = "STANDARD";
+};
+
+}  // namespace kit
+
+#endif  // ZBX_SETTINGS_CONFIG_HELD_SETTINGS_H_
