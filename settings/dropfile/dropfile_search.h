@@ -1,0 +1,34 @@
+// The drop-file directory search, used with the 11 standard names and with
+// a custom drop file's single name.
+#ifndef ZBX_SETTINGS_DROPFILE_DROPFILE_SEARCH_H_
+#define ZBX_SETTINGS_DROPFILE_DROPFILE_SEARCH_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct DropSearchHit {
+  int index = -1;    // position in `names`, 0-based
+  std::string path;  // directory, separator, name as found on disk
+  std::string dir;   // the directory it was found in
+};
+
+// Tries info_path (when not empty), the current directory, then $RA,
+// $QUICK, $PCB and $BBS, each when set; the first directory holding any of
+// `names` (a regular, readable file, name matched without regard to case)
+// wins. Within it, table order, with a later entry replacing the choice
+// only when more than 10 seconds newer; `skip_after` lets the caller skip
+// an entry given the current choice (DORINFO1.DEF after the node's
+// DORINFO). A path longer than 79 characters counts as not found.
+// `getenv` is injectable for tests.
+std::optional<DropSearchHit> SearchDropDirectories(
+    const std::string& info_path, const std::vector<std::string>& names,
+    const std::function<bool(int chosen, int candidate)>& skip = nullptr,
+    const std::function<const char*(const char*)>& getenv_fn = nullptr);
+
+}  // namespace kit
+
+#endif  // ZBX_SETTINGS_DROPFILE_DROPFILE_SEARCH_H_
