@@ -1,0 +1,21 @@
+// Splitting and joining Linux paths, for the stand-ins that work on one
+// directory entry at a time (case-insensitive names, replace by rename).
+#ifndef ZBX_KIT_PLATFORM_PATH_PARTS_H_
+#define ZBX_KIT_PLATFORM_PATH_PARTS_H_
+
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// The directory part of `path`, without the final "/": "" for a bare name,
+// "/" for a name in the root.
+std::string DirPart(std::string_view path);
+// The last component of `path` ("" when it ends in "/").
+std::string NamePart(std::string_view path);
+// `dir` + "/" + `name`; just `name` when `dir` is "".
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+}  // namespace kit
+
+#endif  // ZBX_KIT_PLATFORM_PATH_PARTS_H_
