@@ -1,4 +1,4 @@
-// The log file's state for the run.
+// The log file's state for the run, kept in ODState().log.
 #ifndef ZBX_SETTINGS_LOG_LOG_STATE_H_
 #define ZBX_SETTINGS_LOG_LOG_STATE_H_
 
@@ -7,9 +7,9 @@
 namespace kit {
 
 struct LogState {
-  std::FILE* file = nullptr;
-  bool live = false;  // the event writer and the closer are set
-  bool opened_once = false;
+  std::FILE* file = nullptr;  // open from od_log_open until the closer
+  bool live = false;          // the event writer and the closer are set
+  bool opened_once = false;   // once closed, the log stays closed
 };
 
 }  // namespace kit

@@ -1,0 +1,155 @@
+#include "settings/log/log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "fixed_text.h"
+#include "kit/session/kit_state.h"
+#include "od_kit.h"
+#include "od_platform.h"
+#include "settings/log/log_format.h"
+
+namespace kit {
+namespace {
+
+constexpr const char* kDefaultMessages[14] = {
+    "Carrier lost, exiting door",
+    "System operator terminating call, exiting door",
+    "User's time limit expired, exiting door",
+    "User keyboard inactivity time limit exceeded, exiting door",
+    "System operator returning user to BBS, exiting door",
+    "Exiting door with errorlevel %d",
+    "Invoking operating system shell",
+    "Returning from operating system shell",
+    "User paging system operator",
+    "Entering sysop chat mode",
+    "Terminating sysop chat mode",
+    "%s entering door",
+    "Reason for chat: %s",
+    "Exiting door",
+};
+constexpr const char* kDefaultDays[7] = {"Sun", "Mon", "Tue", "Wed",
+                                         "Thu", "Fri", "Sat"};
+constexpr const char* kDefaultMonths[12] = {"Jan", "Feb", "Mar", "Apr",
+                                            "May", "Jun", "Jul", "Aug",
+                                            "Sep", "Oct", "Nov", "Dec"};
+constexpr std::size_t kChatReasonLimit = 67;
+
+template <std::size_t N>
+void FillNulls(const char* (&entries)[N], const char* const (&defaults)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (entries[i] == nullptr) entries[i] = defaults[i];
+  }
+}
+
+// The table entry, or its default if the program nulled it after start-up.
+const char* Message(int index) {
+  const char* text = od_control.od_logfile_messages[index];
+  return text != nullptr ? text : kDefaultMessages[index];
+}
+
+std::tm LocalNow() {
+  const std::time_t now = static_cast<std::time_t>(ODState().clock->NowSeconds());
+  std::tm when{};
+  localtime_r(&now, &when);
+  return when;
+}
+
+void Put(std::string_view text) {
+  const std::string bytes = ToDosLineEnds(text);
+  std::fwrite(bytes.data(), 1, bytes.size(), ODState().log.file);
+}
+
+void WriteEntry(std::string_view text) { Put(FormatLogEntry(LocalNow(), text)); }
+
+void WriteHeader() {
+  const std::tm when = LocalNow();
+  const char* day = od_control.od_day[when.tm_wday];
+  const char* month = od_control.od_month[when.tm_mon];
+  Put(FormatLogHeader(when, day ? day : kDefaultDays[when.tm_wday],
+                      month ? month : kDefaultMonths[when.tm_mon],
+                      fixed_text::View(od_control.od_prog_name)));
+}
+
+}  // namespace
+
+void ODFillLogDefaults(OdControl* control) {
+  FillNulls(control->od_logfile_messages, kDefaultMessages);
+  FillNulls(control->od_day, kDefaultDays);
+  FillNulls(control->od_month, kDefaultMonths);
+  if (fixed_text::View(control->od_logfile_name).empty()) {
+    fixed_text::Assign(control->od_logfile_name, "DOOR.LOG");
+  }
+}
+
+bool ODLogEvent(int index) {
+  LogState& log = ODState().log;
+  if (!log.live || log.file == nullptr) return false;
+  if (index < kLogCarrierLost || index > kLogEntering) return false;
+  if (index == kLogEntering) {
+    WriteEntry(FillLogMessage(Message(index),
+                              fixed_text::View(od_control.user_name)));
+    return true;
+  }
+  WriteEntry(Message(index));
+  if (index == kLogUserPaging) {
+    WriteEntry(FillLogMessage(Message(kLogChatReason),
+                              fixed_text::View(od_control.user_reasonforchat),
+                              kChatReasonLimit));
+  }
+  return true;
+}
+
+void ODLogClose(int exit_code) {
+  KitState& st = ODState();
+  LogState& log = st.log;
+  if (od_control.od_logfile_disable || log.file == nullptr) return;
+  if (st.closing_at_process_end) {
+    WriteEntry(Message(kLogExiting));
+  } else if (st.exit_reason >= 1 && st.exit_reason <= 5) {
+    WriteEntry(Message(st.exit_reason - 1));
+  } else {
+    WriteEntry(FillLogMessage(Message(kLogErrorlevel),
+                              std::to_string(exit_code)));
+  }
+  std::fclose(log.file);
+  log.file = nullptr;
+  log.live = false;
+}
+
+}  // namespace kit
+
+void ODLogEnable() { static_cast<void>(od_log_open()); }
+
+bool od_log_open() {
+  kit::KitState& st = kit::ODState();
+  if (!st.started) od_init();
+  if (od_control.od_logfile_disable) return true;
+  kit::LogState& log = st.log;
+  if (log.file != nullptr) return true;
+  if (log.opened_once) return false;  // closed for good after its last entry
+  const std::string_view name = fixed_text::View(od_control.od_logfile_name);
+  if (name.empty()) return false;
+  // Relative to the directory of this moment: the start-up directory, as
+  // the change to the door directory comes later. "ab" plus our own CR LF:
+  // DOS text mode, byte for byte.
+  const std::string path = od_platform::ResolveDosName("", std::string(name));
+  log.file = std::fopen(path.c_str(), "ab");
+  if (log.file == nullptr) return false;
+  log.opened_once = true;
+  kit::WriteHeader();
+  kit::WriteEntry(kit::FillLogMessage(kit::Message(kit::kLogEntering),
+                                      fixed_text::View(od_control.user_name)));
+  log.live = true;
+  return true;
+}
+
+bool od_log_write(const char* text) {
+  if (od_control.od_logfile_disable) return true;
+  if (kit::ODState().log.file == nullptr && !od_log_open()) return false;
+  if (kit::ODState().log.file == nullptr) return true;  // disabled by od_init
+  kit::WriteEntry(text != nullptr ? text : "");
+  return true;
+}
