@@ -3,8 +3,20 @@
 // the very bytes sent to the caller (ANSI-BBS, with AVATAR codes when the
 // caller's terminal speaks AVATAR) and the local console draws it.
 //
-// Follows the DOS console, not xterm: writing column 80 wraps at once to the
-// next line (no deferred wrap); form feed and ESC[2J clear and home.
+// Follows the DOS console, not xterm:
+// - Writing a character in column 80 wraps at once: the cursor goes to column
+//   1 of the next row (scrolling at the bottom, so writing row 25 column 80
+//   scrolls the screen). There is no deferred ("phantom") wrap state.
+// - Form feed and ESC[2J clear the screen in the current attribute and home
+//   the cursor; ESC[s / ESC[u save and restore the cursor position only.
+// - LF moves down one row (scrolling at the bottom) and keeps the column; CR
+//   goes to column 1; BS moves left, stopping at column 1; TAB goes to the
+//   next multiple-of-8 stop, at most column 80. Other controls, DEL included,
+//   draw nothing.
+// - Cells erased or scrolled in take the current attribute.
+// - SGR 0/1/5/7/30-37/40-47 (see kit/output/attr_table.h), CUP, HVP, CUU,
+//   CUD, CUF, CUB, ED, EL; any other sequence is ignored. AVATAR codes only
+//   when SetAvatar(true) (kit/screen/avatar_parser.h).
 #ifndef ZBX_KIT_SCREEN_SCREEN_MODEL_H_
 #define ZBX_KIT_SCREEN_SCREEN_MODEL_H_
 
@@ -36,6 +48,8 @@ class ScreenModel {
   // Interprets bytes; any chunking gives the same result.
   void Feed(std::string_view bytes);
   void Clear();  // blank cells in the current attribute, cursor home
+  // Sets the attribute used for text that follows, as SGR would.
+  void SetAttr(std::uint8_t attr);
 
   // 0-based row and column.
   const Cell& At(int row, int col) const { return cells_[row][col]; }
