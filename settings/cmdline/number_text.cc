@@ -1,0 +1,66 @@
+#include "settings/cmdline/number_text.h"
+
+namespace kit {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
+         c == '\f';
+}
+
+// Skips blanks and a sign; returns whether the value is negative.
+bool SkipBlanksAndSign(std::string_view* text) {
+  while (!text->empty() && IsBlank(text->front())) text->remove_prefix(1);
+  bool negative = false;
+  if (!text->empty() && (text->front() == '-' || text->front() == '+')) {
+    negative = text->front() == '-';
+    text->remove_prefix(1);
+  }
+  return negative;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::int32_t Signed(std::uint32_t magnitude, bool negative) {
+  const std::uint32_t bits = negative ? 0u - magnitude : magnitude;
+  return static_cast<std::int32_t>(bits);
+}
+
+}  // namespace
+
+std::int32_t LeadingDecimal(std::string_view text) {
+  const bool negative = SkipBlanksAndSign(&text);
+  std::uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10u + static_cast<std::uint32_t>(c - '0');
+  }
+  return Signed(value, negative);
+}
+
+std::int32_t LeadingHex(std::string_view text) {
+  const bool negative = SkipBlanksAndSign(&text);
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+      HexDigit(text[2]) >= 0) {
+    text.remove_prefix(2);
+  }
+  std::uint32_t value = 0;
+  for (char c : text) {
+    const int digit = HexDigit(c);
+    if (digit < 0) break;
+    value = value * 16u + static_cast<std::uint32_t>(digit);
+  }
+  return Signed(value, negative);
+}
+
+bool HasLeadingDigits(std::string_view text) {
+  SkipBlanksAndSign(&text);
+  return !text.empty() && text.front() >= '0' && text.front() <= '9';
+}
+
+}  // namespace kit

@@ -1,0 +1,26 @@
+// Number readers shared by the command line and the drop-file readers, with
+// the C library's atol/strtol habits: leading blanks, an optional sign, the
+// digits up to the first non-digit, and 0 when there are none.
+#ifndef ZBX_SETTINGS_CMDLINE_NUMBER_TEXT_H_
+#define ZBX_SETTINGS_CMDLINE_NUMBER_TEXT_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace kit {
+
+// Decimal value of `text`. Overflow wraps modulo 2^32, so storing the result
+// in a narrower field keeps its low bits, as a DOS atol() then a cast did.
+std::int32_t LeadingDecimal(std::string_view text);
+
+// Hexadecimal value of `text`: leading blanks, an optional sign and "0x",
+// then hexadecimal digits of either case. Wraps like LeadingDecimal.
+std::int32_t LeadingHex(std::string_view text);
+
+// True when `text`, after leading blanks and an optional sign, starts with a
+// decimal digit.
+bool HasLeadingDigits(std::string_view text);
+
+}  // namespace kit
+
+#endif  // ZBX_SETTINGS_CMDLINE_NUMBER_TEXT_H_

@@ -1,0 +1,83 @@
+#include "settings/dropfile/dos_path.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "fixed_text.h"
+
+namespace kit {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool StatRegular(const std::string& path, FoundFile* out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out->path = path;
+  out->mtime = static_cast<std::int64_t>(st.st_mtime);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  out->readable = fd >= 0;
+  if (fd >= 0) ::close(fd);
+  return true;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+}  // namespace
+
+std::string LocalDropPath(std::string_view dos_path) {
+  if (dos_path.size() >= 2 && dos_path[1] == ':' &&
+      ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') ||
+       (dos_path[0] >= 'a' && dos_path[0] <= 'z'))) {
+    dos_path.remove_prefix(2);
+  }
+  std::string out(dos_path);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+std::string JoinDropPath(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (!out.empty() && !IsSeparator(out.back())) out += '/';
+  out += name;
+  return out;
+}
+
+std::string DropPathDirectory(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string_view::npos) return "./";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+bool FindRegularFile(const std::string& dir, const std::string& name,
+                     FoundFile* out) {
+  if (StatRegular(JoinDropPath(dir, name), out)) return true;
+  const std::string scan_dir = dir.empty() ? "." : dir;
+  std::unique_ptr<DIR, DirCloser> d(::opendir(scan_dir.c_str()));
+  if (!d) return false;
+  while (const dirent* e = ::readdir(d.get())) {
+    if (fixed_text::EqualIgnoringAsciiCase(e->d_name, name) &&
+        StatRegular(JoinDropPath(dir, e->d_name), out)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FindRegularPath(const std::string& path, FoundFile* out) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return FindRegularFile("", path, out);
+  return FindRegularFile(path.substr(0, slash + 1), path.substr(slash + 1),
+                         out);
+}
+
+}  // namespace kit

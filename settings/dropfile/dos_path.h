@@ -1,0 +1,41 @@
+// Drop-file paths as BBSes write them (DOS style, any letter case) found on
+// a Linux file system.
+#ifndef ZBX_SETTINGS_DROPFILE_DOS_PATH_H_
+#define ZBX_SETTINGS_DROPFILE_DOS_PATH_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// "\" becomes "/" and a leading drive letter with its colon is dropped.
+std::string LocalDropPath(std::string_view dos_path);
+
+// `dir`, a "/" unless `dir` is empty or already ends in "/" or "\", and
+// `name`.
+std::string JoinDropPath(std::string_view dir, std::string_view name);
+
+// The directory part of `path`, without the trailing separator; "./" when
+// the path has none.
+std::string DropPathDirectory(std::string_view path);
+
+struct FoundFile {
+  std::string path;        // as it exists on disk
+  std::int64_t mtime = 0;  // seconds
+  bool readable = false;   // opens for reading
+};
+
+// Looks in `dir` ("" or "./" for the current one) for a regular file named
+// `name` without regard to letter case (an exact match is preferred).
+// False when there is none; directories and other kinds never match.
+[[nodiscard]] bool FindRegularFile(const std::string& dir,
+                                   const std::string& name, FoundFile* out);
+
+// The same checks for a file given by its full path (its name matched
+// without regard to case inside its directory).
+[[nodiscard]] bool FindRegularPath(const std::string& path, FoundFile* out);
+
+}  // namespace kit
+
+#endif  // ZBX_SETTINGS_DROPFILE_DOS_PATH_H_

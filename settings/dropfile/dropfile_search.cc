@@ -1,0 +1,65 @@
+#include "settings/dropfile/dropfile_search.h"
+
+#include <cstdlib>
+
+#include "settings/dropfile/dos_path.h"
+
+namespace kit {
+namespace {
+
+constexpr std::size_t kMaxDropPath = 79;
+constexpr std::int64_t kNewerBy = 10;  // seconds
+constexpr const char* kEnvDirs[] = {"RA", "QUICK", "PCB", "BBS"};
+
+struct Choice {
+  int index = -1;
+  FoundFile file;
+};
+
+// Checks one directory in table order. False when none of the names is
+// there; true when one is, with the choice (which may stay empty when none
+// of the found files could be opened).
+bool SearchOne(const std::string& dir, const std::vector<std::string>& names,
+               const std::function<bool(int, int)>& skip, Choice* choice) {
+  bool any_found = false;
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    if (skip && skip(choice->index, i)) continue;
+    if (JoinDropPath(dir, names[i]).size() > kMaxDropPath) continue;
+    FoundFile file;
+    if (!FindRegularFile(dir, names[i], &file)) continue;
+    any_found = true;
+    if (!file.readable) continue;
+    if (choice->index < 0 || file.mtime > choice->file.mtime + kNewerBy) {
+      choice->index = i;
+      choice->file = file;
+    }
+  }
+  return any_found;
+}
+
+}  // namespace
+
+std::optional<DropSearchHit> SearchDropDirectories(
+    const std::string& info_path, const std::vector<std::string>& names,
+    const std::function<bool(int chosen, int candidate)>& skip,
+    const std::function<const char*(const char*)>& getenv_fn) {
+  std::vector<std::string> dirs;
+  if (!info_path.empty()) dirs.push_back(LocalDropPath(info_path));
+  dirs.push_back("./");
+  for (const char* var : kEnvDirs) {
+    const char* value = getenv_fn ? getenv_fn(var) : std::getenv(var);
+    if (value != nullptr) dirs.push_back(LocalDropPath(value));
+  }
+  for (const std::string& dir : dirs) {
+    Choice choice;
+    if (!SearchOne(dir, names, skip, &choice)) continue;
+    // The first directory holding any of the names decides, even when none
+    // of them could be opened there: a stale file elsewhere may describe
+    // another caller.
+    if (choice.index < 0) return std::nullopt;
+    return DropSearchHit{choice.index, choice.file.path, dir};
+  }
+  return std::nullopt;
+}
+
+}  // namespace kit
