@@ -41,27 +41,50 @@ using StatusRows = std::array<std::array<Cell, kScreenCols>, 2>;
 class Console {
  public:
   virtual ~Console() = default;
-  // Draws what changed since the last call, in one flush.
+  // Draws what changed since the last call, in one flush, and puts the
+  // terminal's cursor at the model's (kept above the status rows while they
+  // show). Draws nothing while the terminal is smaller than 80x25: a one-line
+  // notice stands there until it grows again.
   virtual void Render(const ScreenModel& model) = 0;
+  // Rows 24-25 from the next Render on; `visible` false gives all 25 rows to
+  // the caller's screen.
   virtual void SetStatus(const StatusRows& rows, bool visible) = 0;
+  // The descriptor to poll() for keys; -1 once the terminal has hung up (or
+  // while suspended, or after Close), so a wait never spins on it.
   virtual int poll_fd() const = 0;
-  // Non-blocking: false when no key is waiting.
+  // Non-blocking: false when no key is waiting. Characters and control keys
+  // are kChar (Backspace is 8, Enter 13; typed Unicode becomes its CP437
+  // byte, or is dropped); cursor, editing and F1-F10 keys are kExtended with
+  // the PC scan code; the sysop keys of SysopKeyBindings() are kSysop.
   virtual bool ReadKey(ConsoleKey* key) = 0;
-  // Hands the terminal back (for the sysop's shell) and takes it again.
+  // Hands the terminal back (for the sysop's shell) and takes it again,
+  // redrawing everything.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
   // The local name prompt: a framed window over the screen, restored after.
-  // Blocks until Enter. `title` is centred in the top border.
+  // Blocks in poll() until Enter (or until the terminal hangs up, which
+  // accepts the field as it stands). `title` is centred in the top border.
+  // Afterwards the terminal's cursor is at row 1, column 1.
   virtual std::string NamePrompt(const std::string& title,
                                  const std::string& default_name) = 0;
-  // Clears the terminal and gives it back for good.
+  // Clears the terminal and gives it back for good, in the modes it had.
+  // Later calls do nothing.
   virtual void Close() = 0;
 };
 
-// Opens the door's terminal as the console. Null and *err set when there is
-// none (no terminal, TERM=dumb) or it is smaller than 80x25 (the message
-// says what is needed).
+// Opens the door's own terminal (/dev/tty, never stdin/stdout, which may be
+// the caller's channel) as the console. Null and *err set, with nothing drawn,
+// when there is none (no controlling terminal, TERM unset or "dumb", an
+// unknown terminal type) or it is smaller than 80x25 (the message says what
+// is needed). One console at a time.
 std::unique_ptr<Console> OpenCursesConsole(std::string* err);
+
+// Puts the console's terminal back in the modes it had before it was opened
+// (and leaves the alternate screen, shows the cursor, resets colours). Only
+// write() and tcsetattr(), so it may run in a signal handler or an atexit
+// handler; does nothing when no console is open. The console registers it
+// with atexit itself; signal handlers should call it before ending.
+void RestoreConsoleTerminal();
 
 }  // namespace kit
 

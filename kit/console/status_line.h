@@ -1,4 +1,6 @@
-// The sysop's status line on rows 24-25, in the style of a BBS family.
+// The sysop's status line on rows 24-25 of the local screen, in the style of
+// a BBS family: who is on, from where, on which node, at what speed, with how
+// much time and what security, plus each family's own touches.
 #ifndef ZBX_KIT_CONSOLE_STATUS_LINE_H_
 #define ZBX_KIT_CONSOLE_STATUS_LINE_H_
 
@@ -12,12 +14,13 @@ namespace kit {
 
 enum class Personality { kStandard, kRemoteAccess, kWildcat, kPcBoard };
 
-// "STANDARD", "REMOTEACCESS", "WILDCAT", "PCBOARD" (exact, upper case);
-// anything else is kStandard.
+// The configured value as it stands: cut to 32 characters and upper-cased, it
+// must equal "STANDARD", "REMOTEACCESS", "WILDCAT" or "PCBOARD" exactly;
+// anything else (empty, blanks around it, a longer word) is kStandard.
 Personality PersonalityFromName(std::string_view name);
 
 struct StatusInput {
-  const OdControl* control = nullptr;
+  const OdControl* control = nullptr;  // REQUIRES: not null
   int minutes_left = 0;
   bool page_window_open = false;  // REMOTEACCESS: "(PAGE ON) "/"(PAGE OFF)"
   bool chatting = false;
@@ -25,7 +28,10 @@ struct StatusInput {
   int hour = 0, minute = 0;
 };
 
-// Pure: the two rows for the inputs.
+// Pure: the two rows for the inputs. Every field has its own slot, wide
+// enough for the longest value od_control can hold, so no field runs into
+// another; text never goes past column 80. With key_help the rows list the
+// sysop keys from SysopKeyBindings() instead.
 StatusRows BuildStatusRows(Personality personality, const StatusInput& input);
 
 }  // namespace kit
