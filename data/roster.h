@@ -1,0 +1,16 @@
+// The player roster lookup: finds the caller's game character in the host
+// game's player.lst by the caller's BBS user name.
+#ifndef ZBX_DATA_ROSTER_H_
+#define ZBX_DATA_ROSTER_H_
+
+// Reads player.lst (waiting up to 10 s while another process holds it) into
+// a table sized to the file and searches it in file order for door_sys_name:
+// letters A-Z/a-z compare without case, every other byte must be equal, and
+// nothing is trimmed. The first match sets playerfound to 1 and copies its
+// name and bbs_name into current; no match, no file or no records leave the
+// caller not found. Sets record_count to the records read. Calls od_kernel()
+// after each record and at each step of the search. No memory for the
+// table: "\n\rNot enough memory for Player.lst" and the Enter pause.
+void r_player_file();
+
+#endif  // ZBX_DATA_ROSTER_H_
