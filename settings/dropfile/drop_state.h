@@ -17,6 +17,8 @@ struct DropState {
   int minutes_cut = 0;  // by od_maxtime, given back at exit
   int door32_comm_type = -1;  // DOOR32.SYS line 1, -1 when not read
   bool remote_without_dropfile = false;
+  bool node_from_dropfile = false;  // no TASK, Node or -N: the file may say
+  std::string raw;  // the drop file's bytes as read, for the write-back
 };
 
 }  // namespace kit

@@ -1,0 +1,78 @@
+#include "settings/dropfile/doorsys_reader.h"
+
+#include "fixed_text.h"
+#include "settings/cmdline/number_text.h"
+#include "settings/dropfile/drop_text.h"
+
+namespace kit {
+namespace {
+
+bool TooShort(const DropLines& lines, int needed, const char* form,
+              std::string* err) {
+  if (lines.count() >= needed) return false;
+  *err = std::string("DOOR.SYS (") + form + "): " +
+         std::to_string(lines.count()) + " lines, " + std::to_string(needed) +
+         " needed";
+  return true;
+}
+
+bool ReadLongForm(const DropLines& lines, DropFields* out, std::string* err) {
+  if (TooShort(lines, 20, "GAP form", err)) return false;
+  DropFields f;
+  f.info_type = OD_DROP_DOORSYS;
+  f.user_name = DropName(lines.Line(10), 35);
+  const std::string_view graphics = lines.Line(20);
+  if (fixed_text::EqualIgnoringAsciiCase(graphics, "RIP")) {
+    f.user_ansi = 1;
+    f.user_rip = 1;
+  } else {
+    f.user_ansi = !graphics.empty() && (graphics[0] == 'G' || graphics[0] == 'g');
+  }
+  const std::int32_t com = DropComNumber(lines.Line(1));
+  f.port = static_cast<std::int16_t>(com - 1);
+  f.baud = com == 0 ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(2)));
+  f.node = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(4)));
+  f.user_location = std::string(lines.Line(11));
+  f.security = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(15)));
+  f.time_left = DropMinutes(LeadingDecimal(lines.Line(19)));
+  if (lines.count() >= 21) {
+    f.screen_length = static_cast<std::uint8_t>(LeadingDecimal(lines.Line(21)));
+  }
+  if (!lines.Line(35).empty()) f.sysop_name = std::string(lines.Line(35));
+  if (!lines.Line(36).empty()) f.user_handle = std::string(lines.Line(36));
+  *out = std::move(f);
+  return true;
+}
+
+bool ReadShortForm(const DropLines& lines, DropFields* out, std::string* err) {
+  if (TooShort(lines, 5, "short form", err)) return false;
+  DropFields f;
+  f.info_type = OD_DROP_DOORSYS_SHORT;
+  f.user_name = DropName(lines.Line(1), 35);
+  f.user_ansi = lines.Line(5).starts_with('G') ? 1 : 0;
+  const std::int32_t port = LeadingDecimal(lines.Line(2));
+  f.port = static_cast<std::int16_t>(port - 1);
+  f.baud = port == 0 ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(3)));
+  f.time_left = DropMinutes(LeadingDecimal(lines.Line(4)));
+  *out = std::move(f);
+  return true;
+}
+
+}  // namespace
+
+bool IsDoorSysLongForm(std::string_view line1) {
+  if (!IsComPortWord(line1)) return false;
+  std::size_t i = 3;
+  while (i < line1.size() && line1[i] >= '0' && line1[i] <= '9') ++i;
+  if (i < line1.size() && line1[i] == ':') ++i;
+  while (i < line1.size() && (line1[i] == ' ' || line1[i] == '\t')) ++i;
+  return i == line1.size();
+}
+
+bool ReadDoorSys(std::string_view text, DropFields* out, std::string* err) {
+  const DropLines lines(text);
+  if (IsDoorSysLongForm(lines.Line(1))) return ReadLongForm(lines, out, err);
+  return ReadShortForm(lines, out, err);
+}
+
+}  // namespace kit

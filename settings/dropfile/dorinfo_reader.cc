@@ -1,0 +1,37 @@
+#include "settings/dropfile/dorinfo_reader.h"
+
+#include "settings/cmdline/number_text.h"
+#include "settings/config/name_case.h"
+#include "settings/dropfile/drop_text.h"
+
+namespace kit {
+
+bool ReadDorInfo(std::string_view text, DropFields* out, std::string* err) {
+  constexpr int kNeeded = 12;
+  const DropLines lines(text);
+  if (lines.count() < kNeeded) {
+    *err = "DORINFO: " + std::to_string(lines.count()) + " lines, " +
+           std::to_string(kNeeded) + " needed";
+    return false;
+  }
+  DropFields f;
+  f.info_type = OD_DROP_DORINFO;
+  f.user_name = DropName(lines.Line(7), 17);
+  const std::string last = NormaliseName(lines.Line(8));
+  if (!last.empty()) f.user_name += " " + last.substr(0, 17);
+  f.user_ansi = lines.Line(10).starts_with('0') ? 0 : 1;
+  f.system_name = std::string(lines.Line(1));
+  std::string sysop(lines.Line(2));
+  if (!lines.Line(3).empty()) sysop += " " + std::string(lines.Line(3));
+  f.sysop_name = NormaliseName(sysop);
+  const std::int32_t com = DropComNumber(lines.Line(4));
+  f.port = static_cast<std::int16_t>(com - 1);
+  f.baud = com == 0 ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(5)));
+  f.user_location = std::string(lines.Line(9));
+  f.security = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(11)));
+  f.time_left = DropMinutes(LeadingDecimal(lines.Line(12)));
+  *out = std::move(f);
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,55 @@
+// What a drop-file reader takes from its file, and how it lands in
+// od_control. Every reader fills a DropFields; only the set fields are
+// applied, so command-line defaults stand where a format says nothing.
+#ifndef ZBX_SETTINGS_DROPFILE_DROP_FIELDS_H_
+#define ZBX_SETTINGS_DROPFILE_DROP_FIELDS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "od_kit.h"
+
+namespace kit {
+
+struct DropFields {
+  std::uint8_t info_type = OD_DROP_NONE;
+  std::string user_name;       // cut and normalised
+  std::uint8_t user_ansi = 0;
+  std::optional<std::uint8_t> user_avatar;
+  std::optional<std::uint8_t> user_rip;
+  std::optional<std::string> user_location;
+  std::optional<std::string> user_handle;
+  std::optional<std::string> sysop_name;
+  std::optional<std::string> system_name;
+  std::optional<std::int16_t> time_left;  // minutes
+  std::optional<std::uint16_t> security;
+  std::optional<std::uint8_t> screen_length;
+  std::optional<std::uint32_t> baud;  // 0: a local call
+  std::optional<std::int16_t> port;   // 0 = COM1, -1 none
+  std::optional<std::uint16_t> node;
+  std::optional<std::uint32_t> open_handle;  // DOOR32.SYS line 2
+  std::optional<int> door32_comm_type;       // DOOR32.SYS line 1
+};
+
+// Writes the set fields into `od` (name, ANSI and the kind always). The
+// node is taken only when `take_node`: TASK, the configuration and -N win.
+void ApplyDropFields(const DropFields& fields, bool take_node, OdControl* od);
+
+// A caller's name from a drop-file line: cut to `max_length`, normalised.
+std::string DropName(std::string_view line, std::size_t max_length);
+
+// Minutes as od_control keeps them, clamped to 0..32767.
+std::int16_t DropMinutes(std::int64_t minutes);
+
+// "COMn" (any case, with or without a colon) or a bare number n: the port
+// number n as written, so COM1 gives 1.
+std::int32_t DropComNumber(std::string_view line);
+
+// Whether a line holds a "COM" port word: "COM", then a digit.
+bool IsComPortWord(std::string_view line);
+
+}  // namespace kit
+
+#endif  // ZBX_SETTINGS_DROPFILE_DROP_FIELDS_H_

@@ -1,0 +1,40 @@
+#include "settings/dropfile/drop_text.h"
+
+namespace kit {
+
+DropLines::DropLines(std::string_view text) : text_(text) {
+  std::size_t end = text.find('\x1a');
+  if (end == std::string_view::npos) end = text.size();
+  std::size_t begin = 0;
+  while (begin < end) {
+    std::size_t lf = text.find('\n', begin);
+    if (lf == std::string_view::npos || lf > end) lf = end;
+    std::size_t length = lf - begin;
+    if (length > 0 && text[begin + length - 1] == '\r') --length;
+    lines_.push_back({begin, length});
+    begin = lf + 1;
+  }
+}
+
+std::string_view DropLines::Line(int number) const {
+  if (number < 1 || number > count()) return {};
+  const Span& s = lines_[static_cast<std::size_t>(number - 1)];
+  return text_.substr(s.begin, s.length);
+}
+
+std::string DropLines::WithLines(
+    const std::map<int, std::string>& replacements) const {
+  std::string out;
+  std::size_t copied = 0;
+  for (const auto& [number, content] : replacements) {
+    if (number < 1 || number > count()) continue;
+    const Span& s = lines_[static_cast<std::size_t>(number - 1)];
+    out.append(text_.substr(copied, s.begin - copied));
+    out.append(content);
+    copied = s.begin + s.length;
+  }
+  out.append(text_.substr(copied));
+  return out;
+}
+
+}  // namespace kit

@@ -1,0 +1,67 @@
+#include "settings/dropfile/exitinfo_reader.h"
+
+#include <algorithm>
+
+namespace kit {
+namespace {
+
+constexpr std::size_t kRa2Size = 2363;
+constexpr std::size_t kMinSize = 453;  // the part all layouts share
+
+struct Layout {
+  std::size_t security;
+  std::size_t screen_length;
+  std::size_t time_limit;
+  bool ra2;
+};
+
+constexpr Layout kRa2 = {691, 723, 1293, true};
+constexpr Layout kQuick = {373, 389, 435, false};
+constexpr std::size_t kRa2Attribute2 = 676;
+constexpr std::size_t kRa2DoesAvt = 2275;
+
+const Layout& LayoutFor(std::size_t size) {
+  return size == kRa2Size ? kRa2 : kQuick;
+}
+
+std::uint16_t U16(std::string_view b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+void PutU16(std::string* b, std::size_t at, std::uint16_t v) {
+  (*b)[at] = static_cast<char>(v & 0xFF);
+  (*b)[at + 1] = static_cast<char>(v >> 8);
+}
+
+}  // namespace
+
+bool ReadExitInfo(std::string_view bytes, DropFields* out, std::string* err) {
+  if (bytes.size() < kMinSize) {
+    *err = "EXITINFO.BBS: " + std::to_string(bytes.size()) + " bytes, " +
+           std::to_string(kMinSize) + " needed";
+    return false;
+  }
+  const Layout& l = LayoutFor(bytes.size());
+  out->security = U16(bytes, l.security);
+  out->screen_length = static_cast<std::uint8_t>(U16(bytes, l.screen_length));
+  out->time_left = DropMinutes(U16(bytes, l.time_limit));
+  if (l.ra2) {
+    const bool avatar = (bytes[kRa2Attribute2] & 0x02) != 0 ||
+                        bytes[kRa2DoesAvt] != 0;
+    out->user_avatar = avatar ? 1 : 0;
+  }
+  return true;
+}
+
+std::string PatchExitInfo(std::string_view bytes, std::int16_t time_left,
+                          std::uint16_t security) {
+  std::string out(bytes);
+  const Layout& l = LayoutFor(bytes.size());
+  PutU16(&out, l.time_limit,
+         static_cast<std::uint16_t>(std::max<std::int16_t>(time_left, 0)));
+  PutU16(&out, l.security, security);
+  return out;
+}
+
+}  // namespace kit

@@ -1,0 +1,32 @@
+#include "settings/dropfile/sfdoors_reader.h"
+
+#include "settings/cmdline/number_text.h"
+#include "settings/dropfile/drop_text.h"
+
+namespace kit {
+
+bool ReadSfDoors(std::string_view text, DropFields* out, std::string* err) {
+  constexpr int kNeeded = 11;
+  const DropLines lines(text);
+  if (lines.count() < kNeeded) {
+    *err = "SFDOORS.DAT: " + std::to_string(lines.count()) + " lines, " +
+           std::to_string(kNeeded) + " needed";
+    return false;
+  }
+  DropFields f;
+  f.info_type = OD_DROP_SFDOORS;
+  f.user_name = DropName(lines.Line(2), 35);
+  const std::string_view ansi = lines.Line(10);
+  f.user_ansi = !ansi.empty() && (ansi[0] == 'T' || ansi[0] == 't') ? 1 : 0;
+  f.baud = static_cast<std::uint32_t>(LeadingDecimal(lines.Line(5)));
+  f.port = static_cast<std::int16_t>(LeadingDecimal(lines.Line(6)) - 1);
+  f.time_left = DropMinutes(LeadingDecimal(lines.Line(7)));
+  f.security = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(11)));
+  if (lines.count() >= 24) {
+    f.node = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(24)));
+  }
+  *out = std::move(f);
+  return true;
+}
+
+}  // namespace kit
