@@ -1,0 +1,129 @@
+// ODConfigInit: the configuration component run by od_init's first pass.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "kit/platform/unique_fd.h"
+#include "kit/session/kit_state.h"
+#include "od_kit.h"
+#include "od_platform.h"
+#include "settings/config/config_init.h"
+#include "settings/config/config_keywords.h"
+#include "settings/config/config_reader.h"
+#include "settings/config/custom_dropfile.h"
+
+namespace kit {
+namespace {
+
+constexpr char kDefaultConfigName[] = "door.cfg";
+
+// Reads a regular file whole. False when it cannot be opened or read.
+bool ReadRegularFile(const std::string& name, std::string* text) {
+  const std::string path = od_platform::ResolveDosName("", name);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  text->clear();
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text->append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+int TodayWeekday() {
+  const std::time_t now = static_cast<std::time_t>(ODState().clock->NowSeconds());
+  std::tm local {};
+  if (::localtime_r(&now, &local) == nullptr) return 0;
+  return local.tm_wday;  // 0 = Sunday
+}
+
+ConfigContext SystemContext() {
+  ConfigContext ctx;
+  ctx.weekday = TodayWeekday();
+  ctx.open_custom = [](const std::string& name, const std::string& info_path) {
+    return OpenCustomDropFile(name, info_path);
+  };
+  ctx.current_dir = []() -> std::optional<std::string> {
+    std::string dir;
+    if (!od_platform::GetCurrentDir(&dir)) return std::nullopt;
+    return dir;
+  };
+  return ctx;
+}
+
+}  // namespace
+
+ConfigFileStatus LoadConfigFile(const char* named, std::string* text) {
+  const bool is_named = named != nullptr && named[0] != '\0';
+  const std::string name = is_named ? named : kDefaultConfigName;
+  if (ReadRegularFile(name, text)) return ConfigFileStatus::kFound;
+  const std::size_t cut = name.find_last_of("\\/:");
+  if (cut != std::string::npos && cut + 1 < name.size() &&
+      ReadRegularFile(name.substr(cut + 1), text)) {
+    return ConfigFileStatus::kFound;
+  }
+  text->clear();
+  return is_named ? ConfigFileStatus::kMissingNamed
+                  : ConfigFileStatus::kMissingDefault;
+}
+
+void ODFinishCustomDropFile() { FinishCustomDropFile(&od_control); }
+
+void ODConfigRestoreDirectory() {
+  const HeldSettings& held = ODState().held;
+  if (!held.door_dir || !held.remembered_dir) return;
+  // The remembered directory came from getcwd: a Linux path as it stands.
+  if (::chdir(held.remembered_dir->c_str()) != 0) {
+    // Gone meanwhile: the exit goes on from the door directory.
+  }
+}
+
+}  // namespace kit
+
+void ODConfigInit() {
+  kit::KitState& st = kit::ODState();
+  if (st.in_config_reader) return;  // od_init's second pass re-entered us
+  kit::ODFillConfigKeywords(&od_control);
+
+  std::string text;
+  switch (kit::LoadConfigFile(od_control.od_config_filename, &text)) {
+    case kit::ConfigFileStatus::kMissingNamed:
+      // Nothing has reached the caller yet: the port is not open.
+      std::printf("%s: Unable to access configuration file.\n",
+                  od_control.od_prog_name);
+      std::printf(
+          "Use the -HELP command line option for help, or -LOCAL for local "
+          "mode.\n");
+      std::fflush(stdout);
+      std::exit(od_control.od_errorlevel[1]);
+    case kit::ConfigFileStatus::kMissingDefault:
+      break;
+    case kit::ConfigFileStatus::kFound:
+      kit::ReadConfigText(text, kit::SystemContext(), &od_control, &st.held);
+      break;
+  }
+
+  st.in_config_reader = true;
+  od_init();  // the second pass: caller, defaults, console, log
+  st.in_config_reader = false;
+
+  kit::ApplyHeldSettings(st.held, &od_control);
+  if (!kit::ChangeToDoorDir(st.held)) {
+    // The data and screen files will not be found; tell the sysop why.
+    const std::string line =
+        "Unable to change to door directory " + *st.held.door_dir;
+    od_log_write(line.c_str());
+  }
+}

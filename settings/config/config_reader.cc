@@ -1,0 +1,293 @@
+#include "settings/config/config_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "fixed_text.h"
+#include "settings/config/config_keywords.h"
+#include "settings/config/custom_dropfile.h"
+#include "settings/config/value_forms.h"
+
+namespace kit {
+namespace {
+
+constexpr std::size_t kMaxLine = 256;     // longer lines are read in pieces
+constexpr std::size_t kMaxKeyword = 32;   // only these characters count
+constexpr std::size_t kMaxName = 39;      // SysopName, SystemName
+constexpr std::size_t kMaxDoorDir = 79;
+constexpr std::size_t kMaxFileName = 79;  // CustomFileName
+
+std::string Cut(std::string_view text, std::size_t limit) {
+  return std::string(text.substr(0, std::min(text.size(), limit)));
+}
+
+// The colour keywords and the attribute each one sets.
+struct ColourField {
+  ConfigKey key;
+  std::uint8_t OdControl::*field;
+};
+constexpr std::array<ColourField, 14> kColourFields = {{
+    {ConfigKey::kChatUserColour, &OdControl::od_chat_color2},
+    {ConfigKey::kChatSysopColour, &OdControl::od_chat_color1},
+    {ConfigKey::kFileListTitleColour, &OdControl::od_list_title_col},
+    {ConfigKey::kFileListNameColour, &OdControl::od_list_name_col},
+    {ConfigKey::kFileListSizeColour, &OdControl::od_list_size_col},
+    {ConfigKey::kFileListDescriptionColour, &OdControl::od_list_comment_col},
+    {ConfigKey::kFileListOfflineColour, &OdControl::od_list_offline_col},
+    {ConfigKey::kPagePromptColour, &OdControl::od_continue_col},
+    {ConfigKey::kPopupMenuTitleColour, &OdControl::od_menu_title_col},
+    {ConfigKey::kPopupMenuBorderColour, &OdControl::od_menu_border_col},
+    {ConfigKey::kPopupMenuTextColour, &OdControl::od_menu_text_col},
+    {ConfigKey::kPopupMenuKeyColour, &OdControl::od_menu_key_col},
+    {ConfigKey::kPopupMenuHighlightColour, &OdControl::od_menu_highlight_col},
+    {ConfigKey::kPopupMenuHighKeyColour, &OdControl::od_menu_highkey_col},
+}};
+
+// The flag keywords: the keyword alone switches the field on.
+struct FlagField {
+  ConfigKey key;
+  std::uint8_t OdControl::*field;
+};
+constexpr std::array<FlagField, 6> kFlagFields = {{
+    {ConfigKey::kDisableLogging, &OdControl::od_logfile_disable},
+    {ConfigKey::kSwappingDisable, &OdControl::od_swapping_disable},
+    {ConfigKey::kSwappingNoEms, &OdControl::od_swapping_noems},
+    {ConfigKey::kNoFossil, &OdControl::od_no_fossil},
+    {ConfigKey::kLocalMode, &OdControl::od_force_local},
+    {ConfigKey::kNoFifo, &OdControl::od_com_no_fifo},
+}};
+
+class Reader {
+ public:
+  Reader(const ConfigContext& ctx, OdControl* control, HeldSettings* held)
+      : ctx_(ctx), control_(*control), held_(*held) {}
+
+  // One piece of a line, at most 256 characters, without its line end.
+  void HandlePiece(std::string_view piece);
+  // Closes the custom drop file; start-up takes it as the drop file then.
+  void Finish();
+
+ private:
+  void Apply(ConfigKey key, std::string_view value);
+  void PagingHours(std::string_view value);
+  void OpenCustom(std::string_view value);
+  void ReadCustomLine(std::string_view value);
+  std::optional<ConfigKey> MatchKeyword(const std::string& keyword) const;
+
+  const ConfigContext& ctx_;
+  OdControl& control_;
+  HeldSettings& held_;
+  std::unique_ptr<CustomDropFile> custom_;
+};
+
+void Reader::HandlePiece(std::string_view piece) {
+  piece = piece.substr(0, std::min(piece.size(), piece.find_first_of("\r\n;")));
+  std::size_t pos = 0;
+  while (pos < piece.size() && IsBlank(piece[pos])) ++pos;
+  if (pos == piece.size()) return;
+  const std::size_t key_start = pos;
+  while (pos < piece.size() && !IsBlank(piece[pos])) ++pos;
+  std::string keyword = fixed_text::AsciiUpper(
+      piece.substr(key_start, std::min(pos - key_start, kMaxKeyword)));
+  while (pos < piece.size() && IsBlank(piece[pos])) ++pos;
+  std::string_view value = piece.substr(pos);
+  while (!value.empty() && IsBlank(value.back())) value.remove_suffix(1);
+
+  if (const std::optional<ConfigKey> key = MatchKeyword(keyword)) {
+    Apply(*key, value);
+  }
+  if (control_.od_config_function != nullptr) {
+    // The hook takes writable strings; give it copies it may change.
+    std::string value_copy(value);
+    control_.od_config_function(keyword.data(), value_copy.data());
+  }
+}
+
+std::optional<ConfigKey> Reader::MatchKeyword(const std::string& keyword) const {
+  for (int i = 0; i < kConfigKeyCount; ++i) {
+    if (keyword == fixed_text::View(control_.od_cfg_text[i])) {
+      return static_cast<ConfigKey>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+void Reader::Apply(ConfigKey key, std::string_view value) {
+  for (const ColourField& c : kColourFields) {
+    if (c.key == key) {
+      control_.*c.field = ParseColour(value, control_);
+      return;
+    }
+  }
+  for (const FlagField& f : kFlagFields) {
+    if (f.key == key) {
+      control_.*f.field = 1;
+      return;
+    }
+  }
+  switch (key) {
+    case ConfigKey::kNode:
+      held_.node = static_cast<std::uint16_t>(ParseNumber(value));
+      break;
+    case ConfigKey::kBbsDir:
+      fixed_text::Assign(control_.info_path, value);
+      break;
+    case ConfigKey::kDoorDir:
+      held_.door_dir = TrimDoorDir(Cut(value, kMaxDoorDir));
+      held_.remembered_dir =
+          ctx_.current_dir ? ctx_.current_dir() : std::nullopt;
+      break;
+    case ConfigKey::kLogFileName:
+      fixed_text::Assign(control_.od_logfile_name, value);
+      break;
+    case ConfigKey::kSundayPagingHours:
+    case ConfigKey::kMondayPagingHours:
+    case ConfigKey::kTuesdayPagingHours:
+    case ConfigKey::kWednesdayPagingHours:
+    case ConfigKey::kThursdayPagingHours:
+    case ConfigKey::kFridayPagingHours:
+    case ConfigKey::kSaturdayPagingHours:
+      if (static_cast<int>(key) - static_cast<int>(ConfigKey::kSundayPagingHours) ==
+          ctx_.weekday) {
+        PagingHours(value);
+      }
+      break;
+    case ConfigKey::kMaximumDoorTime:
+      control_.od_maxtime = static_cast<std::uint16_t>(ParseNumber(value));
+      break;
+    case ConfigKey::kSysopName:
+      held_.sysop_name = Cut(value, kMaxName);
+      break;
+    case ConfigKey::kSystemName:
+      held_.system_name = Cut(value, kMaxName);
+      break;
+    case ConfigKey::kSwappingDir:
+      fixed_text::Assign(control_.od_swapping_path, value);
+      break;
+    case ConfigKey::kLockedBps:
+      held_.locked_bps = ParseNumber(value);
+      break;
+    case ConfigKey::kSerialPort:
+      held_.serial_port = static_cast<std::int16_t>(ParseNumber(value));
+      break;
+    case ConfigKey::kCustomFileName:
+      OpenCustom(value);
+      break;
+    case ConfigKey::kCustomFileLine:
+      ReadCustomLine(value);
+      break;
+    case ConfigKey::kInactivityTimeout:
+      held_.inactivity = static_cast<std::int16_t>(ParseNumber(value));
+      break;
+    case ConfigKey::kPageDuration:
+      held_.page_duration = static_cast<std::uint8_t>(ParseNumber(value));
+      break;
+    case ConfigKey::kPersonality:
+      held_.personality = PersonalityFromValue(value);
+      break;
+    case ConfigKey::kPortAddress:
+      control_.od_com_address = static_cast<std::int16_t>(ParseHex(value));
+      break;
+    case ConfigKey::kPortIrq:
+      control_.od_com_irq = static_cast<std::uint8_t>(ParseNumber(value));
+      break;
+    case ConfigKey::kReceiveBuffer:
+      control_.od_com_rx_buf = static_cast<std::uint16_t>(ParseNumber(value));
+      break;
+    case ConfigKey::kTransmitBuffer:
+      control_.od_com_tx_buf = static_cast<std::uint16_t>(ParseNumber(value));
+      break;
+    case ConfigKey::kFifoTriggerSize:
+      control_.od_com_fifo_trigger =
+          static_cast<std::uint8_t>(ParseNumber(value));
+      break;
+    case ConfigKey::kDisableDtr:
+      fixed_text::Assign(control_.od_disable_dtr, value);
+      break;
+    case ConfigKey::kNoDtrDisable:
+      control_.od_disable |= 0x80;
+      break;
+    default:  // colours and flags, handled above
+      break;
+  }
+}
+
+void Reader::PagingHours(std::string_view value) {
+  // Only blanks may separate the two times: the end is read from wherever
+  // the start stopped.
+  const TimeValue start = ParseTime(value);
+  const TimeValue end = ParseTime(value.substr(start.end));
+  held_.page_start_min = static_cast<std::uint16_t>(start.Minutes());
+  held_.page_end_min = static_cast<std::uint16_t>(end.Minutes());
+}
+
+void Reader::OpenCustom(std::string_view value) {
+  if (custom_ || control_.od_force_local || !ctx_.open_custom) return;
+  std::unique_ptr<std::istream> stream = ctx_.open_custom(
+      Cut(value, kMaxFileName), std::string(fixed_text::View(control_.info_path)));
+  if (!stream) return;
+  custom_ = std::make_unique<CustomDropFile>(std::move(stream));
+  PresetCustomCaller(&control_);
+}
+
+void Reader::ReadCustomLine(std::string_view value) {
+  if (!custom_) return;
+  const std::optional<std::string> line = custom_->NextLine();
+  if (!line) return;
+  const std::string wanted = fixed_text::AsciiUpper(value);
+  for (int i = 0; i < kLineKeyCount; ++i) {
+    if (wanted == fixed_text::View(control_.od_cfg_lines[i])) {
+      ApplyCustomLine(static_cast<LineKey>(i), *line, &control_, &held_);
+      return;
+    }
+  }
+}
+
+void Reader::Finish() {
+  if (!custom_) return;
+  custom_.reset();
+  held_.custom_file_read = true;
+}
+
+}  // namespace
+
+void ReadConfigText(std::string_view text, const ConfigContext& ctx,
+                    OdControl* control, HeldSettings* held) {
+  Reader reader(ctx, control, held);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t lf = text.find('\n', pos);
+    const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+    std::string_view line = text.substr(pos, end - pos);
+    pos = lf == std::string_view::npos ? text.size() : lf + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF
+    do {
+      const std::string_view piece = line.substr(0, std::min(line.size(), kMaxLine));
+      line.remove_prefix(piece.size());
+      reader.HandlePiece(piece);
+    } while (!line.empty());
+  }
+  reader.Finish();
+}
+
+std::string PersonalityFromValue(std::string_view value) {
+  static constexpr std::array<const char*, 4> kNames = {
+      "STANDARD", "REMOTEACCESS", "WILDCAT", "PCBOARD"};
+  const std::string wanted = fixed_text::AsciiUpper(Cut(value, kMaxKeyword));
+  for (const char* name : kNames) {
+    if (wanted == name) return name;
+  }
+  return "STANDARD";
+}
+
+std::string TrimDoorDir(std::string_view value) {
+  auto is_sep = [](char c) { return c == '\\' || c == '/'; };
+  const bool drive_root = value.size() == 3 && value[1] == ':' && is_sep(value[2]);
+  if (value.size() > 1 && is_sep(value.back()) && !drive_root) {
+    value.remove_suffix(1);
+  }
+  return std::string(value);
+}
+
+}  // namespace kit
