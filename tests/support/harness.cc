@@ -1,0 +1,682 @@
+#include "tests/support/harness.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef CLOSE_RANGE_CLOEXEC
+#define CLOSE_RANGE_CLOEXEC (1U << 2)
+#endif
+
+extern char** environ;
+
+namespace zbx_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Enough to drain any channel after the child is gone, while a child that
+// never stops writing cannot keep WaitExit busy for ever.
+constexpr int kMaxDrainReads = 4096;
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int Remaining(std::int64_t deadline) {
+  const std::int64_t left = deadline - NowMs();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+std::string ErrnoText(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
+
+void SetNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Argument and environment arrays made before fork(), so that the child
+// only calls async-signal-safe functions.
+struct ExecStrings {
+  std::vector<std::string> storage;
+  std::vector<char*> pointers;
+  void Freeze() {
+    pointers.clear();
+    for (std::string& s : storage) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+  }
+};
+
+ExecStrings ChildEnvironment(const DoorOptions& options, bool pty,
+                             const std::string& home) {
+  std::vector<std::pair<std::string, std::string>> env;
+  auto set = [&env](const std::string& name, const std::string& value) {
+    for (auto& [n, v] : env) {
+      if (n == name) {
+        v = value;
+        return;
+      }
+    }
+    env.emplace_back(name, value);
+  };
+  const char* path = std::getenv("PATH");
+  set("PATH", path ? path : "/usr/local/bin:/usr/bin:/bin");
+  set("HOME", home);
+  set("LANG", "C.UTF-8");
+  set("LC_ALL", "C.UTF-8");
+  set("TERM", pty ? "xterm-256color" : "dumb");
+  for (const char* name :
+       {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TZ"}) {
+    if (const char* value = std::getenv(name)) set(name, value);
+  }
+  for (const auto& [name, value] : options.env) set(name, value);
+  ExecStrings out;
+  for (const auto& [name, value] : env) out.storage.push_back(name + "=" + value);
+  out.Freeze();
+  return out;
+}
+
+// In the child after fork(): puts `from` on `to` without close-on-exec.
+void ChildPlace(int from, int to) {
+  if (from >= 0) ::dup2(from, to);
+}
+
+void ChildMarkOthersCloseOnExec(int keep) {
+  const unsigned first = 3;
+  bool done = true;
+  if (keep >= 3) {
+    if (static_cast<unsigned>(keep) > first &&
+        ::syscall(SYS_close_range, first, keep - 1, CLOSE_RANGE_CLOEXEC) != 0) {
+      done = false;
+    }
+    if (::syscall(SYS_close_range, keep + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+      done = false;
+    }
+  } else if (::syscall(SYS_close_range, first, ~0U, CLOSE_RANGE_CLOEXEC) !=
+             0) {
+    done = false;
+  }
+  if (done) return;
+  const long max_fd = ::sysconf(_SC_OPEN_MAX);
+  for (int fd = 3; fd < (max_fd > 0 && max_fd < 65536 ? max_fd : 65536);
+       ++fd) {
+    if (fd != keep) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+void ChildResetSignals() {
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD,
+                  SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGALRM}) {
+    ::signal(sig, SIG_DFL);
+  }
+}
+
+int PidFdOpen(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+}  // namespace
+
+std::string Describe(const ExitResult& result) {
+  switch (result.how) {
+    case ExitResult::How::kExited:
+      return "exited " + std::to_string(result.code);
+    case ExitResult::How::kSignaled:
+      return "killed by signal " + std::to_string(result.signal);
+    case ExitResult::How::kTimedOut:
+      return "still running";
+    case ExitResult::How::kNotStarted:
+      break;
+  }
+  return "not started";
+}
+
+DoorProcess::DoorProcess() {
+  // Writing to a child that has gone must fail, not kill the test.
+  ::signal(SIGPIPE, SIG_IGN);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") +
+                        "/zbx-e2e-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << ErrnoText("mkdtemp");
+    return;
+  }
+  temp_dir_ = pattern;
+  work_dir_ = temp_dir_ + "/work";
+  std::error_code ec;
+  fs::create_directory(work_dir_, ec);
+  if (ec) ADD_FAILURE() << "cannot make " << work_dir_ << ": " << ec.message();
+}
+
+DoorProcess::~DoorProcess() {
+  if (running()) {
+    Kill(SIGKILL);
+    Reap(/*block=*/true);
+  }
+  CloseFd(&caller_fd_);
+  CloseFd(&caller_out_fd_);
+  CloseFd(&pty_fd_);
+  if (temp_dir_.empty()) return;
+  const char* keep = std::getenv("ZBX_KEEP_WORK");
+  if (keep && std::string_view(keep) == "1") {
+    std::fprintf(stderr, "harness: kept %s\n", temp_dir_.c_str());
+    return;
+  }
+  std::error_code ec;
+  fs::remove_all(temp_dir_, ec);
+}
+
+std::string DoorProcess::PathOf(std::string_view name) const {
+  return work_dir_ + "/" + std::string(name);
+}
+
+bool DoorProcess::WriteFile(std::string_view name, std::string_view bytes) {
+  const fs::path path = PathOf(name);
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    ADD_FAILURE() << "cannot write " << path;
+    return false;
+  }
+  return true;
+}
+
+bool DoorProcess::CopyAsset(std::string_view asset, std::string_view as_name) {
+  const fs::path from = fs::path(ZBX_SOURCE_DIR) / "assets" / asset;
+  const std::string name =
+      as_name.empty() ? from.filename().string() : std::string(as_name);
+  return CopyFileIn(from.string(), name);
+}
+
+bool DoorProcess::CopyFileIn(const std::string& from_path,
+                             std::string_view as_name) {
+  std::ifstream in(from_path, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot read " << from_path;
+    return false;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return WriteFile(as_name, bytes.str());
+}
+
+std::string DoorProcess::ReadFile(std::string_view name) const {
+  std::ifstream in(PathOf(name), std::ios::binary);
+  if (!in) return {};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool DoorProcess::Exists(std::string_view name) const {
+  std::error_code ec;
+  return fs::exists(PathOf(name), ec);
+}
+
+std::string DoorProcess::StdoutLog() const {
+  std::ifstream in(temp_dir_ + "/stdout.log", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string DoorProcess::StderrLog() const {
+  std::ifstream in(temp_dir_ + "/stderr.log", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool DoorProcess::Start(std::vector<std::string> args, CallerLink link) {
+  DoorOptions options;
+  options.args = std::move(args);
+  options.link = link;
+  return Start(options);
+}
+
+// The child's ends of its descriptors, close-on-exec in the parent.
+struct DoorProcess::ChildEnds {
+  int in = -1;
+  int out = -1;
+  int err = -1;
+  int handle = -1;
+  int pty_slave = -1;
+  int exec_report = -1;  // write end: exec's errno if it fails
+
+  void Close() {
+    for (int* fd : {&in, &out, &err, &handle, &pty_slave, &exec_report}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
+  }
+  // Moves every end above `base`, so placing one on 0-2 or the handle
+  // number cannot overwrite another.
+  void MoveAbove(int base) {
+    for (int* fd : {&in, &out, &err, &handle, &pty_slave, &exec_report}) {
+      if (*fd < 0 || *fd > base) continue;
+      const int moved = ::fcntl(*fd, F_DUPFD_CLOEXEC, base + 1);
+      ::close(*fd);
+      *fd = moved;
+    }
+  }
+};
+
+namespace {
+
+// After fork(), in the child: async-signal-safe calls only.
+[[noreturn]] void ExecChild(const DoorProcess::ChildEnds& ends, int keep,
+                            const char* work_dir, char* const* argv,
+                            char* const* envp) {
+  ::setsid();
+  if (ends.pty_slave >= 0) ::ioctl(ends.pty_slave, TIOCSCTTY, 0);
+  ChildPlace(ends.in, 0);
+  ChildPlace(ends.out, 1);
+  ChildPlace(ends.err, 2);
+  if (keep >= 0) ChildPlace(ends.handle, keep);
+  ChildMarkOthersCloseOnExec(keep);
+  ChildResetSignals();
+  if (::chdir(work_dir) == 0) {
+    if (std::strchr(argv[0], '/') != nullptr) {
+      ::execve(argv[0], argv, envp);
+    } else {
+      ::execvpe(argv[0], argv, envp);
+    }
+  }
+  const int err = errno;
+  [[maybe_unused]] ssize_t n = ::write(ends.exec_report, &err, sizeof err);
+  ::_exit(127);
+}
+
+}  // namespace
+
+bool DoorProcess::OpenPty(const DoorOptions& options, ChildEnds* ends) {
+  pty_fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty_fd_ < 0 || ::grantpt(pty_fd_) != 0 || ::unlockpt(pty_fd_) != 0) {
+    error_ = ErrnoText("posix_openpt");
+    return false;
+  }
+  char name[128];
+  if (::ptsname_r(pty_fd_, name, sizeof name) != 0) {
+    error_ = ErrnoText("ptsname");
+    return false;
+  }
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(options.rows);
+  ws.ws_col = static_cast<unsigned short>(options.cols);
+  ::ioctl(pty_fd_, TIOCSWINSZ, &ws);
+  ends->pty_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends->pty_slave < 0) {
+    error_ = ErrnoText("open pty");
+    return false;
+  }
+  screen_ = std::make_unique<ConsoleScreen>(options.rows, options.cols);
+  return true;
+}
+
+bool DoorProcess::OpenChannels(const DoorOptions& options, bool use_pty,
+                               ChildEnds* ends) {
+  if (use_pty && !OpenPty(options, ends)) return false;
+  if (options.link == CallerLink::kSocket) {
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+      error_ = ErrnoText("socketpair");
+      return false;
+    }
+    caller_fd_ = sv[0];
+    ends->handle = sv[1];
+  } else if (options.link == CallerLink::kStdio) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+      error_ = ErrnoText("pipe");
+      return false;
+    }
+    ends->in = in[0];
+    caller_fd_ = in[1];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+      error_ = ErrnoText("pipe");
+      return false;
+    }
+    caller_out_fd_ = out[0];
+    ends->out = out[1];
+  }
+  // Without a pty the child has no terminal at all: /dev/null and logs.
+  auto open_log = [this](const char* name) {
+    return ::open((temp_dir_ + name).c_str(),
+                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  };
+  if (ends->in < 0) {
+    ends->in = use_pty ? ::fcntl(ends->pty_slave, F_DUPFD_CLOEXEC, 0)
+                       : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  if (ends->out < 0) {
+    ends->out = use_pty ? ::fcntl(ends->pty_slave, F_DUPFD_CLOEXEC, 0)
+                        : open_log("/stdout.log");
+  }
+  ends->err = use_pty ? ::fcntl(ends->pty_slave, F_DUPFD_CLOEXEC, 0)
+                      : open_log("/stderr.log");
+  if (ends->in < 0 || ends->out < 0 || ends->err < 0) {
+    error_ = ErrnoText("child stdio");
+    return false;
+  }
+  return true;
+}
+
+bool DoorProcess::Start(const DoorOptions& options) {
+  if (pid_ > 0 || temp_dir_.empty()) {
+    error_ = pid_ > 0 ? "already started" : "no work directory";
+    return false;
+  }
+  link_ = options.link;
+  const bool use_pty = options.pty || options.link == CallerLink::kConsole;
+
+  ExecStrings argv;
+  argv.storage.push_back(options.binary);
+  for (const std::string& a : options.args) argv.storage.push_back(a);
+  if (options.link == CallerLink::kSocket && options.pass_handle) {
+    argv.storage.push_back("-HANDLE");
+    argv.storage.push_back(std::to_string(options.handle_fd));
+  }
+  argv.Freeze();
+  const ExecStrings envp = ChildEnvironment(options, use_pty, temp_dir_);
+
+  ChildEnds ends;
+  auto fail = [&] {
+    ends.Close();
+    CloseFd(&caller_fd_);
+    CloseFd(&caller_out_fd_);
+    CloseFd(&pty_fd_);
+    screen_.reset();
+    return false;
+  };
+  if (!OpenChannels(options, use_pty, &ends)) return fail();
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    error_ = ErrnoText("pipe");
+    return fail();
+  }
+  ends.exec_report = report[1];
+  ends.MoveAbove(std::max(options.handle_fd, 2));
+  const int keep = options.link == CallerLink::kSocket ? options.handle_fd : -1;
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ExecChild(ends, keep, work_dir_.c_str(), argv.pointers.data(),
+              envp.pointers.data());
+  }
+  ends.Close();
+  if (pid < 0) {
+    ::close(report[0]);
+    error_ = ErrnoText("fork");
+    return fail();
+  }
+  pid_ = pid;
+  reaped_ = false;
+  int child_errno = 0;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &child_errno, sizeof child_errno);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof child_errno)) {
+    Reap(/*block=*/true);
+    pid_ = -1;
+    error_ = "cannot run " + options.binary + ": " + std::strerror(child_errno);
+    return fail();
+  }
+  for (int fd : {caller_fd_, caller_out_fd_, pty_fd_}) {
+    if (fd >= 0) SetNonBlocking(fd);
+  }
+  return true;
+}
+
+void DoorProcess::CloseFd(int* fd) {
+  if (*fd >= 0) ::close(*fd);
+  *fd = -1;
+}
+
+bool DoorProcess::AnyChannelOpen() const {
+  const bool caller_open =
+      !caller_eof_ && (link_ == CallerLink::kSocket ? caller_fd_ >= 0
+                       : link_ == CallerLink::kStdio ? caller_out_fd_ >= 0
+                                                     : false);
+  return caller_open || (pty_fd_ >= 0 && !pty_eof_);
+}
+
+bool DoorProcess::Pump(int timeout_ms, const pollfd* wake) {
+  pollfd fds[3];
+  nfds_t count = 0;
+  const int caller_read = link_ == CallerLink::kStdio ? caller_out_fd_
+                          : link_ == CallerLink::kSocket ? caller_fd_
+                                                          : -1;
+  if (caller_read >= 0 && !caller_eof_) fds[count++] = {caller_read, POLLIN, 0};
+  if (pty_fd_ >= 0 && !pty_eof_) fds[count++] = {pty_fd_, POLLIN, 0};
+  const nfds_t channels = count;
+  if (wake != nullptr) fds[count++] = *wake;
+  int ready;
+  do {
+    ready = ::poll(count ? fds : nullptr, count, timeout_ms);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return false;
+  bool got = false;
+  char buf[8192];
+  for (nfds_t i = 0; i < channels; ++i) {
+    if (fds[i].revents == 0) continue;
+    const bool is_pty = fds[i].fd == pty_fd_;
+    for (;;) {
+      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        got = true;
+        const std::string_view bytes(buf, static_cast<std::size_t>(n));
+        if (is_pty) {
+          console_output_.append(bytes);
+          screen_->Feed(bytes);
+          if (link_ == CallerLink::kConsole) output_.append(bytes);
+        } else {
+          output_.append(bytes);
+        }
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      // End of file, or EIO from a pty whose other side has gone.
+      (is_pty ? pty_eof_ : caller_eof_) = true;
+      break;
+    }
+  }
+  return got;
+}
+
+bool DoorProcess::WaitFor(const std::function<bool()>& done, int timeout_ms) {
+  const std::int64_t deadline = NowMs() + timeout_ms;
+  if (done()) return true;
+  for (;;) {
+    if (!AnyChannelOpen()) return false;  // nothing more can arrive
+    const int left = Remaining(deadline);
+    if (left == 0) return false;
+    if (Pump(left) && done()) return true;
+  }
+}
+
+std::string DoorProcess::ReadFor(int ms) {
+  const std::size_t start = output_.size();
+  const std::int64_t deadline = NowMs() + ms;
+  for (int left = ms; left > 0; left = Remaining(deadline)) Pump(left);
+  return output_.substr(start);
+}
+
+bool DoorProcess::ReadUntil(std::string_view needle, int timeout_ms) {
+  std::size_t found = std::string::npos;
+  const bool ok = WaitFor(
+      [&] {
+        found = output_.find(needle, read_mark_);
+        return found != std::string::npos;
+      },
+      timeout_ms);
+  if (ok) read_mark_ = found + needle.size();
+  return ok;
+}
+
+std::string_view DoorProcess::Unread() const {
+  return std::string_view(output_).substr(read_mark_);
+}
+
+const ConsoleScreen& DoorProcess::console_screen() const {
+  static const ConsoleScreen kNoConsole(1, 1);
+  return screen_ ? *screen_ : kNoConsole;
+}
+
+bool DoorProcess::ConsoleShows(std::string_view text, int timeout_ms) {
+  if (!screen_) return false;
+  return WaitFor(
+      [&] { return screen_->Text().find(text) != std::string::npos; },
+      timeout_ms);
+}
+
+bool DoorProcess::ResizeConsole(int rows, int cols) {
+  if (pty_fd_ < 0 || !screen_) return false;
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  if (::ioctl(pty_fd_, TIOCSWINSZ, &ws) != 0) return false;
+  screen_->Resize(rows, cols);
+  return true;
+}
+
+bool DoorProcess::WriteTo(int* fd, std::string_view bytes, int timeout_ms) {
+  const std::int64_t deadline = NowMs() + timeout_ms;
+  while (!bytes.empty()) {
+    if (*fd < 0) return false;
+    const ssize_t n = *fd == caller_fd_ && link_ == CallerLink::kSocket
+                          ? ::send(*fd, bytes.data(), bytes.size(),
+                                   MSG_NOSIGNAL)
+                          : ::write(*fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    const int left = Remaining(deadline);
+    if (left == 0) return false;
+    // Full: read what the child sends meanwhile, so neither side stalls.
+    const pollfd room = {*fd, POLLOUT, 0};
+    Pump(left, &room);
+  }
+  return true;
+}
+
+bool DoorProcess::Send(std::string_view bytes, int timeout_ms) {
+  return WriteTo(link_ == CallerLink::kConsole ? &pty_fd_ : &caller_fd_,
+                 bytes, timeout_ms);
+}
+
+bool DoorProcess::SendConsole(std::string_view bytes, int timeout_ms) {
+  return WriteTo(&pty_fd_, bytes, timeout_ms);
+}
+
+void DoorProcess::Reap(bool block) {
+  if (pid_ <= 0 || reaped_) return;
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == pid_ || (r < 0 && errno == ECHILD)) {
+    reaped_ = true;
+    if (r == pid_ && WIFEXITED(status)) {
+      exit_.how = ExitResult::How::kExited;
+      exit_.code = WEXITSTATUS(status);
+    } else if (r == pid_ && WIFSIGNALED(status)) {
+      exit_.how = ExitResult::How::kSignaled;
+      exit_.signal = WTERMSIG(status);
+    }
+  }
+}
+
+ExitResult DoorProcess::WaitExit(int timeout_ms) {
+  if (pid_ <= 0) return exit_;
+  if (!reaped_) {
+    const std::int64_t deadline = NowMs() + timeout_ms;
+    const int pidfd = PidFdOpen(pid_);
+    for (;;) {
+      Reap(/*block=*/false);
+      if (reaped_) break;
+      const int left = Remaining(deadline);
+      if (left == 0) break;
+      // Sleep until output arrives or the child ends (with a pidfd; without
+      // one, look again every few milliseconds).
+      if (pidfd >= 0) {
+        const pollfd ended = {pidfd, POLLIN, 0};
+        Pump(left, &ended);
+      } else {
+        Pump(std::min(left, 5));
+      }
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    if (!reaped_) {
+      ExitResult still;
+      still.how = ExitResult::How::kTimedOut;
+      return still;
+    }
+  }
+  for (int i = 0; i < kMaxDrainReads && Pump(0); ++i) {
+  }
+  return exit_;
+}
+
+void DoorProcess::Kill(int sig) {
+  if (!running()) return;
+  if (::kill(-pid_, sig) != 0) ::kill(pid_, sig);
+}
+
+void DoorProcess::CloseCallerSide() {
+  switch (link_) {
+    case CallerLink::kSocket:
+      CloseFd(&caller_fd_);
+      caller_eof_ = true;
+      break;
+    case CallerLink::kStdio:
+      CloseFd(&caller_fd_);
+      CloseFd(&caller_out_fd_);
+      caller_eof_ = true;
+      break;
+    case CallerLink::kConsole:
+      CloseFd(&pty_fd_);
+      pty_eof_ = true;
+      break;
+    case CallerLink::kNone:
+      break;
+  }
+}
+
+}  // namespace zbx_test
