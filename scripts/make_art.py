@@ -316,7 +316,7 @@ def title_screen():
     return c.encode(clear=True)
 
 
-def key(c, row, col, label, text, width=None):
+def key(c, row, col, label, text):
     col = c.text(row, col, label, YELLOW)
     return c.text(row, col + 1, text, GREY)
 
@@ -341,86 +341,89 @@ def profile_screen():
     # Left panel: a small world and its moon.
     c.box(2, 1, 17, 17, BLUE)
     planet(c, 13, 8.5, 5, "ice")
-    planet(c, 6, 14.5, 1.6, "rock")
     c.text(12, 3, "\u2500" * 13, BLUE)
     c.center(13, "browse the", CYAN, left=2, right=16)
     c.center(14, "pilots of", CYAN, left=2, right=16)
     c.center(15, "the sector", CYAN, left=2, right=16)
-    c.stars(3, 9, 3, 2, 11, 16, avoid=[(4, 4, 10, 14), (10, 12, 12, 16)])
+    c.stars(3, 8, 3, 2, 11, 16, avoid=[(4, 3, 10, 14), (2, 12, 5, 16)])
     # Right panel: a column of stars and a distant comet.
     c.box(2, 72, 17, 78, BLUE)
+    c.text(4, 76, DOT, GREY)
     c.text(5, 74, "*", WHITE)
     c.text(6, 73, DOT, DARK)
     c.text(7, 75, BULLET, LCYAN)
-    c.text(6, 75, "\u2219", GREY)
-    c.text(9, 73, DOT + DOT + BULLET + "*", CYAN)
+    c.text(9, 73, DOT + DOT + BULLET, CYAN)
     c.put(9, 76, SQUARE, WHITE)
     c.text(12, 74, "+", DARK)
     c.text(14, 76, DOT, GREY)
     c.text(15, 73, BULLET, WHITE)
-    c.text(4, 76, DOT, GREY)
     # Row 18: the editor's prompt line; a quiet divider until then.
-    c.text(18, 1, "\u2500" * 20, BLUE)
-    c.text(18, 22, DOT * 3, DARK)
-    c.text(18, 71, DOT * 3, DARK)
+    c.text(18, 1, "\u2500" * 17, BLUE)
+    c.text(18, 23, DOT * 3, DARK)
+    c.text(18, 68, DOT * 3, DARK)
+    c.text(18, 72, "\u2500" * 7, BLUE)
     # Key help.
     c.box(19, 1, 23, 78, BLUE)
     c.text(19, 4, " keys ", CYAN)
-    col = key(c, 20, 4, LAQUO + " " + RAQUO, "arrows (or Ctrl-S / Ctrl-D)")
-    c.text(20, col + 1, "page through the pilots' profiles", CYAN)
-    key(c, 21, 4, "  C  ", "write or rewrite your own profile")
+    col = key(c, 20, 6, LAQUO + " " + RAQUO, "arrows or Ctrl-S / Ctrl-D")
+    c.text(20, 47, "browse the pilots' profiles", CYAN)
+    key(c, 21, 8, "C", "write or rewrite your own profile")
     key(c, 21, 47, "?", "help")
-    key(c, 21, 61, "Q", "quit to the game")
-    c.text(22, 4, "any other key shows this start page again", DARK)
+    key(c, 21, 57, "Q", "quit to the game")
+    c.text(22, 6, "any other key shows this start page again", DARK)
     return c.encode(clear=True)
 
 
 def help_screen():
     c = Canvas()
-    c.box(1, 1, 23, 79 - 1, BLUE, double=True)
-    c.text(1, 4, " " + RAQUO + " help ", LCYAN)
-    c.text(1, 61, " every key ", CYAN)
-    c.text(2, 4, "ON THE PROFILE SCREEN", YELLOW)
-    rows = [
-        ("Right arrow, Ctrl-D", "the next pilot's profile"),
-        ("Left arrow, Ctrl-S", "the profile before"),
-        ("?", "this help; any key leads on"),
-        ("C", "write or rewrite your own profile"),
-        ("Q", "quit the profiles and return to the game"),
-        ("any other key", "the start page with the sample profile"),
+    c.box(1, 1, 23, 78, BLUE, double=True)
+    c.text(1, 4, " " + RAQUO + " help: what every key does ", LCYAN)
+    sections = [
+        (3, "ON THE PROFILE SCREEN", [
+            ("Right arrow, Ctrl-D", "the next pilot's profile"),
+            ("Left arrow, Ctrl-S", "the profile before"),
+            ("?", "this help"),
+            ("C", "write or rewrite your profile"),
+            ("Q", "back to the game"),
+            ("any other key", "the start page and the sample"),
+        ]),
+        (11, "IN THE EDITOR", [
+            ("Left / Right arrow", "move the marker a line up or down"),
+            ("any other key", "clears the marked line for typing"),
+            ("", "(that key itself is not typed in)"),
+            ("Enter", "stores the line and moves on"),
+            ("Backspace", "takes back the last character"),
+            ("Q", "saves your profile and leaves"),
+        ]),
     ]
-    for n, (k, what) in enumerate(rows):
-        c.text(3 + n, 6, k, WHITE)
-        c.text(3 + n, 28, what, GREY)
-    c.text(10, 4, "IN THE EDITOR", YELLOW)
-    rows = [
-        ("Left / Right arrow", "move the marker up or down a line"),
-        ("any other key", "clears the marked line: type it anew"),
-        ("", "(that first key is not typed into the line)"),
-        ("Enter", "stores the line, the marker moves on"),
-        ("Backspace", "takes back the last character"),
-        ("Q", "saves your profile and leaves the editor"),
-    ]
-    for n, (k, what) in enumerate(rows):
-        c.text(11 + n, 6, k, WHITE)
-        c.text(11 + n, 28, what, GREY)
-    c.text(17, 6, "A line holds up to 47 characters. There is no undo:",
+    for top, title, rows in sections:
+        c.text(top, 4, title, YELLOW)
+        for n, (k, what) in enumerate(rows):
+            c.text(top + 1 + n, 6, k, WHITE)
+            c.text(top + 1 + n, 27, what, GREY)
+    c.text(18, 6, "A line holds up to 47 characters. There is no undo: what",
            CYAN)
-    c.text(18, 6, "what you type is kept and saved when you press Q.", CYAN)
-    c.text(19, 4, "COLOURS", YELLOW)
-    c.text(20, 6, "Colour words between two backquotes colour the text after",
-           GREY)
-    end = c.text(21, 6, "them:  ", GREY)
-    end = c.text(21, end, "`bright red`", WHITE)
+    c.text(19, 6, "you type is kept, and saved when you press Q.", CYAN)
+    end = c.text(20, 4, "COLOURS", YELLOW)
+    c.text(20, end + 2, "colour words between two backquotes colour what "
+           "follows:", GREY)
+    end = c.text(21, 6, "`bright red`", WHITE)
     end = c.text(21, end, " gives ", GREY)
     end = c.text(21, end, "this", LRED)
     end = c.text(21, end, ",  ", GREY)
     end = c.text(21, end, "`yellow on blue`", WHITE)
     end = c.text(21, end, " gives ", GREY)
     c.text(21, end, "this", BROWN, BLUE)
-    c.text(22, 6, "words: black blue green cyan red magenta yellow white "
-           "bright flashing", DARK)
-    c.text(23, 56, " press any key ", YELLOW)
+    c.text(22, 6, "black blue green cyan red magenta yellow white, "
+           "bright, flashing", DARK)
+    c.text(23, 60, " press any key ", YELLOW)
+    planet(c, 11, 70.5, 5, "ice", ring=(LMAGENTA, MAGENTA, 8, -1))
+    ship(c, 13, 63)
+    for row, col, ch, fg in [(2, 63, DOT, GREY), (3, 76, "*", WHITE),
+                             (10, 62, BULLET, LCYAN), (10, 76, DOT, DARK),
+                             (16, 74, DOT, GREY), (17, 66, "+", DARK)]:
+        if c.free(row, col):
+            c.put(row, col, ch, fg)
     return c.encode(clear=True)
 
 
@@ -440,9 +443,9 @@ def registry_card():
     c.center(13, "C  write your own       ?  help", GREY, BLUE, 24, 69)
     c.center(14, "Q  back to the game", GREY, BLUE, 24, 69)
     rnd = random.Random(4)
-    for _ in range(12):
-        row, col = rnd.randint(3, 16), rnd.randint(24, 69)
-        if c.cells[(row, col)][0] == " ":
+    for _ in range(14):
+        row, col = rnd.choice([3, 7, 9, 11, 15, 16]), rnd.randint(24, 69)
+        if all(c.cells[(row, k)][0] == " " for k in (col - 1, col, col + 1)):
             c.put(row, col, rnd.choice("." + DOT + BULLET),
                   rnd.choice([LCYAN, GREY, WHITE]), BLUE)
     return c.encode(clear=False)
