@@ -1,0 +1,107 @@
+// The input calls: raw characters, decoded events, an answer from a list,
+// and a line of text.
+#include <cstring>
+
+#include "kit/input/key_decoder.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/session.h"
+#include "od_kit.h"
+
+namespace {
+
+constexpr std::uint32_t kNoTimeout = 0xFFFFFFFF;
+constexpr std::int64_t kForever = INT64_MAX / 2;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Echo of what the caller typed, in the current colour.
+void Echo(std::string_view text) {
+  std::string bytes;
+  kit::ODSession().encoder.Text(text, &bytes);
+  kit::ODSendBytes(bytes);
+}
+
+}  // namespace
+
+char od_get_key(bool wait) {
+  if (!kit::ODState().started) return 0;
+  kit::Session& s = kit::ODSession();
+  od_kernel();
+  if (s.keys.empty()) {
+    if (!wait) {
+      // The caller is not kept waiting for what was drawn meanwhile.
+      kit::ODFlushOutput();
+      return 0;
+    }
+    while (s.keys.empty()) kit::ODWaitForInput(kForever);
+  }
+  const char c = static_cast<char>(s.keys.front().value);
+  s.keys.pop_front();
+  return c;
+}
+
+bool od_get_input(tODInputEvent* event, std::uint32_t timeout_ms,
+                  std::uint16_t /*flags*/) {
+  if (!kit::ODState().started || event == nullptr) return false;
+  kit::Session& s = kit::ODSession();
+  const std::int64_t start = kit::ODNowMs();
+  const std::int64_t until =
+      timeout_ms == kNoTimeout ? kForever : start + timeout_ms;
+  for (;;) {
+    od_kernel();
+    std::int64_t wake = until;
+    if (!s.keys.empty()) {
+      const std::vector<kit::QueuedKey> pending(s.keys.begin(), s.keys.end());
+      const kit::DecodeResult r = kit::DecodeKey(pending, kit::ODNowMs());
+      if (r.status == kit::DecodeStatus::kEvent) {
+        s.keys.erase(s.keys.begin(),
+                     s.keys.begin() + static_cast<std::ptrdiff_t>(r.consumed));
+        *event = r.event;
+        return true;
+      }
+      // Swallowed sequences need not wait for the next event to go.
+      s.keys.erase(s.keys.begin(),
+                   s.keys.begin() + static_cast<std::ptrdiff_t>(r.consumed));
+      wake = std::min(wake, r.decide_at_ms);
+    }
+    const std::int64_t now = kit::ODNowMs();
+    if (now >= until) return false;
+    // Wait for more bytes of a sequence, or for its latency to pass.
+    kit::ODWaitForInput(wake, s.keys.size());
+  }
+}
+
+char od_get_answer(const char* accepted) {
+  if (accepted == nullptr || *accepted == '\0') return 0;
+  for (;;) {
+    const char key = od_get_key(true);
+    for (const char* p = accepted; *p; ++p) {
+      if (Lower(*p) == Lower(key)) return *p;
+    }
+  }
+}
+
+void od_input_str(char* buffer, int max_length, unsigned char min_char,
+                  unsigned char max_char) {
+  if (buffer == nullptr || max_length < 0) return;
+  std::string text;
+  for (;;) {
+    const unsigned char c = static_cast<unsigned char>(od_get_key(true));
+    if (c == '\r' || c == '\n') break;
+    if (c == '\b') {
+      if (!text.empty()) {
+        text.pop_back();
+        Echo("\b \b");
+      }
+      continue;
+    }
+    if (c >= min_char && c <= max_char &&
+        static_cast<int>(text.size()) < max_length) {
+      text.push_back(static_cast<char>(c));
+      Echo(std::string_view(reinterpret_cast<const char*>(&c), 1));
+    }
+  }
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+  Echo("\n\r");
+}

@@ -1,0 +1,112 @@
+// Moving bytes: output to the caller with back-pressure, input from the
+// caller and the console into the key queue, and the waits between.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "kit/session/kernel_internal.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/session.h"
+
+namespace kit {
+namespace {
+
+// Bytes queued here before a send waits for the link, and how much the
+// operating system may hold unsent: together they keep the caller's screen
+// close behind what the door draws, even at modem speeds.
+constexpr std::size_t kHighWater = 2048;
+constexpr int kMaxUnsentInChannel = 4096;
+
+int UnsentInChannel(const Transport& transport) {
+  int unsent = 0;
+  if (::ioctl(transport.poll_fd(), TIOCOUTQ, &unsent) != 0) return 0;
+  return unsent;
+}
+
+}  // namespace
+
+Session& ODSession() {
+  static Session session;
+  return session;
+}
+
+std::int64_t ODNowMs() { return ODState().clock->NowMillis(); }
+std::int64_t ODNowS() { return ODState().clock->NowSeconds(); }
+
+void ODSendBytes(std::string_view bytes) {
+  Session& s = ODSession();
+  if (bytes.empty()) return;
+  s.model.Feed(bytes);
+  if (!s.transport) return;
+  s.out.append(bytes);
+  if (s.out.size() >= kHighWater) ODFlushOutput();
+}
+
+void ODFlushOutput() {
+  Session& s = ODSession();
+  if (!s.transport || ODState().exit_done) {
+    s.out.clear();
+    return;
+  }
+  while (!s.out.empty()) {
+    const bool channel_full =
+        UnsentInChannel(*s.transport) > kMaxUnsentInChannel;
+    if (!channel_full) {
+      std::size_t written = 0;
+      const IoStatus status = s.transport->Write(s.out, &written);
+      s.out.erase(0, written);
+      if (status == IoStatus::kCarrierLost) ODCarrierLost();
+      if (s.out.empty()) break;
+    }
+    // The link is busy: wait for room, still watching for a hang-up and
+    // keeping the limits running.
+    const short events = channel_full ? POLLIN : (POLLIN | POLLOUT);
+    pollfd fds[1] = {{s.transport->poll_fd(), events, 0}};
+    const int n = ::poll(fds, 1, channel_full ? 10 : 50);
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      ODPollCallerInput();
+    }
+    ODTimedChecks(/*allow_output=*/false);
+  }
+}
+
+void ODPollCallerInput() {
+  Session& s = ODSession();
+  if (!s.transport) return;
+  std::string bytes;
+  const IoStatus status = s.transport->Read(&bytes);
+  const std::int64_t now = ODNowMs();
+  for (unsigned char c : bytes) {
+    s.keys.push_back(QueuedKey{c, true, now});
+  }
+  if (!bytes.empty()) s.last_key_ms = now;
+  if (status == IoStatus::kCarrierLost) ODCarrierLost();
+}
+
+void ODWaitForInput(std::int64_t until_ms, std::size_t baseline) {
+  Session& s = ODSession();
+  ODFlushOutput();
+  ODRenderConsole(/*force=*/true);
+  while (s.keys.size() <= baseline) {
+    const std::int64_t now = ODNowMs();
+    if (now >= until_ms) return;
+    pollfd fds[2];
+    int count = 0;
+    if (s.transport) fds[count++] = {s.transport->poll_fd(), POLLIN, 0};
+    if (s.console) fds[count++] = {s.console->poll_fd(), POLLIN, 0};
+    const std::int64_t wait =
+        std::clamp<std::int64_t>(std::min(until_ms, s.next_check_ms) - now, 0,
+                                 250);
+    const int n = ::poll(fds, static_cast<nfds_t>(count),
+                         static_cast<int>(wait));
+    if (n < 0 && errno != EINTR) ODState().clock->SleepMillis(10);
+    od_kernel();
+    ODFlushOutput();
+    ODRenderConsole(/*force=*/false);
+  }
+}
+
+}  // namespace kit

@@ -1,0 +1,204 @@
+// od_kernel and the kit's own checks: carrier, the caller's time limit,
+// keyboard inactivity, the sysop's keys and the status line.
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "fixed_text.h"
+#include "kit/console/status_line.h"
+#include "kit/session/kernel_internal.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/session.h"
+#include "od_kit.h"
+
+namespace kit {
+namespace {
+
+constexpr std::int64_t kCheckEveryMs = 200;
+constexpr std::int64_t kRenderEveryMs = 40;
+constexpr int kSysopTimeStep = 5;  // minutes per more/less-time key
+
+volatile std::sig_atomic_t g_hangup_signalled = 0;
+
+bool PageWindowOpen(int minute_of_day) {
+  const int start = od_control.od_pagestartmin;
+  const int end = od_control.od_pageendmin;
+  if (start == end) return true;
+  if (start < end) return minute_of_day >= start && minute_of_day < end;
+  return minute_of_day >= start || minute_of_day < end;
+}
+
+void UpdateStatusLine() {
+  Session& s = ODSession();
+  if (!s.console) return;
+  const std::time_t now = static_cast<std::time_t>(ODNowS());
+  std::tm local{};
+  localtime_r(&now, &local);
+  StatusInput input;
+  input.control = &od_control;
+  input.minutes_left = ODMinutesLeft();
+  input.page_window_open = PageWindowOpen(local.tm_hour * 60 + local.tm_min);
+  input.chatting = s.chatting;
+  input.key_help = s.key_help;
+  input.hour = local.tm_hour;
+  input.minute = local.tm_min;
+  s.console->SetStatus(
+      BuildStatusRows(PersonalityFromName(ODState().held.personality), input),
+      s.status_visible);
+}
+
+void CheckTimeLeft(bool allow_output) {
+  Session& s = ODSession();
+  const std::int64_t now = ODNowS();
+  if (now >= s.deadline_s) ODKitExit(3);
+  const int left = ODMinutesLeft();
+  od_control.user_timelimit = static_cast<std::int16_t>(left);
+  if (!allow_output) return;
+  // Warn as the last minutes start, once each.
+  if ((left == 5 || left == 2 || left == 1) && left != s.last_time_warning) {
+    s.last_time_warning = left;
+    char text[80];
+    std::snprintf(text, sizeof text,
+                  "Warning: only %d minute%s left in this door.", left,
+                  left == 1 ? "" : "s");
+    ODCallerNotice(text);
+  }
+}
+
+void CheckInactivity(bool allow_output) {
+  Session& s = ODSession();
+  const int limit = od_control.od_inactivity;
+  if (limit <= 0) return;
+  const std::int64_t idle_ms = ODNowMs() - s.last_key_ms;
+  if (idle_ms >= static_cast<std::int64_t>(limit) * 1000) ODKitExit(4);
+  const std::int64_t warn_at_ms =
+      std::max<std::int64_t>(limit - 30, limit * 3 / 4) * 1000;
+  if (idle_ms < warn_at_ms) {
+    s.inactivity_warned = false;
+  } else if (!s.inactivity_warned && allow_output) {
+    s.inactivity_warned = true;
+    ODCallerNotice("Are you still there? Press a key, or the door will close.");
+  }
+}
+
+}  // namespace
+
+void ODNoteHangupSignal() { g_hangup_signalled = 1; }
+bool ODHangupSignalled() { return g_hangup_signalled != 0; }
+
+void ODCarrierLost() {
+  ODSession().out.clear();  // nobody is there to read it
+  ODKitExit(1);
+}
+
+void ODStartLimits() {
+  Session& s = ODSession();
+  s.deadline_s = ODNowS() + std::int64_t{od_control.user_timelimit} * 60;
+  s.last_key_ms = ODNowMs();
+  s.next_check_ms = 0;
+}
+
+int ODMinutesLeft() {
+  const std::int64_t left_s = ODSession().deadline_s - ODNowS();
+  if (left_s <= 0) return 0;
+  return static_cast<int>((left_s + 59) / 60);
+}
+
+void ODTimedChecks(bool allow_output) {
+  Session& s = ODSession();
+  if (ODState().exit_done) return;
+  if (ODHangupSignalled()) ODCarrierLost();
+  const std::int64_t now = ODNowMs();
+  if (now < s.next_check_ms) return;
+  s.next_check_ms = now + kCheckEveryMs;
+  if (s.transport && !s.transport->CarrierDetected()) ODCarrierLost();
+  CheckTimeLeft(allow_output);
+  CheckInactivity(allow_output);
+  if (s.key_help && now >= s.key_help_until_ms) s.key_help = false;
+  UpdateStatusLine();
+}
+
+void ODRenderConsole(bool force) {
+  Session& s = ODSession();
+  if (!s.console) return;
+  const std::int64_t now = ODNowMs();
+  if (!force && now < s.next_render_ms) return;
+  s.next_render_ms = now + kRenderEveryMs;
+  s.console->Render(s.model);
+}
+
+void ODPollConsole() {
+  Session& s = ODSession();
+  if (!s.console) return;
+  ConsoleKey key;
+  while (s.console->ReadKey(&key)) {
+    const std::int64_t now = ODNowMs();
+    switch (key.kind) {
+      case ConsoleKey::Kind::kSysop:
+        ODSysopAction(key.action);
+        break;
+      case ConsoleKey::Kind::kChar:
+        s.keys.push_back(QueuedKey{key.code, false, now});
+        s.last_key_ms = now;
+        break;
+      case ConsoleKey::Kind::kExtended:
+        s.keys.push_back(QueuedKey{0, false, now});
+        s.keys.push_back(QueuedKey{key.code, false, now});
+        s.last_key_ms = now;
+        break;
+    }
+  }
+}
+
+void ODSysopAction(SysopAction action) {
+  Session& s = ODSession();
+  switch (action) {
+    case SysopAction::kNone:
+      return;
+    case SysopAction::kHangUp:
+      ODKitExit(2);
+    case SysopAction::kLockOut:
+      od_control.user_security = 0;
+      ODKitExit(2);
+    case SysopAction::kDropToBbs:
+      ODKitExit(5);
+    case SysopAction::kMoreTime:
+      s.deadline_s += kSysopTimeStep * 60;
+      s.last_time_warning = 0;
+      break;
+    case SysopAction::kLessTime:
+      s.deadline_s -= kSysopTimeStep * 60;
+      if (s.deadline_s < ODNowS() + 60) s.deadline_s = ODNowS() + 60;
+      break;
+    case SysopAction::kChat:
+      if (s.chatting) {
+        s.chatting = false;  // the chat loop ends on its next turn
+      } else {
+        ODSysopChat();
+      }
+      break;
+    case SysopAction::kShell:
+      ODSysopShell();
+      break;
+    case SysopAction::kKeyHelp:
+      s.key_help = !s.key_help;
+      s.key_help_until_ms = ODNowMs() + 10000;
+      break;
+    case SysopAction::kToggleStatus:
+      s.status_visible = !s.status_visible;
+      break;
+  }
+  od_control.user_timelimit = static_cast<std::int16_t>(ODMinutesLeft());
+  UpdateStatusLine();
+}
+
+}  // namespace kit
+
+void od_kernel() {
+  if (!kit::ODState().started || kit::ODState().exit_done) return;
+  kit::ODPollCallerInput();
+  kit::ODPollConsole();
+  kit::ODTimedChecks(/*allow_output=*/true);
+  kit::ODRenderConsole(/*force=*/false);
+}

@@ -1,0 +1,33 @@
+// The kernel's pieces, shared by the session's files only.
+#ifndef ZBX_KIT_SESSION_KERNEL_INTERNAL_H_
+#define ZBX_KIT_SESSION_KERNEL_INTERNAL_H_
+
+#include "kit/console/console.h"
+
+namespace kit {
+
+[[noreturn]] void ODCarrierLost();
+// Reads whatever the caller sent into the key queue; never waits.
+void ODPollCallerInput();
+// Reads console keys; sysop keys act at once, others join the queue.
+void ODPollConsole();
+// Carrier, time left, inactivity, status line. With !allow_output nothing
+// is sent to the caller (we are inside a flush).
+void ODTimedChecks(bool allow_output);
+void ODRenderConsole(bool force);
+void ODSysopAction(SysopAction action);
+// Set from signal handlers; acted on by the kernel.
+void ODNoteHangupSignal();
+bool ODHangupSignalled();
+
+// Time and inactivity bookkeeping.
+void ODStartLimits();
+int ODMinutesLeft();
+
+// Sysop chat and shell.
+void ODSysopChat();
+void ODSysopShell();
+
+}  // namespace kit
+
+#endif  // ZBX_KIT_SESSION_KERNEL_INTERNAL_H_

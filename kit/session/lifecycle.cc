@@ -1,0 +1,75 @@
+// The start-up steps that belong to the kit's file formats, and the exit
+// procedure.
+#include <poll.h>
+
+#include "kit/session/kernel_internal.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/lifecycle.h"
+#include "kit/session/session.h"
+#include "od_kit.h"
+#include "settings/config/config_init.h"
+#include "settings/dropfile/caller_setup.h"
+#include "settings/log/log.h"
+
+namespace kit {
+namespace {
+
+constexpr std::int64_t kExitFlushMs = 3000;
+
+// What is still queued for the caller goes out, within a bounded time and
+// whatever the channel says: the door is closing either way.
+void FlushForExit() {
+  Session& s = ODSession();
+  if (!s.transport) return;
+  const std::int64_t until = ODNowMs() + kExitFlushMs;
+  while (!s.out.empty() && ODNowMs() < until) {
+    std::size_t written = 0;
+    const IoStatus status = s.transport->Write(s.out, &written);
+    s.out.erase(0, written);
+    if (status == IoStatus::kCarrierLost) break;
+    if (status == IoStatus::kWouldBlock && written == 0) {
+      pollfd fd{s.transport->poll_fd(), POLLOUT, 0};
+      ::poll(&fd, 1, 50);
+    }
+  }
+  s.out.clear();
+}
+
+}  // namespace
+
+void ODSetUpCaller(StartupFailureFn fail) {
+  ODSettleNode();
+  if (ODState().held.custom_file_read) {
+    ODFinishCustomDropFile();
+  } else {
+    ODReadCallerInfo(fail);
+  }
+  ODApplyKitDefaults(&od_control);
+  ODPostProcess();
+}
+
+void ODStartLog() {
+  ODFillLogDefaults(&od_control);
+  if (od_control.od_logfile != nullptr) od_control.od_logfile();
+}
+
+void ODCloseDoor(int exit_code, bool hangup) {
+  KitState& st = ODState();
+  if (!st.started || st.exit_done) return;
+  st.exit_done = true;
+  Session& s = ODSession();
+  FlushForExit();
+  ODConfigRestoreDirectory();
+  ODWriteBackDropFile();
+  ODLogClose(exit_code);
+  if (s.console) {
+    s.console->Close();
+    s.console.reset();
+  }
+  if (s.transport) {
+    s.transport->Release(hangup);
+    s.transport.reset();
+  }
+}
+
+}  // namespace kit

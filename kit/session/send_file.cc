@@ -1,0 +1,116 @@
+// Screen files: sent raw to the caller and interpreted for the local screen,
+// with the caller's keys to stop or pause them and a pause each screenful.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "kit/session/kernel_internal.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/session.h"
+#include "od_kit.h"
+#include "od_platform.h"
+
+namespace kit {
+namespace {
+
+constexpr std::size_t kChunk = 256;
+constexpr char kPrompt[] = "Continue? [Y/n/=]";
+
+enum class FlowKey { kNone, kStop, kPause };
+
+// Looks at the key waiting first; only stop and pause keys are taken, so
+// type-ahead for the screen that follows stays queued.
+FlowKey TakeFlowKey() {
+  Session& s = ODSession();
+  od_kernel();
+  if (s.keys.empty()) return FlowKey::kNone;
+  switch (s.keys.front().value) {
+    case 's': case 'S': case 0x03: case 0x0B: case 0x18:
+      s.keys.pop_front();
+      return FlowKey::kStop;
+    case 'p': case 'P':
+      s.keys.pop_front();
+      return FlowKey::kPause;
+    default:
+      return FlowKey::kNone;
+  }
+}
+
+void SendEncodedText(std::string_view text) {
+  std::string bytes;
+  ODSession().encoder.Text(text, &bytes);
+  ODSendBytes(bytes);
+}
+
+void SyncEncoderFromModel() {
+  const Session& s = ODSession();
+  ODSession().encoder.Sync(TermState{s.model.attr(), s.model.cursor_row() + 1,
+                                     s.model.cursor_col() + 1});
+}
+
+// The page pause. Returns false when the caller chose to stop; sets
+// *nonstop for "=".
+bool PagePause(bool* nonstop) {
+  Session& s = ODSession();
+  const std::uint8_t saved_attr = s.model.attr();
+  od_set_attrib(od_control.od_continue_col);
+  SendEncodedText(kPrompt);
+  char answer = od_get_answer("YyNn=\r\n");
+  // Take the prompt off the line again.
+  SendEncodedText("\r");
+  od_repeat(' ', sizeof kPrompt - 1);
+  SendEncodedText("\r");
+  od_set_attrib(saved_attr);
+  if (answer == 'N' || answer == 'n') return false;
+  if (answer == '=') *nonstop = true;
+  return true;
+}
+
+}  // namespace
+}  // namespace kit
+
+bool od_send_file(const char* filename) {
+  if (filename == nullptr || !kit::ODState().started) return false;
+  const std::string path = od_platform::ResolveDosName("", filename);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::string content((std::istreambuf_iterator<char>(in)),
+                            std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return false;
+
+  const int screen_length =
+      od_control.user_screen_length ? od_control.user_screen_length : 24;
+  const int lines_per_page = std::max(1, screen_length - 2);
+  bool nonstop = !od_control.od_page_pausing;
+  int lines = 0;
+  std::string raw;
+  // A DOS end-of-file mark ends the screen; what follows (a SAUCE record)
+  // is not for the caller's eyes.
+  const std::size_t end = std::min(content.find('\x1a'), content.size());
+  for (std::size_t pos = 0; pos < end; ++pos) {
+    const char c = content[pos];
+    raw.push_back(c);
+    const bool end_of_page = c == '\n' && !nonstop && ++lines >= lines_per_page;
+    if (raw.size() >= kit::kChunk || end_of_page || pos + 1 == end) {
+      std::string bytes;
+      kit::ODSession().encoder.Raw(raw, &bytes);
+      kit::ODSendBytes(bytes);
+      kit::SyncEncoderFromModel();
+      raw.clear();
+      switch (kit::TakeFlowKey()) {
+        case kit::FlowKey::kStop:
+          return true;
+        case kit::FlowKey::kPause:
+          od_get_key(true);
+          break;
+        case kit::FlowKey::kNone:
+          break;
+      }
+    }
+    if (end_of_page && pos + 1 < end) {
+      lines = 0;
+      if (!kit::PagePause(&nonstop)) return true;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,72 @@
+// The kit's live session: the caller's channel, the local console, the
+// screen model both are kept in step with, the key queue and the limits.
+// Owned by the kit from od_init() to exit; reached through ODSession().
+#ifndef ZBX_KIT_SESSION_SESSION_H_
+#define ZBX_KIT_SESSION_SESSION_H_
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kit/console/console.h"
+#include "kit/input/key_decoder.h"
+#include "kit/output/encoder.h"
+#include "kit/screen/screen_model.h"
+#include "kit/transport/transport.h"
+
+namespace kit {
+
+struct Session {
+  std::unique_ptr<Transport> transport;  // null: the caller is at the console
+  std::unique_ptr<Console> console;      // null: no local display
+  ScreenModel model;
+  Encoder encoder{TermKind::kAnsi};
+  std::string out;              // encoded bytes not yet written to the caller
+  std::deque<QueuedKey> keys;   // raw characters, oldest first
+  bool caller_is_local = false;  // local mode, or a local call from the BBS
+
+  // Limits, in the clock's seconds / milliseconds.
+  std::int64_t deadline_s = 0;       // the caller's time runs out
+  std::int64_t last_key_ms = 0;      // for the inactivity limit
+  std::int64_t next_check_ms = 0;    // next timed check
+  std::int64_t next_render_ms = 0;   // next local redraw
+  int last_time_warning = 0;         // minutes left when last warned
+  bool inactivity_warned = false;
+
+  bool chatting = false;
+  bool status_visible = true;
+  bool key_help = false;
+  std::int64_t key_help_until_ms = 0;
+};
+
+Session& ODSession();
+
+// Queues bytes for the caller and feeds them to the screen model; blocks
+// (servicing the kernel) while too much is waiting for a slow link.
+void ODSendBytes(std::string_view bytes);
+// Writes everything queued. Waits while the link is busy; carrier loss ends
+// the door.
+void ODFlushOutput();
+// Sleeps in poll() until more than `baseline` keys are queued or `until_ms`
+// passes, keeping the kernel's checks running. Flushes first.
+void ODWaitForInput(std::int64_t until_ms, std::size_t baseline = 0);
+// Ends the door for one of the kit's own reasons (1-5).
+[[noreturn]] void ODKitExit(int reason);
+// The caller's screen as it stood, to draw again after chat or a shell.
+struct CallerScreen {
+  Cell cells[kScreenRows][kScreenCols];
+  int row = 1, col = 1;  // 1-based
+  std::uint8_t attr = 0x07;
+};
+CallerScreen ODSnapshotCaller();
+void ODRepaintCaller(const CallerScreen& screen);
+// A one-line notice to the caller on the bottom row, cursor and colour kept.
+void ODCallerNotice(std::string_view text);
+std::int64_t ODNowMs();
+std::int64_t ODNowS();
+
+}  // namespace kit
+
+#endif  // ZBX_KIT_SESSION_SESSION_H_

@@ -1,0 +1,41 @@
+// Every ending of the door: od_exit, the kit's own endings and the exit
+// handler that runs when the program returns from main.
+#include <cstdlib>
+
+#include "kit/session/kernel_internal.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/lifecycle.h"
+#include "kit/session/session.h"
+#include "od_kit.h"
+
+namespace kit {
+namespace {
+
+void AtProcessExit() {
+  KitState& st = ODState();
+  if (!st.started || st.exit_done) return;
+  st.closing_at_process_end = true;
+  ODCloseDoor(0, false);
+}
+
+}  // namespace
+
+void ODRegisterExitHandler() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  std::atexit(AtProcessExit);
+}
+
+void ODKitExit(int reason) {
+  ODState().exit_reason = reason;
+  const bool hangup = reason == 1 || reason == 2;
+  od_exit(reason, hangup);
+}
+
+}  // namespace kit
+
+void od_exit(int errorlevel, bool hangup) {
+  kit::ODCloseDoor(errorlevel, hangup);
+  std::exit(errorlevel);
+}

@@ -1,0 +1,161 @@
+// od_init: the kit's start-up in two passes around the configuration
+// reader, and the choice of the caller's channel and the local console.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fixed_text.h"
+#include "kit/console/console.h"
+#include "kit/session/kernel_internal.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/lifecycle.h"
+#include "kit/session/session.h"
+#include "od_kit.h"
+#include "od_platform.h"
+
+namespace kit {
+namespace {
+
+[[noreturn]] void StartupFailure(const std::string& message) {
+  std::printf("%s: %s\n", od_control.od_prog_name, message.c_str());
+  std::fflush(stdout);
+  std::exit(od_control.od_errorlevel[1]);
+}
+
+void OnHangupSignal(int) { ODNoteHangupSignal(); }
+
+void InstallSignalHandlers() {
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = OnHangupSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGHUP, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+// Whether the door has a terminal of its own, apart from the caller's
+// channel: the sysop's console.
+bool HasOwnTerminal(int caller_fd) {
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return false;
+  bool own = true;
+  if (caller_fd >= 0 && ::isatty(caller_fd)) {
+    // The same terminal as the caller's is no console for the sysop.
+    const char* a = ::ttyname(caller_fd);
+    const std::string caller_tty = a ? a : "";
+    const char* b = ::ttyname(tty);
+    own = !(b && caller_tty == b);
+  }
+  ::close(tty);
+  return own;
+}
+
+void OpenCallerChannel() {
+  Session& s = ODSession();
+  std::string err;
+  if (od_control.od_force_local || (od_control.baud == 0 &&
+                                    od_control.od_open_handle == 0 &&
+                                    !ODState().startup.use_stdio &&
+                                    ODState().drop.door32_comm_type != 2)) {
+    s.caller_is_local = true;
+    return;
+  }
+  if (ODState().startup.use_stdio) {
+    s.transport = OpenStdioTransport(&err);
+  } else if (od_control.od_open_handle != 0 ||
+             ODState().drop.door32_comm_type == 2) {
+    s.transport = OpenHandleTransport(
+        static_cast<int>(static_cast<std::int32_t>(od_control.od_open_handle)),
+        &err);
+  } else {
+    s.transport = OpenSerialTransport(od_control.port, od_control.baud, &err);
+  }
+  if (!s.transport) StartupFailure(err);
+}
+
+void OpenLocalConsole() {
+  Session& s = ODSession();
+  if (!s.caller_is_local && od_control.od_silent_mode) return;
+  const int caller_fd = s.transport ? s.transport->poll_fd() : -1;
+  if (!ODState().startup.use_stdio && HasOwnTerminal(caller_fd)) {
+    std::string err;
+    s.console = OpenCursesConsole(&err);
+    if (!s.console && s.caller_is_local) StartupFailure(err);
+    if (!s.console) std::fprintf(stderr, "%s\n", err.c_str());
+  } else if (s.caller_is_local) {
+    StartupFailure(
+        "Local mode needs a terminal to run in; start the door from one.");
+  }
+}
+
+void ChooseEncoder() {
+  Session& s = ODSession();
+  const TermKind kind = od_control.user_avatar ? TermKind::kAvatar
+                        : od_control.user_ansi ? TermKind::kAnsi
+                                               : TermKind::kPlain;
+  s.encoder = Encoder(kind);
+  s.model.SetAvatar(kind == TermKind::kAvatar);
+}
+
+void LocalNamePrompt() {
+  Session& s = ODSession();
+  if (!ODState().drop.name_prompt_due || !s.console) return;
+  const std::string name = s.console->NamePrompt(
+      od_control.od_prog_name, std::string(fixed_text::View(od_control.user_name)));
+  fixed_text::Assign(od_control.user_name, name);
+  std::string home;
+  s.encoder.MoveTo(1, 1, &home);
+  ODSendBytes(home);
+}
+
+void FirstPass() {
+  KitState& st = ODState();
+  st.first_pass_done = true;
+  if (!st.startup.cmdline_parsed) {
+    od_control.user_ansi = 1;
+    od_control.user_timelimit = 60;
+  }
+  if (st.start_dir.empty()) od_platform::GetCurrentDir(&st.start_dir);
+  od_control.user_attribute |= 0x06;  // screen clearing and more prompts
+  od_control.od_page_pausing = 1;
+  if (od_control.baud != 0) st.drop.forced_speed = od_control.baud;
+  if (od_control.port != 0) st.drop.forced_port = od_control.port;
+  InstallSignalHandlers();
+  ODRegisterExitHandler();
+}
+
+void SecondPass() {
+  KitState& st = ODState();
+  ODSetUpCaller(StartupFailure);
+  OpenCallerChannel();
+  ChooseEncoder();
+  OpenLocalConsole();
+  st.started = true;
+  LocalNamePrompt();
+  ODStartLimits();
+  ODStartLog();
+  od_kernel();
+}
+
+}  // namespace
+}  // namespace kit
+
+void od_init() {
+  kit::KitState& st = kit::ODState();
+  if (st.started) return;
+  if (!st.first_pass_done) {
+    kit::FirstPass();
+    if (od_control.od_config_file != nullptr && !st.in_config_reader) {
+      od_control.od_config_file();  // re-enters od_init for the second pass
+      if (!st.started) kit::SecondPass();
+      return;
+    }
+  }
+  kit::SecondPass();
+}
+
+void ODMPSEnable() {}

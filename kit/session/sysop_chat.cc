@@ -1,0 +1,125 @@
+// Sysop chat and the sysop's shell: the two times the sysop takes over the
+// caller's screen. Both hand it back as it was.
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kit/session/kernel_internal.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/session.h"
+#include "od_kit.h"
+#include "settings/log/log.h"
+
+namespace kit {
+namespace {
+
+constexpr int kChatWrapColumn = 79;
+
+void Say(std::string_view text) {
+  std::string bytes;
+  ODSession().encoder.Text(text, &bytes);
+  ODSendBytes(bytes);
+}
+
+// One typed key in chat, in the colour of whoever typed it.
+void ChatKey(std::uint8_t key, std::uint8_t colour) {
+  Session& s = ODSession();
+  od_set_attrib(colour);
+  if (key == '\r' || key == '\n') {
+    Say("\n\r");
+  } else if (key == '\b' || key == 0x7F) {
+    if (s.model.cursor_col() > 0) Say("\b \b");
+  } else if (key >= 32) {
+    const char c = static_cast<char>(key);
+    Say(std::string_view(&c, 1));
+    if (s.model.cursor_col() + 1 >= kChatWrapColumn) Say("\n\r");
+  }
+}
+
+}  // namespace
+
+void ODSysopChat() {
+  Session& s = ODSession();
+  s.chatting = true;
+  ODLogEvent(9);
+  const CallerScreen before = ODSnapshotCaller();
+  const std::uint8_t saved_attr = s.model.attr();
+  od_set_attrib(0x0E);
+  Say("\n\r\n\rThe sysop has started a chat with you.\n\r\n\r");
+  // Chat ends with the chat key again or ESC at the console.
+  while (s.chatting) {
+    ODWaitForInput(ODNowMs() + 250);
+    while (!s.keys.empty()) {
+      const QueuedKey key = s.keys.front();
+      s.keys.pop_front();
+      if (!key.from_remote && key.value == 0x1B) {
+        s.chatting = false;
+        break;
+      }
+      if (!key.from_remote && key.value == 0 && !s.keys.empty()) {
+        s.keys.pop_front();  // a local extended key means nothing here
+        continue;
+      }
+      ChatKey(key.value,
+              key.from_remote ? od_control.od_chat_color2
+                              : od_control.od_chat_color1);
+    }
+  }
+  od_set_attrib(0x0E);
+  Say("\n\rChat has ended; back to the door.\n\r");
+  od_set_attrib(saved_attr);
+  ODLogEvent(10);
+  s.last_key_ms = ODNowMs();
+  ODRepaintCaller(before);
+}
+
+void ODSysopShell() {
+  Session& s = ODSession();
+  if (!s.console) return;
+  ODLogEvent(6);
+  const CallerScreen before = ODSnapshotCaller();
+  const std::uint8_t saved_attr = s.model.attr();
+  od_set_attrib(0x0E);
+  Say("\n\r\n\rThe sysop has gone to the system shell; please wait...\n\r");
+  od_set_attrib(saved_attr);
+  ODFlushOutput();
+  s.console->Suspend();
+  const char* shell = std::getenv("SHELL");
+  if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+  const pid_t child = ::fork();
+  bool carrier_lost = false;
+  if (child == 0) {
+    ::execl(shell, shell, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (child > 0) {
+    // The caller may hang up meanwhile; the sysop's shell is not killed for
+    // it, but the door ends as soon as the shell does.
+    for (;;) {
+      int status = 0;
+      const pid_t done = ::waitpid(child, &status, WNOHANG);
+      if (done == child || (done < 0 && errno != EINTR)) break;
+      if (s.transport && !carrier_lost) {
+        pollfd fd{s.transport->poll_fd(), POLLIN, 0};
+        ::poll(&fd, 1, 200);
+        std::string discard;
+        if (s.transport->Read(&discard) == IoStatus::kCarrierLost) {
+          carrier_lost = true;
+        }
+      } else {
+        ODState().clock->SleepMillis(200);
+      }
+    }
+  }
+  s.console->Resume();
+  ODLogEvent(7);
+  s.keys.clear();
+  s.last_key_ms = ODNowMs();
+  if (carrier_lost || ODHangupSignalled()) ODCarrierLost();
+  ODRepaintCaller(before);
+}
+
+}  // namespace kit
