@@ -58,9 +58,4 @@ std::int32_t LeadingHex(std::string_view text) {
   return Signed(value, negative);
 }
 
-bool HasLeadingDigits(std::string_view text) {
-  SkipBlanksAndSign(&text);
-  return !text.empty() && text.front() >= '0' && text.front() <= '9';
-}
-
 }  // namespace kit

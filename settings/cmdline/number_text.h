@@ -17,10 +17,6 @@ std::int32_t LeadingDecimal(std::string_view text);
 // then hexadecimal digits of either case. Wraps like LeadingDecimal.
 std::int32_t LeadingHex(std::string_view text);
 
-// True when `text`, after leading blanks and an optional sign, starts with a
-// decimal digit.
-bool HasLeadingDigits(std::string_view text);
-
 }  // namespace kit
 
 #endif  // ZBX_SETTINGS_CMDLINE_NUMBER_TEXT_H_

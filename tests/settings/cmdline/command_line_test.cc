@@ -1,0 +1,231 @@
+#include "settings/cmdline/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixed_text.h"
+#include "settings/cmdline/number_text.h"
+
+namespace kit {
+namespace {
+
+struct Parsed {
+  CmdLineOutcome outcome;
+  OdControl od{};
+  StartupFacts facts;
+};
+
+// Parsed is not movable once od_config_filename points into facts, so the
+// caller provides it.
+void Parse(const std::vector<std::string>& args, Parsed* p) {
+  p->outcome = ParseCommandLine(args, &p->od, &p->facts);
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string out;
+  for (const auto& a : args) out += "[" + a + "]";
+  return out;
+}
+
+TEST(CommandLineTest, DefaultsAndPlainWords) {
+  Parsed p;
+  Parse({"hello", "-Q", "/unknown"}, &p);
+  EXPECT_EQ(p.outcome.exit_code, -1);
+  EXPECT_TRUE(p.outcome.text.empty());
+  EXPECT_TRUE(p.facts.cmdline_parsed);
+  EXPECT_EQ(p.od.user_ansi, 1);
+  EXPECT_EQ(p.od.user_timelimit, 60);
+  EXPECT_EQ(p.od.od_force_local, 0);
+}
+
+TEST(CommandLineTest, FlagsInEitherPrefixAndAnyCase) {
+  for (const char* arg : {"-LOCAL", "/local", "-Local", "-l", "/L"}) {
+    Parsed p;
+    Parse({arg}, &p);
+    EXPECT_EQ(p.od.od_force_local, 1) << arg;
+  }
+  Parsed p;
+  Parse({"-NOFOSSIL", "/nofifo", "-Silent", "-stdio", "-PERSONALITY", "RA"}, &p);
+  EXPECT_EQ(p.od.od_no_fossil, 1);
+  EXPECT_EQ(p.od.od_com_no_fifo, 1);
+  EXPECT_EQ(p.od.od_silent_mode, 1);
+  EXPECT_TRUE(p.facts.use_stdio);
+  EXPECT_EQ(p.outcome.exit_code, -1);
+}
+
+TEST(CommandLineTest, HelpPrintsTheTextAndEndsWithOne) {
+  for (const char* arg : {"-?", "/H", "-help"}) {
+    Parsed p;
+    Parse({"-N", "3", arg, "-LOCAL"}, &p);
+    EXPECT_EQ(p.outcome.exit_code, 1) << arg;
+    EXPECT_EQ(p.outcome.text, CommandLineHelpText()) << arg;
+    EXPECT_EQ(p.od.od_force_local, 0) << "nothing after help runs";
+  }
+  const std::string& help = CommandLineHelpText();
+  EXPECT_TRUE(help.starts_with(
+      "AVALIABLE COMMAND LINE OPTIONS (Some can be overriden by config/drop "
+      "file)\n -C or -CONFIG    - Specfies configuration filename.\n"));
+  EXPECT_TRUE(help.ends_with(
+      " -LOCATION x      - Location from which user is calling.\n"
+      " -?, -H or -HELP  - Displays command-line help and exits.\n"));
+  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 23);
+  EXPECT_EQ(help.find("HANDLE"), std::string::npos);
+  EXPECT_EQ(help.find("PERSONALITY"), std::string::npos);
+}
+
+TEST(CommandLineTest, MissingValueNamesTheOptionAsTyped) {
+  for (const char* opt : {"-NODE", "/n", "-USERNAME", "-Location", "-BBSNAME",
+                          "-C", "-cfgfile", "-B", "-P", "-MAXTIME", "-ADDRESS",
+                          "-IRQ", "-D", "-TIMELEFT", "-SECURITY", "-HANDLE"}) {
+    Parsed p;
+    Parse({"-LOCAL", opt}, &p);
+    EXPECT_EQ(p.outcome.exit_code, 1) << opt;
+    EXPECT_EQ(p.outcome.text,
+              std::string("Missing parameter for option: ") + opt + "\n");
+  }
+}
+
+TEST(CommandLineTest, ValueOptionTakesTheNextArgumentWhateverItIs) {
+  Parsed p;
+  Parse({"-D", "-LOCAL"}, &p);
+  EXPECT_EQ(fixed_text::View(p.od.info_path), "-LOCAL");
+  EXPECT_EQ(p.od.od_force_local, 0);
+}
+
+TEST(CommandLineTest, TextValues) {
+  const struct {
+    std::vector<std::string> args;
+    const char* name;
+    bool local;
+  } cases[] = {
+      {{"-USERNAME", "John", "Smith", "-LOCAL"}, "John Smith", true},
+      {{"-USERNAME", "John", "-Q", "Smith"}, "John -Q Smith", false},
+      {{"-USERNAME", "-LOCAL"}, "", true},
+      {{"-USERNAME", "Ann", "-USERNAME", "Bea"}, "Bea", false},
+      {{"-USERNAME", "Bob", "-STDIO", "Extra"}, "Bob", false},
+      // Cut to 35 characters; words that arrive when full are skipped.
+      {{"-USERNAME", "Aaaaaaaaaaaaaaaaaaaa", "Bbbbbbbbbbbbbbbbbbbb", "C"},
+       "Aaaaaaaaaaaaaaaaaaaa Bbbbbbbbbbbbbb", false},
+  };
+  for (const auto& c : cases) {
+    Parsed p;
+    Parse(c.args, &p);
+    EXPECT_EQ(fixed_text::View(p.od.user_name), c.name) << Joined(c.args);
+    EXPECT_EQ(p.od.od_force_local, c.local ? 1 : 0) << Joined(c.args);
+  }
+  Parsed p;
+  Parse({"-LOCATION", "Springfield,", "IL", "-BBSNAME", "The", "Sample", "BBS"},
+        &p);
+  EXPECT_EQ(fixed_text::View(p.od.user_location), "Springfield, IL");
+  EXPECT_EQ(fixed_text::View(p.od.system_name), "The Sample BBS");
+  Parsed longer;
+  Parse({"-LOCATION", std::string(30, 'x')}, &longer);
+  EXPECT_EQ(fixed_text::View(longer.od.user_location), std::string(25, 'x'));
+}
+
+TEST(CommandLineTest, Graphics) {
+  const struct {
+    std::vector<std::string> args;
+    int ansi;
+    bool local;
+  } cases[] = {
+      {{"-G"}, 1, false},
+      {{"-G", "0"}, 0, false},
+      {{"-G", "N"}, 0, false},
+      {{"-GRAPHICS", "NO"}, 0, false},
+      {{"-G", "-LOCAL"}, 0, false},  // -LOCAL is used up as the value
+      {{"-G", "1", "-LOCAL"}, 1, true},
+      {{"-G", "0", "-G"}, 1, false},
+  };
+  for (const auto& c : cases) {
+    Parsed p;
+    Parse(c.args, &p);
+    EXPECT_EQ(p.od.user_ansi, c.ansi) << Joined(c.args);
+    EXPECT_EQ(p.od.od_force_local, c.local ? 1 : 0) << Joined(c.args);
+  }
+}
+
+TEST(CommandLineTest, Ports) {
+  const struct {
+    const char* value;
+    int port;
+  } cases[] = {
+      {"COM2", 1}, {"com2", 1}, {"1", 1}, {"2", 2}, {"COM1", 0}, {"0", 0},
+      {"COM10", 9},
+  };
+  for (const auto& c : cases) {
+    Parsed p;
+    Parse({"-P", c.value}, &p);
+    EXPECT_EQ(p.od.port, c.port) << c.value;
+    EXPECT_TRUE(p.facts.port_given) << c.value;
+    EXPECT_FALSE(p.facts.speed_given) << c.value;
+  }
+}
+
+TEST(CommandLineTest, NumbersReadAsDecimalAndCutToTheirField) {
+  Parsed p;
+  Parse({"-B", "115200", "-N", "65537", "-TIMELEFT", "-5", "-SECURITY",
+         "  250x", "-MAXTIME", "abc", "-IRQ", "260", "-ADDRESS", "3f8",
+         "-HANDLE", "-1"},
+        &p);
+  EXPECT_EQ(p.od.baud, 115200u);
+  EXPECT_TRUE(p.facts.speed_given);
+  EXPECT_EQ(p.od.od_node, 1);  // 65537 in 16 bits
+  EXPECT_EQ(p.od.user_timelimit, -5);
+  EXPECT_EQ(p.od.user_security, 250);
+  EXPECT_EQ(p.od.od_maxtime, 0);
+  EXPECT_EQ(p.od.od_com_irq, 4);  // 260 in 8 bits
+  EXPECT_EQ(p.od.od_com_address, 0x3F8);
+  EXPECT_EQ(p.od.od_open_handle, 0xFFFFFFFFu);
+
+  Parsed wide;
+  Parse({"-HANDLE", "70000"}, &wide);  // 16 bits: 4464
+  EXPECT_EQ(wide.od.od_open_handle, 4464u);
+}
+
+TEST(CommandLineTest, NumberReaders) {
+  const struct {
+    const char* text;
+    std::int32_t decimal;
+    std::int32_t hex;
+  } cases[] = {
+      {"42", 42, 0x42},        {"  -17z", -17, -0x17}, {"+8", 8, 8},
+      {"", 0, 0},              {"x9", 0, 0},           {"0x1F", 0, 0x1F},
+      {"2700.00", 2700, 0x2700}, {"FF", 0, 0xFF},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LeadingDecimal(c.text), c.decimal) << c.text;
+    EXPECT_EQ(LeadingHex(c.text), c.hex) << c.text;
+  }
+}
+
+TEST(CommandLineTest, ConfigAndDropFilePathsAreCut) {
+  Parsed p;
+  Parse({"-CONFIG", std::string(100, 'c'), "-DROPFILE", std::string(70, 'd')},
+        &p);
+  ASSERT_NE(p.od.od_config_filename, nullptr);
+  EXPECT_EQ(p.od.od_config_filename, p.facts.config_filename);
+  EXPECT_EQ(std::string(p.od.od_config_filename), std::string(79, 'c'));
+  EXPECT_EQ(fixed_text::View(p.od.info_path), std::string(59, 'd'));
+  for (const char* opt : {"-C", "/CFG", "-configfile"}) {
+    Parsed q;
+    Parse({opt, "my.cfg"}, &q);
+    ASSERT_NE(q.od.od_config_filename, nullptr) << opt;
+    EXPECT_STREQ(q.od.od_config_filename, "my.cfg") << opt;
+  }
+}
+
+TEST(CommandLineTest, NullArgvOnlySetsTheError) {
+  const OdControl saved = od_control;
+  od_control.od_error = 0;
+  od_control.user_timelimit = 7;
+  od_parse_cmd_line(1, nullptr);
+  EXPECT_EQ(od_control.od_error, 3);
+  EXPECT_EQ(od_control.user_timelimit, 7);
+  od_control = saved;
+}
+
+}  // namespace
+}  // namespace kit
