@@ -1,0 +1,39 @@
+// The guarded open shared by the roster and the profile store. The DOS
+// original relied on sharing modes; here a read takes a shared lock and a
+// write an exclusive one, and "access denied" is a conflicting lock.
+#include <cstring>
+#include <string>
+
+#include "data/profile_store.h"
+#include "od_kit.h"
+
+namespace {
+
+// Any stream mode that may write needs the file to itself.
+bool ModeWrites(const char* access) {
+  return std::strpbrk(access, "wa+") != nullptr;
+}
+
+}  // namespace
+
+ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
+                                std::int32_t Wait, od_platform::Clock& clock) {
+  ExclusiveFile result;
+  if (pszFileName == nullptr || pszAccess == nullptr ||
+      std::strchr("rwa", pszAccess[0]) == nullptr || pszAccess[0] == '\0') {
+    result.status = od_platform::OpenStatus::kFailed;
+    return result;
+  }
+  const od_platform::LockMode mode = ModeWrites(pszAccess)
+                                         ? od_platform::LockMode::kExclusive
+                                         : od_platform::LockMode::kShared;
+  result.status = od_platform::OpenWithRetry(pszFileName, mode, Wait, clock,
+                                             [] { od_kernel(); }, &result.file);
+  return result;
+}
+
+ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
+                                std::int32_t Wait) {
+  return OpenExclusiveFile(pszFileName, pszAccess, Wait,
+                           od_platform::SystemClock());
+}

@@ -1,0 +1,115 @@
+#include "data/profile_io.h"
+
+#include <cstddef>
+#include <span>
+#include <utility>
+
+#include "data/profile_merge.h"
+#include "data/profile_store.h"
+#include "od_kit.h"
+
+namespace profile_io {
+namespace {
+
+using od_platform::OpenStatus;
+
+constexpr std::size_t kRecord = profile_record::kRecordSize;
+
+// A writing open has no "create" of its own (it never truncates), so a
+// missing file is made first; an existing one is left as it is.
+ExclusiveFile OpenCreating(const char* file_name, const char* access,
+                           od_platform::Clock& clock, bool* created) {
+  ExclusiveFile file = OpenExclusiveFile(file_name, access, kWaitSeconds,
+                                         clock);
+  if (file || file.status != OpenStatus::kNotFound) return file;
+  if (!od_platform::LockedFile::CreateIfMissing(file_name)) return file;
+  *created = true;
+  return OpenExclusiveFile(file_name, access, kWaitSeconds, clock);
+}
+
+std::span<const std::byte> RecordBytes(const std::string& bytes,
+                                       std::size_t index) {
+  return std::as_bytes(std::span<const char>(bytes)).subspan(index * kRecord,
+                                                             kRecord);
+}
+
+// The table for `bytes`: its whole records, then the spare slot.
+std::vector<prf> TableOf(const std::string& bytes, bool service_kernel) {
+  const std::size_t count = bytes.size() / kRecord;
+  std::vector<prf> table;
+  table.reserve(count + 1);
+  for (std::size_t k = 0; k < count; ++k) {
+    table.push_back(profile_record::Decode(RecordBytes(bytes, k)));
+    if (service_kernel) od_kernel();
+  }
+  table.push_back(prf{});
+  return table;
+}
+
+}  // namespace
+
+bool TableIsComplete(LoadStatus status) {
+  return status == LoadStatus::kLoaded || status == LoadStatus::kCreated ||
+         status == LoadStatus::kCannotCreate;
+}
+
+LoadStatus Load(const char* file_name, od_platform::Clock& clock,
+                std::vector<prf>* table, std::string* seen) {
+  table->assign(1, prf{});
+  seen->clear();
+  bool created = false;
+  ExclusiveFile file = OpenCreating(file_name, "rb", clock, &created);
+  if (!file) {
+    switch (file.status) {
+      case OpenStatus::kNotFound:
+        return LoadStatus::kCannotCreate;
+      case OpenStatus::kDenied:
+        return LoadStatus::kBusy;
+      default:
+        return LoadStatus::kUnreadable;
+    }
+  }
+  std::string bytes;
+  if (!file.file.ReadAll(&bytes)) return LoadStatus::kUnreadable;
+  file.file.Close();
+  // A trailing piece shorter than a record is not a profile.
+  bytes.resize(bytes.size() / kRecord * kRecord);
+  *table = TableOf(bytes, /*service_kernel=*/true);
+  *seen = std::move(bytes);
+  return created ? LoadStatus::kCreated : LoadStatus::kLoaded;
+}
+
+SaveStatus Save(const char* file_name, od_platform::Clock& clock,
+                std::vector<prf>* table, int* count, std::string* seen,
+                std::string* err) {
+  const std::span<const prf> in_use(table->data(),
+                                    static_cast<std::size_t>(*count));
+  const std::vector<profile_merge::Edit> edits =
+      profile_merge::FindEdits(in_use, *seen);
+
+  bool created = false;
+  ExclusiveFile file = OpenCreating(file_name, "wb", clock, &created);
+  if (!file) {
+    if (file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
+    *err = std::string("cannot open ") + file_name + " for writing";
+    return SaveStatus::kFailed;
+  }
+  // Re-read under the exclusive lock: what other nodes saved since this
+  // run last looked is kept.
+  std::string now;
+  if (!file.file.ReadAll(&now)) {
+    *err = std::string("cannot read ") + file_name;
+    return SaveStatus::kFailed;
+  }
+  profile_merge::ApplyEdits(in_use, edits, &now);
+  if (!file.file.ReplaceContents(now, err)) return SaveStatus::kFailed;
+  file.file.Close();
+
+  std::vector<prf> merged = TableOf(now, /*service_kernel=*/false);
+  *count = static_cast<int>(merged.size() - 1);
+  *table = std::move(merged);
+  *seen = std::move(now);
+  return SaveStatus::kSaved;
+}
+
+}  // namespace profile_io

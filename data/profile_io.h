@@ -1,0 +1,57 @@
+// Loading and saving profile.lst, with every outcome a value. The store's
+// read_file and write_file wrap these and turn failures into the caller's
+// messages; tests drive them directly with a clock of their own.
+#ifndef ZBX_DATA_PROFILE_IO_H_
+#define ZBX_DATA_PROFILE_IO_H_
+
+#include <string>
+#include <vector>
+
+#include "data/profile_record.h"
+#include "od_platform.h"
+
+namespace profile_io {
+
+// How long a load or save waits for a file another node holds.
+inline constexpr int kWaitSeconds = 10;
+
+enum class LoadStatus {
+  kLoaded,       // every whole record of the file is in the table
+  kCreated,      // the file was missing and is now an empty one
+  kCannotCreate, // the file is missing and cannot be made: nothing to lose
+  kBusy,         // held by another node past the wait: the file is unknown
+  kUnreadable,   // exists but cannot be opened or read: the file is unknown
+};
+
+// True when the table holds everything the file held, so edits may be saved.
+bool TableIsComplete(LoadStatus status);
+
+// Loads `file_name` (current directory) into `table`: its whole records in
+// file order, then one zero-filled spare slot; only the spare slot when the
+// load fails. `seen` gets the whole records' bytes, the base that the next
+// save tells this run's edits from. A missing file is created without
+// waiting; a held one is waited for. Calls od_kernel() after each record.
+// Throws std::bad_alloc when the table does not fit in memory.
+[[nodiscard]] LoadStatus Load(const char* file_name, od_platform::Clock& clock,
+                              std::vector<prf>* table, std::string* seen);
+
+enum class SaveStatus {
+  kSaved,   // the file holds the merge; table and seen are updated
+  kBusy,    // held by another node past the wait: nothing changed
+  kFailed,  // cannot be created, read or replaced (`err` says why)
+};
+
+// Saves the edits among the first `*count` entries of `table` (against
+// `seen`) into `file_name`: takes the exclusive lock (waiting), re-reads
+// the file, merges (profile_merge.h) and replaces it atomically. A missing
+// file is created first. On kSaved the table becomes the merged file plus
+// a spare slot, `*count` its profiles and `seen` its bytes; otherwise
+// table, count and seen are left as they were and the file is untouched.
+// REQUIRES: 0 <= *count <= table->size().
+[[nodiscard]] SaveStatus Save(const char* file_name, od_platform::Clock& clock,
+                              std::vector<prf>* table, int* count,
+                              std::string* seen, std::string* err);
+
+}  // namespace profile_io
+
+#endif  // ZBX_DATA_PROFILE_IO_H_

@@ -1,0 +1,103 @@
+// The profile table and the program's load and save calls, wrapped around
+// profile_io with the caller's messages.
+#include "data/profile_store.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "data/profile_io.h"
+#include "door/door.h"
+#include "od_kit.h"
+
+std::vector<prf> profiles;
+int record_count = 0;
+
+namespace {
+
+constexpr char kFileName[] = "profile.lst";
+
+// What this run last read or wrote of profile.lst, and whether the table
+// holds all of it. Lives beside `profiles`, from read_file to
+// FreeProfileTable; it is how write_file tells this run's edits apart.
+struct LoadedFile {
+  std::string bytes;
+  bool complete = false;
+};
+
+LoadedFile& Loaded() {
+  static LoadedFile loaded;
+  return loaded;
+}
+
+// The editor builds a new profile at index record_count.
+void EnsureSpareSlot() {
+  record_count = std::clamp<int>(record_count, 0,
+                                 static_cast<int>(profiles.size()));
+  profiles.resize(static_cast<std::size_t>(record_count) + 1);
+  profiles[static_cast<std::size_t>(record_count)] = prf{};
+}
+
+// A save that did not happen must not go unnoticed: the message, then the
+// pause, as with every failure the caller meets.
+void TellCaller(const char* message) {
+  od_printf("%s", message);
+  WaitForEnter();
+}
+
+}  // namespace
+
+void read_file() {
+  record_count = 0;
+  LoadedFile& loaded = Loaded();
+  profile_io::LoadStatus status;
+  try {
+    status = profile_io::Load(kFileName, od_platform::SystemClock(), &profiles,
+                              &loaded.bytes);
+  } catch (const std::bad_alloc&) {
+    FreeProfileTable();
+    od_printf("\n\rNot enough memory for profile.lst");
+    od_exit(0, false);
+  }
+  record_count = static_cast<int>(profiles.size()) - 1;
+  loaded.complete = profile_io::TableIsComplete(status);
+}
+
+void write_file() {
+  LoadedFile& loaded = Loaded();
+  EnsureSpareSlot();
+  if (!loaded.complete) {
+    TellCaller(
+        "\n\rThe profile file could not be read; your profile cannot be "
+        "saved now.");
+    return;
+  }
+  std::string err;
+  profile_io::SaveStatus status;
+  try {
+    status = profile_io::Save(kFileName, od_platform::SystemClock(), &profiles,
+                              &record_count, &loaded.bytes, &err);
+  } catch (const std::bad_alloc&) {
+    status = profile_io::SaveStatus::kFailed;
+  }
+  EnsureSpareSlot();
+  switch (status) {
+    case profile_io::SaveStatus::kSaved:
+      break;
+    case profile_io::SaveStatus::kBusy:
+      TellCaller(
+          "\n\rThe profile file is busy; your profile could not be saved now.");
+      break;
+    case profile_io::SaveStatus::kFailed:
+      TellCaller(
+          "\n\rThe profile file could not be written; your profile was not "
+          "saved.");
+      break;
+  }
+}
+
+void FreeProfileTable() {
+  std::vector<prf>().swap(profiles);
+  std::string().swap(Loaded().bytes);
+  Loaded().complete = false;
+}

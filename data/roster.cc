@@ -1,0 +1,68 @@
+#include "data/roster.h"
+
+#include <cstddef>
+#include <new>
+#include <span>
+#include <string>
+
+#include "data/player_record.h"
+#include "data/profile_store.h"
+#include "door/door.h"
+#include "door/globals.h"
+#include "fixed_text.h"
+#include "od_kit.h"
+
+on_line_player current{};
+int playerfound = 0;
+
+namespace {
+
+constexpr std::size_t kRecord = player_record::kRecordSize;
+
+// The roster table: player.lst's whole records, back to back, sized to the
+// file. Empty when the file cannot be opened; on a read error, the whole
+// records read before it.
+void ReadRoster(std::string* table) {
+  ExclusiveFile file = OpenExclusiveFile("player.lst", "rb", 10);
+  if (!file) return;
+  (void)file.file.ReadAll(table);
+  // A trailing piece shorter than a record is not a player.
+  table->resize(table->size() / kRecord * kRecord);
+}
+
+}  // namespace
+
+void r_player_file() {
+  record_count = 0;
+  std::string table;
+  try {
+    ReadRoster(&table);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(table);
+    od_printf("\n\rNot enough memory for Player.lst");
+    WaitForEnter();
+  }
+  const std::size_t count = table.size() / kRecord;
+  // One kernel call per record read: a long roster never stalls the
+  // carrier and time checks.
+  for (std::size_t k = 0; k < count; ++k) {
+    od_kernel();
+    ++record_count;
+  }
+
+  const std::string_view key = fixed_text::View(door_sys_name);
+  const auto bytes = std::as_bytes(std::span<const char>(table));
+  for (std::size_t k = 0; k < count; ++k) {
+    od_kernel();
+    const auto record = bytes.subspan(k * kRecord, kRecord);
+    if (fixed_text::EqualIgnoringAsciiCase(key,
+                                           player_record::BbsName(record))) {
+      playerfound = 1;
+      fixed_text::Assign(current.name, player_record::Name(record));
+      fixed_text::Assign(current.bbs_name, player_record::BbsName(record));
+      od_kernel();
+      break;
+    }
+    playerfound = 0;
+  }
+}

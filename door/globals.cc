@@ -1,0 +1,3 @@
+#include "door/globals.h"
+
+char door_sys_name[37] = {};
