@@ -149,6 +149,7 @@ class CursesConsole final : public Console {
   SCREEN* const screen_;
   const std::string saved_locale_;
   ColorMode color_mode_ = ColorMode::kNone;
+  int pairs_ = 0;
   std::array<wchar_t, 256> glyphs_{};
   int alt_up_code_ = kOwnAltUp;
   int alt_down_code_ = kOwnAltDown;
@@ -197,11 +198,14 @@ void CursesConsole::SetUpColours() {
   if (!no_color && has_colors()) start_color();
   color_mode_ = ChooseColorMode(has_colors(), COLORS, COLOR_PAIRS, no_color);
   if (color_mode_ == ColorMode::kNone) return;
-  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  pairs_ = COLOR_PAIRS;
+  if (GreyOnBlackIsPairZero(color_mode_, pairs_)) {
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  }
   const int fgs = color_mode_ == ColorMode::kSixteen ? 16 : 8;
   for (short bg = 0; bg < 8; ++bg) {
     for (short fg = 0; fg < fgs; ++fg) {
-      const short pair = PairFor(fg, bg, color_mode_);
+      const short pair = PairFor(fg, bg, color_mode_, pairs_);
       if (pair != 0) init_pair(pair, fg, bg);
     }
   }
@@ -255,7 +259,7 @@ void CursesConsole::DrawCell(int row, int col, const Cell& cell) {
   if (style.bold) attrs |= A_BOLD;
   if (style.blink) attrs |= A_BLINK;
   if (style.reverse) attrs |= A_REVERSE;
-  const short pair = PairFor(style.fg, style.bg, color_mode_);
+  const short pair = PairFor(style.fg, style.bg, color_mode_, pairs_);
   const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
   cchar_t cc;
   setcchar(&cc, text, attrs, pair, nullptr);
@@ -295,7 +299,7 @@ void CursesConsole::OnResize() {
   werase(stdscr);
   clearok(curscr, TRUE);
   if (too_small_) {
-    const std::string notice = TerminalSizeProblem(cols, rows);
+    const std::string notice = TerminalSizeNotice(cols, rows);
     mvwaddnstr(stdscr, 0, 0, notice.c_str(), cols);
     wmove(stdscr, 0, 0);
     wrefresh(stdscr);

@@ -31,6 +31,17 @@ std::string TerminalSizeProblem(int cols, int rows) {
          std::to_string(cols) + "x" + std::to_string(rows) + ".";
 }
 
+std::string TerminalSizeNotice(int cols, int rows) {
+  if (cols <= 0) return {};
+  std::string notice = TerminalSizeProblem(cols, rows);
+  if (static_cast<int>(notice.size()) > cols) {
+    notice = "Console needs 80x25; this is " + std::to_string(cols) + "x" +
+             std::to_string(rows) + ".";
+  }
+  if (static_cast<int>(notice.size()) > cols) notice.resize(cols);
+  return notice;
+}
+
 bool NoColorRequested(const char* no_color_value) {
   return no_color_value != nullptr && *no_color_value != '\0';
 }
@@ -70,12 +81,19 @@ CellStyle StyleForAttr(std::uint8_t attr, ColorMode mode) {
   return style;
 }
 
-short PairFor(short fg, short bg, ColorMode mode) {
+bool GreyOnBlackIsPairZero(ColorMode mode, int pairs_available) {
+  return mode != ColorMode::kNone && pairs_available <= PairsUsed(mode);
+}
+
+short PairFor(short fg, short bg, ColorMode mode, int pairs_available) {
   if (mode == ColorMode::kNone) return 0;
   const int n = Foregrounds(mode);
-  const int grey_on_black = kBlack * n + kGrey;
   const int index = bg * n + fg;
-  // Swap grey-on-black with index 0 so that pair 0 is grey on black.
+  if (!GreyOnBlackIsPairZero(mode, pairs_available)) {
+    return static_cast<short>(index + 1);
+  }
+  // Swap grey on black with combination 0 so that it lands on pair 0.
+  const int grey_on_black = kBlack * n + kGrey;
   if (index == grey_on_black) return 0;
   if (index == 0) return static_cast<short>(grey_on_black);
   return static_cast<short>(index);

@@ -19,6 +19,11 @@ std::string TerminalTypeProblem(const char* term);
 // Pure. Empty when a cols x rows terminal is big enough; else the message.
 std::string TerminalSizeProblem(int cols, int rows);
 
+// Pure. The notice shown instead of the screen while the terminal is too
+// small: the full message when it fits on one row, else a shorter one, cut
+// to `cols` if need be.
+std::string TerminalSizeNotice(int cols, int rows);
+
 // NO_COLOR set to anything non-empty asks for no colour (no-color.org).
 bool NoColorRequested(const char* no_color_value);
 
@@ -41,11 +46,15 @@ struct CellStyle {
 // background is drawn reversed, so bars stay visible.
 CellStyle StyleForAttr(std::uint8_t attr, ColorMode mode);
 
-// The colour pair that draws fg on bg (curses numbers), and the number of
-// pairs a mode uses. Grey on black is pair 0, the terminal's default pair,
-// which the console sets to grey on black.
-short PairFor(short fg, short bg, ColorMode mode);
+// The number of colour combinations a mode draws (fg x the 8 backgrounds).
 int PairsUsed(ColorMode mode);
+// The colour pair that draws fg on bg (curses numbers) on a terminal with
+// `pairs_available` pairs. With room, pair n+1 is combination n and pair 0
+// (the terminal's own default colours) is left alone; without room, grey on
+// black takes pair 0, which the console then declares to be grey on black.
+short PairFor(short fg, short bg, ColorMode mode, int pairs_available);
+// Whether PairFor uses pair 0 for grey on black.
+bool GreyOnBlackIsPairZero(ColorMode mode, int pairs_available);
 
 }  // namespace kit
 

@@ -25,6 +25,12 @@ TEST(TerminalCapsTest, TypeAndSizeChecks) {
   EXPECT_NE(TerminalSizeProblem(79, 25), "");
   EXPECT_NE(TerminalSizeProblem(80, 24), "");
 
+  // The notice while too small fits on the terminal's one row.
+  EXPECT_EQ(TerminalSizeNotice(80, 25), "");
+  EXPECT_EQ(TerminalSizeNotice(79, 24), TerminalSizeProblem(79, 24));
+  EXPECT_EQ(TerminalSizeNotice(60, 20), "Console needs 80x25; this is 60x20.");
+  EXPECT_EQ(TerminalSizeNotice(10, 5), "Console ne");
+
   EXPECT_FALSE(NoColorRequested(nullptr));
   EXPECT_FALSE(NoColorRequested(""));
   EXPECT_TRUE(NoColorRequested("1"));
@@ -76,18 +82,32 @@ TEST(TerminalCapsTest, PcAttributesToCursesStyles) {
   }
 }
 
+// Each combination needs a pair of its own, within what the terminal has;
+// pair 0 holds grey on black only when the terminal has no pair to spare.
 TEST(TerminalCapsTest, EveryColourCombinationHasItsOwnPair) {
-  for (ColorMode mode : {ColorMode::kEight, ColorMode::kSixteen}) {
+  const struct {
+    ColorMode mode;
+    int available;
+    bool zero_used;
+  } cases[] = {
+      {ColorMode::kEight, 64, true},     // xterm: pairs 0-63
+      {ColorMode::kEight, 256, false},
+      {ColorMode::kSixteen, 128, true},
+      {ColorMode::kSixteen, 65536, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.available);
+    EXPECT_EQ(GreyOnBlackIsPairZero(c.mode, c.available), c.zero_used);
     std::set<short> pairs;
     for (int attr = 0; attr < 128; ++attr) {
-      const CellStyle s = StyleForAttr(static_cast<std::uint8_t>(attr), mode);
-      const short pair = PairFor(s.fg, s.bg, mode);
-      EXPECT_GE(pair, 0);
-      EXPECT_LT(pair, PairsUsed(mode));
+      const CellStyle s = StyleForAttr(static_cast<std::uint8_t>(attr), c.mode);
+      const short pair = PairFor(s.fg, s.bg, c.mode, c.available);
+      EXPECT_GE(pair, c.zero_used ? 0 : 1);
+      EXPECT_LT(pair, c.available);
       pairs.insert(pair);
     }
-    EXPECT_EQ(static_cast<int>(pairs.size()), PairsUsed(mode));
-    EXPECT_EQ(PairFor(7, 0, mode), 0);  // the default pair is grey on black
+    EXPECT_EQ(static_cast<int>(pairs.size()), PairsUsed(c.mode));
+    EXPECT_EQ(PairFor(7, 0, c.mode, c.available) == 0, c.zero_used);
   }
 }
 
