@@ -3,6 +3,7 @@
 #ifndef ZBX_TESTS_SETTINGS_DROPFILE_DROP_TEST_UTIL_H_
 #define ZBX_TESTS_SETTINGS_DROPFILE_DROP_TEST_UTIL_H_
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -38,6 +39,11 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 inline void SetMtime(const std::string& path, long seconds) {
   const timeval times[2] = {{seconds, 0}, {seconds, 0}};
   ::utimes(path.c_str(), times);
+}
+
+inline long MtimeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_mtime) : -1;
 }
 
 // A fresh directory under the system's temporary directory, removed at
