@@ -1,0 +1,248 @@
+// The kit's output and input calls, in process: the kit talks to a socket
+// whose other end the test holds, as a telnet caller's would be.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "fixed_text.h"
+#include "kit/session/kernel_internal.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/session.h"
+#include "od_kit.h"
+#include "tests/support/screen_asserts.h"
+
+namespace kit {
+namespace {
+
+using zbx_test::RowText;
+
+class SessionIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    caller_ = fds[1];
+    std::string err;
+    Session& s = ODSession();
+    s.transport = OpenHandleTransport(fds[0], &err);
+    ASSERT_TRUE(s.transport) << err;
+    s.console.reset();
+    s.keys.clear();
+    s.out.clear();
+    s.model.Clear();
+    s.encoder = Encoder(TermKind::kAnsi);
+    s.model.SetAvatar(false);
+    od_control.user_ansi = 1;
+    od_control.user_avatar = 0;
+    od_control.user_attribute = 0x06;
+    od_control.od_always_clear = 0;
+    od_control.user_screen_length = 24;
+    od_control.od_page_pausing = 1;
+    od_control.od_continue_col = 0x0F;
+    od_control.user_timelimit = 60;
+    od_control.od_inactivity = 200;
+    ODState().started = true;
+    ODState().exit_done = false;
+    ODStartLimits();
+    ReadCaller(50);  // telnet negotiation the transport may open with
+  }
+
+  void TearDown() override {
+    ODState().started = false;
+    ODSession().transport.reset();
+    ODSession().keys.clear();
+    ::close(caller_);
+  }
+
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(::write(caller_, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  // What the caller received within `ms`.
+  std::string ReadCaller(int ms) {
+    ODFlushOutput();
+    std::string got;
+    pollfd fd{caller_, POLLIN, 0};
+    while (::poll(&fd, 1, ms) > 0) {
+      char buf[4096];
+      const ssize_t n = ::read(caller_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+      ms = 20;
+    }
+    return got;
+  }
+
+  const ScreenModel& screen() { return ODSession().model; }
+
+  int caller_ = -1;
+};
+
+TEST_F(SessionIoTest, InputStrEchoesWithinRangeAndLength) {
+  const struct {
+    const char* typed;
+    int max;
+    const char* stored;
+    const char* echo;
+  } cases[] = {
+      {"abc\r", 47, "abc", "abc\n\r"},
+      {"\b\bab\b\r", 47, "a", "ab\b \b\n\r"},  // Backspace on empty: nothing
+      {"abcdef\n", 3, "abc", "abc\n\r"},        // LF ends too; past max ignored
+      // DEL is in range; 0x1F and 0xFF (doubled: telnet) are not.
+      {"a\x7f\x1f\xff\xff" "b\r", 47, "a\x7f" "b", "a\x7f" "b\n\r"},
+      {"\r", 47, "", "\n\r"},
+  };
+  for (const auto& c : cases) {
+    Type(c.typed);
+    char buffer[64];
+    std::memset(buffer, 'x', sizeof buffer);
+    od_input_str(buffer, c.max, 32, 127);
+    EXPECT_STREQ(buffer, c.stored) << c.typed;
+    EXPECT_EQ(ReadCaller(50), c.echo) << c.typed;
+  }
+}
+
+TEST_F(SessionIoTest, GetInputDecodesSequencesAndKeepsRawKeys) {
+  Type("\x1b[D\x04q");
+  tODInputEvent event{};
+  ASSERT_TRUE(od_get_input(&event, 0xFFFFFFFF, 0));
+  EXPECT_EQ(event.EventType, EVENT_EXTENDED_KEY);
+  EXPECT_EQ(event.chKeyPress, OD_KEY_LEFT);
+  EXPECT_NE(event.bFromRemote, 0);
+  ASSERT_TRUE(od_get_input(&event, 0xFFFFFFFF, 0));
+  EXPECT_EQ(event.chKeyPress, OD_KEY_RIGHT);
+  ASSERT_TRUE(od_get_input(&event, 0xFFFFFFFF, 0));
+  EXPECT_EQ(event.EventType, EVENT_CHARACTER);
+  EXPECT_EQ(event.chKeyPress, 'q');
+  // od_get_key hands the same bytes over one at a time.
+  Type("\x1b[C");
+  EXPECT_EQ(od_get_key(true), '\x1b');
+  EXPECT_EQ(od_get_key(true), '[');
+  EXPECT_EQ(od_get_key(true), 'C');
+  EXPECT_EQ(od_get_key(false), 0);
+}
+
+TEST_F(SessionIoTest, LoneEscapeArrivesAfterItsLatency) {
+  Type("\x1b");
+  const std::int64_t start = ODNowMs();
+  tODInputEvent event{};
+  ASSERT_TRUE(od_get_input(&event, 2000, 0));
+  EXPECT_EQ(event.EventType, EVENT_CHARACTER);
+  EXPECT_EQ(event.chKeyPress, 0x1B);
+  EXPECT_GE(ODNowMs() - start, kEscapeLatencyMs - 10);
+  // A timeout with nothing typed returns no event.
+  EXPECT_FALSE(od_get_input(&event, 30, 0));
+}
+
+TEST_F(SessionIoTest, PrintfAppliesMarkupAlsoInsideInsertedText) {
+  od_set_cursor(3, 1);
+  od_printf("A`bright red`B%sD", "`cyan`C");
+  ReadCaller(20);
+  EXPECT_EQ(RowText(screen(), 2), "ABCD");
+  EXPECT_EQ(screen().At(2, 0).attr, 0x07);
+  EXPECT_EQ(screen().At(2, 1).attr, 0x0C);
+  EXPECT_EQ(screen().At(2, 2).attr, 0x03);
+  EXPECT_EQ(screen().At(2, 3).attr, 0x03);
+  // An unclosed backquote: the rest is markup, never shown.
+  od_set_cursor(4, 1);
+  od_printf("x`green y");
+  ReadCaller(20);
+  EXPECT_EQ(RowText(screen(), 3), "x");
+  // The formatted text stops below 512 bytes.
+  od_set_cursor(5, 1);
+  std::string long_text(600, 'z');
+  od_printf("%s", long_text.c_str());
+  const std::string sent = ReadCaller(50);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 'z'), 511);
+}
+
+TEST_F(SessionIoTest, PlainTerminalGetsNoColourOrCursorBytes) {
+  od_control.user_ansi = 0;
+  ODSession().encoder = Encoder(TermKind::kPlain);
+  od_printf("`bright red`Sorry");
+  od_set_color(3, 0);
+  EXPECT_TRUE(od_set_cursor(5, 5));
+  EXPECT_EQ(ReadCaller(20), "Sorry");
+}
+
+TEST_F(SessionIoTest, CursorBelowOneIsRefusedAndClearFollowsTheCallerSetting) {
+  EXPECT_FALSE(od_set_cursor(0, 5));
+  EXPECT_FALSE(od_set_cursor(5, 0));
+  EXPECT_EQ(ReadCaller(20), "");
+  od_control.user_attribute = 0x04;  // the caller turned clearing off
+  od_clr_scr();
+  EXPECT_EQ(ReadCaller(20), "");
+  od_control.od_always_clear = 1;
+  od_clr_scr();
+  EXPECT_EQ(ReadCaller(20), "\f");
+}
+
+class SendFileTest : public SessionIoTest {
+ protected:
+  void SetUp() override {
+    SessionIoTest::SetUp();
+    char templ[] = "/tmp/zbx-sendfile-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+    ASSERT_EQ(::getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(::chdir(old_cwd_), 0);
+    std::system(("rm -rf " + dir_).c_str());
+    SessionIoTest::TearDown();
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  std::string dir_;
+  char old_cwd_[4096];
+};
+
+TEST_F(SendFileTest, SendsRawStopsAtEofMarkAndFindsAnyCase) {
+  Write("ART.ANS", "\x1b[2;3H\x1b[1;33mHi\x1aSAUCE00");
+  EXPECT_TRUE(od_send_file("art.ans"));
+  EXPECT_EQ(ReadCaller(50), "\x1b[2;3H\x1b[1;33mHi");
+  EXPECT_EQ(RowText(screen(), 1), "  Hi");
+  // The encoder knows where the file left the cursor and colour.
+  od_printf("!");
+  EXPECT_EQ(ReadCaller(50), "!");
+  EXPECT_FALSE(od_send_file("missing.ans"));
+  EXPECT_EQ(ReadCaller(20), "");
+}
+
+TEST_F(SendFileTest, PausesEachScreenfulAndStopsOnRequest) {
+  od_control.user_screen_length = 5;  // a pause after every 3 lines
+  std::string text;
+  for (int i = 1; i <= 7; ++i) text += "line " + std::to_string(i) + "\r\n";
+  Write("long.ans", text);
+  Type("n");  // answered at the first prompt
+  EXPECT_TRUE(od_send_file("long.ans"));
+  const std::string got = ReadCaller(50);
+  EXPECT_NE(got.find("line 3\r\n"), std::string::npos);
+  EXPECT_NE(got.find("Continue? [Y/n/=]"), std::string::npos);
+  EXPECT_EQ(got.find("line 4"), std::string::npos);
+
+  // "s" stops a file at once; a key that is not for the file stays queued.
+  Type("s");
+  EXPECT_TRUE(od_send_file("long.ans"));
+  EXPECT_EQ(ReadCaller(50).find("line 4"), std::string::npos);
+  Type("\x1b[C");
+  od_control.od_page_pausing = 0;
+  EXPECT_TRUE(od_send_file("long.ans"));
+  EXPECT_NE(ReadCaller(50).find("line 7"), std::string::npos);
+  EXPECT_EQ(od_get_key(true), '\x1b');
+}
+
+}  // namespace
+}  // namespace kit
