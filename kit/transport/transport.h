@@ -22,23 +22,39 @@ class Transport {
   // Writes what it can of `bytes` (0xFF doubled for telnet) and sets
   // *written to the count of input bytes taken.
   virtual IoStatus Write(std::string_view bytes, std::size_t* written) = 0;
+  // Wait for POLLIN here. A short Write: wait for POLLOUT on write_fd().
   virtual int poll_fd() const = 0;
+  virtual int write_fd() const { return poll_fd(); }
   // Serial: DCD. Others: the peer has not gone.
   virtual bool CarrierDetected() = 0;
-  // Ends the use of the channel; drops the line when `hangup`.
+  // Ends the use of the channel: terminal settings and descriptor flags are
+  // put back as they were found; `hangup` drops the line (DTR off, socket
+  // shut down), otherwise the BBS can take the caller back. Safe to call
+  // twice; the destructor releases without hanging up.
   virtual void Release(bool hangup) = 0;
   virtual const char* kind_name() const = 0;  // for messages: "socket", ...
 };
 
-// The caller on an already-open descriptor: a socket speaks telnet, a
-// terminal or serial device is raw. Null with *err set when `fd` is not an
-// open descriptor.
+// The caller on an already-open descriptor (not taken over: never closed):
+// a socket speaks telnet and is greeted with the character-mode options; a
+// terminal or serial device is put in raw mode; anything else is used raw.
+// Null with *err "Handle 9 is not an open descriptor" when it is not open.
 std::unique_ptr<Transport> OpenHandleTransport(int fd, std::string* err);
-// A BBS's "stdio door": stdin/stdout, no telnet filter.
+// A BBS's "stdio door": stdin/stdout, no telnet filter; a terminal on stdin
+// is put in raw mode. Null with *err only if stdin or stdout is not open.
 std::unique_ptr<Transport> OpenStdioTransport(std::string* err);
-// /dev/ttyS<port>, raw 8N1 at `baud` (0: leave the speed).
+// The same on any two descriptors (tests, or a BBS that names them).
+std::unique_ptr<Transport> OpenStdioTransportOn(int in_fd, int out_fd,
+                                                std::string* err);
+// /dev/ttyS<port>, raw 8N1 at `baud` (0, or a rate that is no line speed:
+// leave the speed), with carrier from DCD. Null with *err "Unable to open
+// serial port /dev/ttyS4: No such file or directory" on failure.
 std::unique_ptr<Transport> OpenSerialTransport(int port, std::uint32_t baud,
                                                std::string* err);
+// The same on a device path (a port configured by name).
+std::unique_ptr<Transport> OpenSerialDevice(const std::string& path,
+                                            std::uint32_t baud,
+                                            std::string* err);
 
 }  // namespace kit
 

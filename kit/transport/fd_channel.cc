@@ -1,0 +1,82 @@
+#include "kit/transport/fd_channel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kit {
+
+IoStatus StatusFromErrno(int err) {
+  if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR) {
+    return IoStatus::kWouldBlock;
+  }
+  return IoStatus::kCarrierLost;
+}
+
+FdChannel::FdChannel(int fd, bool is_socket) : fd_(fd), is_socket_(is_socket) {
+  saved_flags_ = ::fcntl(fd_, F_GETFL);
+  if (saved_flags_ >= 0 && !(saved_flags_ & O_NONBLOCK)) {
+    ::fcntl(fd_, F_SETFL, saved_flags_ | O_NONBLOCK);
+  }
+}
+
+void FdChannel::RestoreFlags() {
+  if (saved_flags_ >= 0) ::fcntl(fd_, F_SETFL, saved_flags_);
+  saved_flags_ = -1;
+}
+
+IoStatus FdChannel::ReadSome(std::string* out) {
+  if (lost_) return IoStatus::kCarrierLost;
+  char buf[4096];
+  std::size_t total = 0;
+  while (total < kMaxReadPerCall) {
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      out->append(buf, static_cast<std::size_t>(n));
+      total += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && StatusFromErrno(errno) == IoStatus::kWouldBlock) break;
+    lost_ = true;  // end of file, or the link failed
+    return IoStatus::kCarrierLost;
+  }
+  return total > 0 ? IoStatus::kOk : IoStatus::kWouldBlock;
+}
+
+IoStatus FdChannel::WriteSome(std::string_view bytes, std::size_t* written) {
+  *written = 0;
+  if (lost_) return IoStatus::kCarrierLost;
+  while (*written < bytes.size()) {
+    const char* from = bytes.data() + *written;
+    const std::size_t left = bytes.size() - *written;
+    // MSG_NOSIGNAL: a hung-up socket is an error here, never SIGPIPE.
+    const ssize_t n = is_socket_ ? ::send(fd_, from, left, MSG_NOSIGNAL)
+                                 : ::write(fd_, from, left);
+    if (n > 0) {
+      *written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && StatusFromErrno(errno) == IoStatus::kWouldBlock) {
+      return IoStatus::kWouldBlock;
+    }
+    lost_ = true;
+    return IoStatus::kCarrierLost;
+  }
+  return IoStatus::kOk;
+}
+
+bool FdChannel::HungUp() {
+  if (lost_) return true;
+  pollfd p = {fd_, 0, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kit

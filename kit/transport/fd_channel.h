@@ -1,0 +1,56 @@
+// Non-blocking reads and writes on one descriptor, with the rules every
+// transport shares: EINTR is retried, short writes are reported, and end of
+// file, hang-up and link errors are carrier loss.
+#ifndef ZBX_KIT_TRANSPORT_FD_CHANNEL_H_
+#define ZBX_KIT_TRANSPORT_FD_CHANNEL_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "kit/transport/transport.h"
+
+namespace kit {
+
+// The one place errno becomes our status: EAGAIN is kWouldBlock, anything
+// else (EPIPE, EIO, ECONNRESET, ...) means the caller can no longer be
+// reached.
+IoStatus StatusFromErrno(int err);
+
+// Most bytes one ReadSome() takes, so a flood is handed over in pieces.
+inline constexpr std::size_t kMaxReadPerCall = 64 * 1024;
+
+class FdChannel final {
+ public:
+  // Does not take ownership of `fd`. Sets O_NONBLOCK; RestoreFlags() puts
+  // the descriptor's flags back (they are shared with whoever handed it
+  // over, such as the BBS or the shell).
+  FdChannel(int fd, bool is_socket);
+  FdChannel(const FdChannel&) = delete;
+  FdChannel& operator=(const FdChannel&) = delete;
+
+  int fd() const { return fd_; }
+  bool lost() const { return lost_; }
+
+  // Appends what is there now (at most kMaxReadPerCall). kOk: bytes came;
+  // kWouldBlock: none; kCarrierLost: end of file or an error (bytes read
+  // before it are still appended). Carrier loss is sticky.
+  IoStatus ReadSome(std::string* out);
+  // Writes until done or the descriptor is full; *written = bytes taken.
+  // kOk: all of them; kWouldBlock: some left.
+  IoStatus WriteSome(std::string_view bytes, std::size_t* written);
+  // True once the channel has failed, or poll() shows POLLHUP/POLLERR now.
+  // Never waits and never reads.
+  bool HungUp();
+  void RestoreFlags();
+
+ private:
+  const int fd_;
+  const bool is_socket_;
+  int saved_flags_ = -1;
+  bool lost_ = false;
+};
+
+}  // namespace kit
+
+#endif  // ZBX_KIT_TRANSPORT_FD_CHANNEL_H_

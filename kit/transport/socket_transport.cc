@@ -1,0 +1,103 @@
+#include "kit/transport/socket_transport.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include "kit/transport/fd_channel.h"
+#include "kit/transport/telnet_filter.h"
+
+namespace kit {
+namespace {
+
+constexpr std::size_t kMaxWritePerCall = 64 * 1024;
+
+class SocketTransport final : public Transport {
+ public:
+  explicit SocketTransport(int fd) : channel_(fd, /*is_socket=*/true) {
+    // Keys echo one by one: small packets must not wait (Nagle). Fails
+    // harmlessly on a local socket.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    owed_ = filter_.Greeting();
+    FlushOwed();
+  }
+  ~SocketTransport() override { Release(/*hangup=*/false); }
+
+  IoStatus Read(std::string* out) override {
+    if (released_) return IoStatus::kCarrierLost;
+    std::string raw;
+    const IoStatus status = channel_.ReadSome(&raw);
+    const std::size_t before = out->size();
+    std::string reply;
+    filter_.Receive(raw, out, &reply);
+    owed_ += reply;
+    FlushOwed();
+    if (status == IoStatus::kCarrierLost) return status;
+    return out->size() > before ? IoStatus::kOk : IoStatus::kWouldBlock;
+  }
+
+  IoStatus Write(std::string_view bytes, std::size_t* written) override {
+    *written = 0;
+    if (released_) return IoStatus::kCarrierLost;
+    if (const IoStatus s = FlushOwed(); s != IoStatus::kOk) return s;
+    // More than a socket buffer never goes in one call: escape only that.
+    const std::string_view chunk = bytes.substr(0, kMaxWritePerCall);
+    std::string escaped;
+    TelnetFilter::Escape(chunk, &escaped);
+    std::size_t sent = 0;
+    const IoStatus status = channel_.WriteSome(escaped, &sent);
+    *written = InputBytesSent(chunk, sent);
+    if (status == IoStatus::kCarrierLost) return status;
+    return *written == bytes.size() ? IoStatus::kOk : IoStatus::kWouldBlock;
+  }
+
+  int poll_fd() const override { return channel_.fd(); }
+  bool CarrierDetected() override { return !released_ && !channel_.HungUp(); }
+
+  void Release(bool hangup) override {
+    if (released_) return;
+    released_ = true;
+    if (hangup) ::shutdown(channel_.fd(), SHUT_RDWR);
+    channel_.RestoreFlags();
+  }
+
+  const char* kind_name() const override { return "socket"; }
+
+ private:
+  // Bytes of the telnet stream owed to the peer go before any new output.
+  IoStatus FlushOwed() {
+    if (owed_.empty()) return IoStatus::kOk;
+    std::size_t sent = 0;
+    const IoStatus status = channel_.WriteSome(owed_, &sent);
+    owed_.erase(0, sent);
+    return status;
+  }
+
+  // How many input bytes `sent` escaped bytes carried. A doubled 0xFF cut
+  // in half counts as taken; its second half is owed.
+  std::size_t InputBytesSent(std::string_view bytes, std::size_t sent) {
+    std::size_t pos = 0;
+    std::size_t taken = 0;
+    for (; taken < bytes.size() && pos < sent; ++taken) {
+      const bool doubled =
+          static_cast<unsigned char>(bytes[taken]) == telnet::kIac;
+      pos += doubled ? 2 : 1;
+      if (pos > sent) owed_.push_back(static_cast<char>(telnet::kIac));
+    }
+    return taken;
+  }
+
+  FdChannel channel_;
+  TelnetFilter filter_;
+  std::string owed_;
+  bool released_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> MakeSocketTransport(int fd) {
+  return std::make_unique<SocketTransport>(fd);
+}
+
+}  // namespace kit

@@ -1,0 +1,144 @@
+#include "kit/transport/telnet_filter.h"
+
+namespace kit {
+namespace {
+
+using telnet::kBinary;
+using telnet::kDo;
+using telnet::kDont;
+using telnet::kEcho;
+using telnet::kIac;
+using telnet::kSb;
+using telnet::kSe;
+using telnet::kSga;
+using telnet::kWill;
+using telnet::kWont;
+
+// We echo and suppress go-ahead; binary mode is fine either way. The peer
+// may suppress go-ahead and send binary; its echo or window size we refuse.
+bool WeWill(std::uint8_t option) {
+  return option == kBinary || option == kEcho || option == kSga;
+}
+bool WeAccept(std::uint8_t option) {
+  return option == kBinary || option == kSga;
+}
+
+void Command(std::uint8_t verb, std::uint8_t option, std::string* out) {
+  out->push_back(static_cast<char>(kIac));
+  out->push_back(static_cast<char>(verb));
+  out->push_back(static_cast<char>(option));
+}
+
+}  // namespace
+
+std::string TelnetFilter::Greeting() {
+  std::string out;
+  for (std::uint8_t option : {kEcho, kSga}) {
+    if (local_[option] == Side::kNo) {
+      local_[option] = Side::kWantYes;
+      Command(kWill, option, &out);
+    }
+  }
+  if (remote_[kSga] == Side::kNo) {
+    remote_[kSga] = Side::kWantYes;
+    Command(kDo, kSga, &out);
+  }
+  return out;
+}
+
+void TelnetFilter::Escape(std::string_view bytes, std::string* out) {
+  for (char c : bytes) {
+    out->push_back(c);
+    if (static_cast<std::uint8_t>(c) == kIac) out->push_back(c);
+  }
+}
+
+void TelnetFilter::DataByte(std::uint8_t c, std::string* data) {
+  if (after_cr_ && (c == '\0' || c == '\n')) {
+    after_cr_ = false;
+    return;
+  }
+  after_cr_ = c == '\r';
+  data->push_back(static_cast<char>(c));
+}
+
+// RFC 1143 without the queue bits: a request for a state we are in is not
+// answered, an agreement to what we asked for is not answered, and a
+// refusal of an option we do not support is sent once.
+void TelnetFilter::Negotiate(std::uint8_t verb, std::uint8_t option,
+                             std::string* reply) {
+  const bool about_us = verb == kDo || verb == kDont;
+  Side& side = about_us ? local_[option] : remote_[option];
+  const bool wants_on = verb == kDo || verb == kWill;
+  if (wants_on) {
+    if (side == Side::kYes) return;
+    if (side == Side::kWantYes) {
+      side = Side::kYes;
+      return;
+    }
+    if (about_us ? WeWill(option) : WeAccept(option)) {
+      side = Side::kYes;
+      Command(about_us ? kWill : kDo, option, reply);
+      return;
+    }
+    bool& refused = about_us ? refused_local_[option] : refused_remote_[option];
+    if (!refused) Command(about_us ? kWont : kDont, option, reply);
+    refused = true;
+    return;
+  }
+  // DONT / WONT: always agreed to; acknowledged only if it was on.
+  const bool was_on = side == Side::kYes;
+  side = Side::kNo;
+  if (was_on) Command(about_us ? kWont : kDont, option, reply);
+}
+
+void TelnetFilter::Receive(std::string_view bytes, std::string* data,
+                           std::string* reply) {
+  for (char ch : bytes) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    switch (state_) {
+      case State::kData:
+        if (c == kIac) {
+          state_ = State::kIac;
+        } else {
+          DataByte(c, data);
+        }
+        break;
+      case State::kIac:
+        if (c == kIac) {
+          DataByte(c, data);
+          state_ = State::kData;
+        } else if (c >= kWill && c <= kDont) {
+          verb_ = c;
+          state_ = State::kOption;
+        } else if (c == kSb) {
+          sub_length_ = 0;
+          state_ = State::kSub;
+        } else {
+          state_ = State::kData;  // NOP, GA, AYT, IP, ...: nothing to do
+        }
+        break;
+      case State::kOption:
+        Negotiate(verb_, c, reply);
+        state_ = State::kData;
+        break;
+      case State::kSub:
+        if (c == kIac) {
+          state_ = State::kSubIac;
+        } else if (++sub_length_ > kMaxSubnegotiation) {
+          state_ = State::kData;
+        }
+        break;
+      case State::kSubIac:
+        // IAC SE ends it; IAC IAC is a 0xFF inside it.
+        if (c == kSe || ++sub_length_ > kMaxSubnegotiation) {
+          state_ = State::kData;
+        } else {
+          state_ = State::kSub;
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace kit

@@ -1,0 +1,62 @@
+#include "kit/transport/tty_transport.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "kit/transport/fd_channel.h"
+#include "kit/transport/terminal_mode.h"
+
+namespace kit {
+namespace {
+
+class TtyTransport final : public Transport {
+ public:
+  explicit TtyTransport(int fd)
+      : channel_(fd, /*is_socket=*/false), is_tty_(::isatty(fd) == 1) {
+    std::string ignored;  // a terminal that refuses raw mode still works
+    if (is_tty_) (void)mode_.EnterRaw(fd, RawModeOptions{}, &ignored);
+  }
+  ~TtyTransport() override { Release(/*hangup=*/false); }
+
+  IoStatus Read(std::string* out) override {
+    if (released_) return IoStatus::kCarrierLost;
+    return channel_.ReadSome(out);
+  }
+  IoStatus Write(std::string_view bytes, std::size_t* written) override {
+    *written = 0;
+    if (released_) return IoStatus::kCarrierLost;
+    return channel_.WriteSome(bytes, written);
+  }
+  int poll_fd() const override { return channel_.fd(); }
+  bool CarrierDetected() override { return !released_ && !channel_.HungUp(); }
+
+  void Release(bool hangup) override {
+    if (released_) return;
+    released_ = true;
+    if (hangup && is_tty_) {
+      // A modem line hangs up when DTR drops; other terminals ignore it.
+      const int dtr = TIOCM_DTR;
+      ::ioctl(channel_.fd(), TIOCMBIC, &dtr);
+    }
+    mode_.Restore(/*keep_line=*/!hangup);
+    channel_.RestoreFlags();
+  }
+
+  const char* kind_name() const override {
+    return is_tty_ ? "terminal" : "handle";
+  }
+
+ private:
+  FdChannel channel_;
+  const bool is_tty_;
+  TerminalMode mode_;
+  bool released_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> MakeTtyTransport(int fd) {
+  return std::make_unique<TtyTransport>(fd);
+}
+
+}  // namespace kit
