@@ -157,4 +157,21 @@ TEST_F(ConfigE2eTest, CustomDropFileNamesTheCaller) {
   EXPECT_EQ(door_.output().find("Player not found!"), std::string::npos);
 }
 
+TEST_F(ConfigE2eTest, DoorDirThatCannotBeEnteredIsLogged) {
+  WriteGame("");
+  ASSERT_TRUE(door_.WriteFile("door.cfg", "DoorDir D:\\NO\\SUCH\\DIR\n"));
+  ASSERT_TRUE(door_.Start({"-B", "38400", "-P", "1", "-USERNAME", "Bob",
+                           "Walker"}))
+      << door_.error();
+  // The door goes on from where it was started, where its files are here.
+  EnterProfileScreen();
+  ASSERT_TRUE(door_.Send("q"));
+  const zbx_test::ExitResult result = door_.WaitExit();
+  EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result) << Why();
+  EXPECT_NE(door_.ReadFile("ZBX.LOG").find(
+                "Unable to change to door directory D:\\NO\\SUCH\\DIR"),
+            std::string::npos)
+      << door_.ReadFile("ZBX.LOG");
+}
+
 }  // namespace
