@@ -1,5 +1,7 @@
 #include "tests/support/game_data.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +13,8 @@
 
 #include "data/player_record.h"
 #include "fixed_text.h"
+
+extern char** environ;
 
 namespace test_support {
 namespace {
@@ -170,6 +174,37 @@ std::vector<prf> DemoProfiles() {
 bool WriteDemoData(const std::string& dir) {
   return WriteBytes(dir + "/player.lst", DemoPlayerList()) &&
          WriteBytes(dir + "/profile.lst", ProfileBytes(DemoProfiles()));
+}
+
+LockHolder::LockHolder(const std::string& path, const char* mode,
+                       int millis) {
+  int out[2];
+  if (::pipe(out) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string binary = ZBX_FIXTURE_BINARY;
+  std::string hold = "hold";
+  std::string file = path;
+  std::string how = mode;
+  std::string time = std::to_string(millis);
+  char* argv[] = {binary.data(), hold.data(), file.data(), how.data(),
+                  time.data(), nullptr};
+  if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv, environ) !=
+      0) {
+    pid_ = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  char said[5] = {};
+  held_ = pid_ > 0 && ::read(out[0], said, 4) == 4 &&
+          std::string_view(said) == "held";
+  ::close(out[0]);
+}
+
+LockHolder::~LockHolder() {
+  if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
 }
 
 GameDir::GameDir() {

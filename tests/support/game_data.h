@@ -4,6 +4,8 @@
 #ifndef ZBX_TESTS_SUPPORT_GAME_DATA_H_
 #define ZBX_TESTS_SUPPORT_GAME_DATA_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,24 @@ std::string DemoPlayerList();
 std::vector<prf> DemoProfiles();
 // Writes player.lst and profile.lst into `dir`. False on an I/O error.
 bool WriteDemoData(const std::string& dir);
+
+// Another node: a zbx_fixture process holding `path` locked ("shared" or
+// "exclusive") for `millis`. The constructor returns once the lock is held
+// (held() true) or the holder failed; the destructor waits for the holder
+// to end, so the lock is gone afterwards.
+class LockHolder final {
+ public:
+  LockHolder(const std::string& path, const char* mode, int millis);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
 
 // A fresh directory removed with its contents afterwards; Enter() makes it
 // the current directory until destruction (the data files are opened by
