@@ -12,6 +12,7 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kMaxLine = 254;
+constexpr int kDosEof = 0x1A;
 
 // Stores `text` cut to `limit` characters (and to the field).
 template <std::size_t N>
@@ -41,6 +42,10 @@ std::optional<std::string> CustomDropFile::NextLine() {
   bool any = false;
   for (int c = stream_->get(); c != std::char_traits<char>::eof();
        c = stream_->get()) {
+    if (c == kDosEof) {  // DOS text files may end with Ctrl-Z
+      stream_.reset();
+      break;
+    }
     any = true;
     if (c == '\n') break;
     if (c == '\r' && stream_->peek() == '\n') continue;  // text mode

@@ -17,8 +17,8 @@
 
 namespace kit {
 
-// Lines of an open custom drop file, read as a DOS text stream (CR LF is a
-// line end).
+// Lines of an open custom drop file, read as a DOS text stream: CR LF is a
+// line end and Ctrl-Z ends the file.
 class CustomDropFile final {
  public:
   explicit CustomDropFile(std::unique_ptr<std::istream> stream)

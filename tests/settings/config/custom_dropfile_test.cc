@@ -158,6 +158,9 @@ TEST_F(CustomDropFileTest, LineKeywords) {
       {"Nonsense Security", "5\n7", [](auto& c, auto&) { return long{c.user_security}; }, 7},
       // More line keywords than lines: the surplus does nothing.
       {"Security Security", "9", [](auto& c, auto&) { return long{c.user_security}; }, 9},
+      {"Security Security", "9\r\n\x1a", [](auto& c, auto&) { return long{c.user_security}; }, 9},
+      {"Security Security", "9\r\n\x1a" "5\r\n",
+       [](auto& c, auto&) { return long{c.user_security}; }, 9},
   };
   for (const auto& c : cases) {
     files_["D.TXT"] = c.file;
