@@ -140,6 +140,9 @@ struct PagingCase {
   std::vector<std::string> names;      // name bar after each key
 };
 
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyForms& k, std::ostream* os) { *os << k.name; }
+
 class PagingTest : public ProfileScreensTest,
                    public testing::WithParamInterface<
                        std::tuple<PagingCase, KeyForms>> {};
