@@ -24,6 +24,10 @@ void ODRegisterExitHandler() {
   static bool registered = false;
   if (registered) return;
   registered = true;
+  // Statics made after this registration are destroyed before the handler
+  // runs; the session and the kit's state must outlive it.
+  ODState();
+  ODSession();
   std::atexit(AtProcessExit);
 }
 
