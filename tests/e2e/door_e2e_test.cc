@@ -1,0 +1,234 @@
+// The caller's way through the door, end to end: the door runs as its own
+// process on a socket and the caller's screen is decoded by libvterm.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixed_text.h"
+#include "tests/support/game_data.h"
+#include "tests/support/harness.h"
+#include "tests/support/screen_asserts.h"
+#include "tests/support/vterm_screen.h"
+
+namespace {
+
+using test_support::LockHolder;
+using test_support::ParseProfiles;
+using test_support::ProfileBytes;
+using zbx_test::RowText;
+using zbx_test::TextAt;
+
+constexpr const char* kFarewell = "Take care!  We'll see you soon....";
+constexpr const char* kPrompt = "Press [ENTER] to continue.";
+// The prompt's last piece, after its colour changes.
+constexpr const char* kPromptEnd = " to continue.\n\r";
+constexpr std::uint8_t kCyan = 3;
+
+class DoorE2eTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* art : {"propen.ans", "profile.ans", "pr.ans",
+                            "prhelp.ans", "prline.ans", "prline2.ans"}) {
+      ASSERT_TRUE(door_.CopyAsset(art));
+    }
+    std::string roster = test_support::PlayerRecord("Someone Else", "Eve Doe");
+    roster += test_support::PlayerRecord("Captain Nova", "Bob Walker", 1);
+    ASSERT_TRUE(door_.WriteFile("player.lst", roster));
+    ASSERT_TRUE(door_.WriteFile("profile.lst", ""));
+  }
+
+  void Start(const std::string& first, const std::string& last,
+             std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"-USERNAME", first, last, "-B", "38400",
+                                     "-P", "1", "-TIMELEFT", "30"};
+    args.insert(args.end(), more.begin(), more.end());
+    ASSERT_TRUE(door_.Start(args)) << door_.error();
+  }
+
+  const zbx_test::VtermScreen& Screen() {
+    const std::string& out = door_.output();
+    if (fed_ < out.size()) {
+      screen_.Feed(std::string_view(out).substr(fed_));
+      fed_ = out.size();
+    }
+    return screen_;
+  }
+  // The row (0-based) whose text is `text`, or -1.
+  int RowShowing(const std::string& text) {
+    for (int r = 0; r < kit::kScreenRows; ++r) {
+      if (RowText(Screen(), r) == text) return r;
+    }
+    return -1;
+  }
+  void Settle() {
+    for (int k = 0; k < 40 && !door_.ReadFor(150).empty(); ++k) {
+    }
+    Screen();
+  }
+  std::string Why() {
+    return "\nscreen:\n" + zbx_test::DumpScreen(Screen()) +
+           "stderr: " + door_.StderrLog();
+  }
+
+  // Through the splash and the title screen to the sample profile.
+  void EnterProfileScreen() {
+    ASSERT_TRUE(door_.WaitFor([&] { return door_.output().size() > 200; }))
+        << "no splash" << Why();
+    ASSERT_TRUE(door_.Send(" "));
+    ASSERT_TRUE(door_.ReadUntil("press any key to enter", 5000))
+        << "no title screen" << Why();
+    ASSERT_TRUE(door_.Send(" "));
+    ASSERT_TRUE(door_.WaitFor([&] {
+      return TextAt(Screen(), 0, 26, 12) == "Default Dude";
+    })) << Why();
+  }
+
+  void ExpectExit0() {
+    const zbx_test::ExitResult result = door_.WaitExit(5000);
+    EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result) << Why();
+  }
+
+  zbx_test::DoorProcess door_;
+  zbx_test::VtermScreen screen_;
+  std::size_t fed_ = 0;
+};
+
+struct Refusal {
+  const char* what;
+  bool avatar;  // AVATAR on, ANSI off, from a custom drop file
+};
+
+class RefusalTest : public DoorE2eTest,
+                    public testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusalTest, CallerWithoutAnsiIsTurnedAway) {
+  // The game holds the roster: a door that read it would stall 10 s here.
+  LockHolder game(door_.PathOf("player.lst"), "exclusive", 4000);
+  ASSERT_TRUE(game.held());
+  if (GetParam().avatar) {
+    ASSERT_TRUE(door_.WriteFile(
+        "door.cfg",
+        "CustomFileName caller.txt\n"
+        "CustomFileLine ComPort\nCustomFileLine ModemBPS\n"
+        "CustomFileLine UserFirstName\nCustomFileLine UserLastName\n"
+        "CustomFileLine MinutesLeft\nCustomFileLine ANSI\n"
+        "CustomFileLine AVATAR\n"));
+    ASSERT_TRUE(door_.WriteFile("bbs/CALLER.TXT",
+                                "1\r\n38400\r\nBob\r\nWalker\r\n25\r\nno\r\n"
+                                "yes\r\n"));
+    zbx_test::DoorOptions options;
+    options.args = {"-D", "bbs"};
+    ASSERT_TRUE(door_.Start(options)) << door_.error();
+  } else {
+    Start("Bob", "Walker", {"-G", "0"});
+  }
+  ASSERT_TRUE(door_.ReadUntil(kPromptEnd, 3000)) << door_.output();
+  const std::string& out = door_.output();
+  EXPECT_NE(out.find("Sorry, this is an ANSI intensive IGM.  You _must_ have"
+                     "\n\rANSI enabled to use this.\n\r\n\r"),
+            std::string::npos)
+      << out;
+  if (!GetParam().avatar) {
+    // No graphics: the colour markup sends nothing.
+    EXPECT_NE(out.find(std::string(kPrompt) + "\n\r"), std::string::npos);
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  }
+  // Only CR or LF ends the pause.
+  ASSERT_TRUE(door_.Send("y \x1b"));
+  door_.ReadFor(400);
+  EXPECT_TRUE(door_.running());
+  ASSERT_TRUE(door_.Send("\r"));
+  ExpectExit0();
+  EXPECT_EQ(door_.output().find(kFarewell), std::string::npos);
+  EXPECT_NE(door_.ReadFile("ZBX.LOG").find("Exiting door with errorlevel 0"),
+            std::string::npos)
+      << door_.ReadFile("ZBX.LOG");
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, RefusalTest,
+                         testing::Values(Refusal{"plain", false},
+                                         Refusal{"avatar", true}),
+                         [](const auto& info) {
+                           return std::string(info.param.what);
+                         });
+
+TEST_F(DoorE2eTest, UnknownCallerIsToldAndPaused) {
+  // The profile screens would create a missing store; they must not run.
+  ASSERT_TRUE(std::filesystem::remove(door_.PathOf("profile.lst")));
+  Start("Nobody", "Known");
+  ASSERT_TRUE(door_.ReadUntil(kPromptEnd, 5000)) << Why();
+  Settle();
+  const int row = RowShowing("Player not found!Name Error.");
+  ASSERT_GE(row, 0) << Why();
+  EXPECT_EQ(RowText(Screen(), row + 2), kPrompt) << Why();
+  ASSERT_TRUE(door_.Send("y\x1b[C"));
+  door_.ReadFor(400);
+  EXPECT_EQ(door_.output().find(kFarewell), std::string::npos);
+  ASSERT_TRUE(door_.Send("\n"));  // LF counts as Enter
+  ASSERT_TRUE(door_.ReadUntil(kFarewell)) << Why();
+  Settle();
+  EXPECT_EQ(TextAt(Screen(), row + 3, 0, 34), kFarewell) << Why();
+  for (int col = 0; col < 34; ++col) {
+    EXPECT_EQ(Screen().At(row + 3, col).attr, kCyan) << col;
+  }
+  ExpectExit0();
+  EXPECT_FALSE(door_.Exists("profile.lst"));
+}
+
+TEST_F(DoorE2eTest, FoundCallerLeavesThroughTheProfileScreens) {
+  Start("bob", "walker");
+  EnterProfileScreen();
+  Settle();
+  const int row = Screen().cursor_row();
+  const int col = Screen().cursor_col();
+  const std::string sample_line = TextAt(Screen(), 1, 22, 48);
+  ASSERT_TRUE(door_.Send("q"));
+  ASSERT_TRUE(door_.ReadUntil(kFarewell)) << Why();
+  Settle();
+  // Where the cursor stood, in cyan, and nothing cleared.
+  EXPECT_EQ(TextAt(Screen(), row, col, 34), kFarewell) << Why();
+  EXPECT_EQ(Screen().At(row, col).attr, kCyan);
+  EXPECT_EQ(TextAt(Screen(), 1, 22, 48), sample_line);
+  ExpectExit0();
+  const std::string log = door_.ReadFile("ZBX.LOG");
+  EXPECT_NE(log.find("Exiting door"), std::string::npos) << log;
+  EXPECT_EQ(log.find("errorlevel"), std::string::npos) << log;
+}
+
+TEST_F(DoorE2eTest, BusySaveIsReportedAndTheEditKeptForTheNextSave) {
+  Start("Bob", "Walker");
+  EnterProfileScreen();
+  {
+    // Another node holds the store past the save's 10-second wait.
+    LockHolder node(door_.PathOf("profile.lst"), "exclusive", 13000);
+    ASSERT_TRUE(node.held());
+    ASSERT_TRUE(door_.Send("C"));
+    ASSERT_TRUE(door_.ReadUntil("EDIT", 5000)) << Why();
+    ASSERT_TRUE(door_.Send("xHello\rQ"));
+    ASSERT_TRUE(door_.ReadUntil(
+        "The profile file is busy; your profile could not be saved now.",
+        15000))
+        << Why();
+    ASSERT_TRUE(door_.ReadUntil(kPromptEnd)) << Why();
+    EXPECT_EQ(door_.ReadFile("profile.lst"), "");
+    ASSERT_TRUE(door_.Send("\r"));
+  }
+  // The edit stayed in the table: the caller's profile now exists there and
+  // the next visit to the editor saves it.
+  ASSERT_TRUE(door_.Send("C"));
+  ASSERT_TRUE(door_.ReadUntil("EDIT", 5000)) << Why();
+  ASSERT_TRUE(door_.Send("Q"));
+  ASSERT_TRUE(door_.WaitFor(
+      [&] { return ParseProfiles(door_.ReadFile("profile.lst")).size() == 1; },
+      5000))
+      << Why();
+  const prf saved = ParseProfiles(door_.ReadFile("profile.lst"))[0];
+  EXPECT_EQ(fixed_text::View(saved.player_name), "Captain Nova");
+  EXPECT_EQ(fixed_text::View(saved.data[0].line), "Hello");
+  ASSERT_TRUE(door_.Send("q"));
+  ExpectExit0();
+}
+
+}  // namespace
