@@ -1,0 +1,31 @@
+// Fuzz target for the screen model's ANSI/AVATAR interpreter. Not built by
+// default; by hand, from the repository root:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
+//     -Ikit/include tests/fuzz/screen_fuzz.cc kit/screen/*.cc -o screen_fuzz
+//
+// The first byte picks AVATAR on or off and how the rest is chunked; the
+// model must never leave the screen, whatever arrives.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "kit/screen/screen_model.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size == 0) return 0;
+  kit::ScreenModel model;
+  model.SetAvatar(data[0] & 1);
+  const std::size_t chunk = (data[0] >> 1) + 1;
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1),
+                               size - 1);
+  for (std::size_t i = 0; i < bytes.size(); i += chunk) {
+    model.Feed(bytes.substr(i, chunk));
+    if (model.cursor_row() < 0 || model.cursor_row() >= kit::kScreenRows ||
+        model.cursor_col() < 0 || model.cursor_col() >= kit::kScreenCols) {
+      std::abort();
+    }
+  }
+  return 0;
+}

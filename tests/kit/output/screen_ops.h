@@ -1,0 +1,172 @@
+// Random screen operations for the encoder round-trip tests: the same list
+// is sent through an encoder and applied directly to a plain reference
+// screen, and the two screens must agree.
+#ifndef ZBX_TESTS_KIT_OUTPUT_SCREEN_OPS_H_
+#define ZBX_TESTS_KIT_OUTPUT_SCREEN_OPS_H_
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kit/output/encoder.h"
+#include "kit/screen/screen_model.h"
+
+namespace zbx_test {
+
+struct ScreenOp {
+  enum class Kind { kAttr, kMove, kRepeat, kText, kClear };
+  Kind kind = Kind::kText;
+  int a = 0, b = 0;  // attr; row, col; char, count
+  std::string text;
+};
+
+// Text holds printable ASCII and CP437 bytes, with CR, LF and BS now and
+// then; moves go everywhere, corners and column 80 included.
+inline std::vector<ScreenOp> RandomOps(std::uint32_t seed, int n) {
+  std::mt19937 rnd(seed);
+  auto pick = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rnd);
+  };
+  auto printable = [&]() -> char {
+    return static_cast<char>(pick(0, 3) == 0 ? pick(0x80, 0xFF)
+                                             : pick(0x20, 0x7E));
+  };
+  std::vector<ScreenOp> ops;
+  for (int i = 0; i < n; ++i) {
+    ScreenOp op;
+    switch (pick(0, 10)) {
+      case 0: case 1:
+        op.kind = ScreenOp::Kind::kAttr;
+        op.a = pick(0, 255);
+        break;
+      case 2: case 3: case 4:
+        op.kind = ScreenOp::Kind::kMove;
+        op.a = pick(0, 4) == 0 ? pick(1, 2) * 12 + 1 : pick(1, 25);
+        op.b = pick(0, 4) == 0 ? (pick(0, 1) ? 80 : 1) : pick(1, 80);
+        break;
+      case 5: case 6:
+        op.kind = ScreenOp::Kind::kRepeat;
+        op.a = static_cast<std::uint8_t>(printable());
+        op.b = pick(0, 5) == 0 ? pick(80, 300) : pick(0, 50);
+        break;
+      case 7: case 8:
+        for (int k = pick(0, 30); k > 0; --k) {
+          const int r = pick(0, 19);
+          op.text += r == 0 ? '\r' : r == 1 ? '\n' : r == 2 ? '\b' : printable();
+        }
+        break;
+      case 9:
+        if (pick(0, 1) == 0) {
+          // Text that ends exactly in column 80, then a nearby move: the
+          // case where terminals and the model part ways.
+          const int k = pick(1, 4);
+          ops.push_back({ScreenOp::Kind::kMove, pick(1, 25), 81 - k, {}});
+          op.text = std::string(k, printable());
+          ops.push_back(op);
+          op.kind = ScreenOp::Kind::kMove;
+          op.a = pick(1, 25);
+          op.b = pick(1, 3);
+          op.text.clear();
+          break;
+        }
+        [[fallthrough]];
+      default:
+        op.kind = pick(0, 3) == 0 ? ScreenOp::Kind::kClear
+                                  : ScreenOp::Kind::kAttr;
+        op.a = pick(0, 255);
+        break;
+    }
+    ops.push_back(op);
+  }
+  return ops;
+}
+
+inline std::string Encode(kit::Encoder* e, const std::vector<ScreenOp>& ops) {
+  std::string out;
+  for (const ScreenOp& op : ops) {
+    switch (op.kind) {
+      case ScreenOp::Kind::kAttr:
+        e->SetAttr(static_cast<std::uint8_t>(op.a), &out);
+        break;
+      case ScreenOp::Kind::kMove: e->MoveTo(op.a, op.b, &out); break;
+      case ScreenOp::Kind::kRepeat:
+        e->Repeat(static_cast<std::uint8_t>(op.a), op.b, &out);
+        break;
+      case ScreenOp::Kind::kText: e->Text(op.text, &out); break;
+      case ScreenOp::Kind::kClear: e->ClearScreen(&out); break;
+    }
+  }
+  return out;
+}
+
+// What the operations mean on a DOS-console-like screen, written out
+// directly: immediate wrap at column 80, scroll at the bottom, form feed
+// clears in the current colour (AVATAR: colour 3 first).
+class ReferenceScreen {
+ public:
+  explicit ReferenceScreen(bool avatar) : avatar_(avatar) {}
+
+  void Apply(const std::vector<ScreenOp>& ops) {
+    for (const ScreenOp& op : ops) {
+      switch (op.kind) {
+        case ScreenOp::Kind::kAttr:
+          attr_ = static_cast<std::uint8_t>(op.a);
+          break;
+        case ScreenOp::Kind::kMove:
+          row_ = std::min(op.a, kit::kScreenRows) - 1;
+          col_ = std::min(op.b, kit::kScreenCols) - 1;
+          break;
+        case ScreenOp::Kind::kRepeat:
+          for (int k = 0; k < op.b; ++k) Put(static_cast<std::uint8_t>(op.a));
+          break;
+        case ScreenOp::Kind::kText:
+          for (char c : op.text) Byte(static_cast<std::uint8_t>(c));
+          break;
+        case ScreenOp::Kind::kClear:
+          if (avatar_) attr_ = 0x03;
+          for (auto& r : cells_) r.fill(kit::Cell{' ', attr_});
+          row_ = col_ = 0;
+          break;
+      }
+    }
+  }
+
+  const kit::Cell& At(int r, int c) const { return cells_[r][c]; }
+  int cursor_row() const { return row_; }
+  int cursor_col() const { return col_; }
+  std::uint8_t attr() const { return attr_; }
+
+ private:
+  void Byte(std::uint8_t b) {
+    if (b == '\r') col_ = 0;
+    else if (b == '\n') Down();
+    else if (b == '\b') col_ = std::max(col_ - 1, 0);
+    else Put(b);
+  }
+  void Put(std::uint8_t b) {
+    cells_[row_][col_] = kit::Cell{b, attr_};
+    if (++col_ == kit::kScreenCols) {
+      col_ = 0;
+      Down();
+    }
+  }
+  void Down() {
+    if (row_ + 1 < kit::kScreenRows) {
+      ++row_;
+      return;
+    }
+    for (int r = 0; r + 1 < kit::kScreenRows; ++r) cells_[r] = cells_[r + 1];
+    cells_.back().fill(kit::Cell{' ', attr_});
+  }
+
+  bool avatar_;
+  std::array<std::array<kit::Cell, kit::kScreenCols>, kit::kScreenRows> cells_{};
+  int row_ = 0, col_ = 0;
+  std::uint8_t attr_ = 0x07;
+};
+
+}  // namespace zbx_test
+
+#endif  // ZBX_TESTS_KIT_OUTPUT_SCREEN_OPS_H_

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/output/encoder.h"
+#include "kit/screen/screen_model.h"
+#include "tests/kit/output/screen_ops.h"
+#include "tests/support/screen_asserts.h"
+#include "tests/support/vterm_screen.h"
+
+namespace kit {
+namespace {
+
+using zbx_test::SameScreen;
+using zbx_test::VtermScreen;
+
+// Sends the encoder's bytes to our model and to libvterm, in uneven chunks,
+// and checks they agree cell by cell.
+void ExpectSameScreens(const std::string& name, const std::string& bytes) {
+  ScreenModel model;
+  VtermScreen vterm;
+  for (std::size_t i = 0, step = 1; i < bytes.size(); i += step, step = step % 7 + 1) {
+    model.Feed(std::string_view(bytes).substr(i, step));
+    vterm.Feed(std::string_view(bytes).substr(i, step));
+  }
+  std::string diff;
+  EXPECT_TRUE(SameScreen(model, vterm, &diff))
+      << name << "\n" << diff << "ours:\n" << zbx_test::DumpScreen(model)
+      << "vterm:\n" << zbx_test::DumpScreen(vterm);
+}
+
+// Every attribute, reached from the one before: bright, blink and the
+// resets they need.
+TEST(VtermCrossCheckTest, EveryColourChange) {
+  Encoder e(TermKind::kAnsi);
+  std::string out;
+  for (int a = 0; a < 256; ++a) {
+    e.MoveTo(a / 16 + 1, (a % 16) * 5 + 1, &out);
+    e.SetAttr(static_cast<std::uint8_t>(a), &out);
+    e.Text("Ab", &out);
+    e.SetAttr(static_cast<std::uint8_t>(255 - a), &out);
+    e.Text("c", &out);
+  }
+  ExpectSameScreens("colours", out);
+}
+
+TEST(VtermCrossCheckTest, EveryMoveForm) {
+  const int kPath[][2] = {
+      {1, 1},  {1, 2},   {1, 10},  {1, 9},  {1, 3},  {2, 3},  {9, 3},
+      {8, 3},  {3, 3},   {3, 1},   {4, 1},  {4, 2},  {20, 60}, {21, 61},
+      {19, 1}, {25, 80}, {1, 80},  {2, 71}, {3, 23}, {18, 23}, {1, 27},
+      {25, 1}, {24, 79}, {12, 40}, {12, 39}, {13, 1}, {13, 80},
+  };
+  Encoder e(TermKind::kAnsi);
+  std::string out;
+  e.SetAttr(0x1E, &out);
+  char mark = 'a';
+  for (const auto& p : kPath) {
+    e.MoveTo(p[0], p[1], &out);
+    if (p[0] == 25 && p[1] == 80) continue;  // writing there scrolls
+    e.Text(std::string(1, mark++), &out);
+  }
+  ExpectSameScreens("moves", out);
+}
+
+// Runs that wrap at column 80 and scroll at the bottom, in colour.
+TEST(VtermCrossCheckTest, RepeatsWrapsAndScrolls) {
+  Encoder e(TermKind::kAnsi);
+  std::string out;
+  e.SetAttr(0x5F, &out);
+  e.MoveTo(3, 70, &out);
+  e.Repeat('=', 30, &out);
+  e.Text("after", &out);
+  e.MoveTo(24, 75, &out);
+  e.SetAttr(0x2A, &out);
+  e.Repeat('#', 100, &out);  // through the bottom-right corner
+  e.Text("\r\ntail", &out);
+  e.MoveTo(1, 1, &out);
+  e.Repeat(' ', 80, &out);   // exactly one row
+  e.Text("next", &out);
+  e.MoveTo(6, 75, &out);
+  e.Repeat('-', 6, &out);    // ends in column 80: the wrap is due at once
+  e.Text("\r\nX", &out);
+  e.MoveTo(25, 80, &out);
+  e.Text("Z", &out);         // the bottom-right cell scrolls the screen
+  ExpectSameScreens("repeats", out);
+}
+
+TEST(VtermCrossCheckTest, ClearsAndArt) {
+  Encoder e(TermKind::kAnsi);
+  std::string out;
+  e.SetAttr(0x4E, &out);
+  e.Text("gone", &out);
+  e.ClearScreen(&out);   // clears in the current colour, homes
+  e.Text("top", &out);
+  e.SetAttr(0x17, &out);
+  e.MoveTo(5, 1, &out);
+  std::string art;
+  for (int b = 0x80; b <= 0xFF; ++b) art += static_cast<char>(b);
+  e.Text(art, &out);     // CP437 art bytes, 128 of them: wraps once
+  e.Text("\x1b[2J", &out);
+  e.Text("after 2J", &out);
+  ExpectSameScreens("clears", out);
+
+  // libvterm alone: the glyphs come back as their CP437 bytes.
+  VtermScreen vterm;
+  vterm.Feed("\xb0\xb1\xb2\xdb\xdd\xde\xff");
+  EXPECT_EQ(zbx_test::TextAt(vterm, 0, 0, 7), "\xb0\xb1\xb2\xdb\xdd\xde\xff");
+}
+
+TEST(VtermCrossCheckTest, RandomOperations) {
+  for (std::uint32_t seed = 100; seed < 140; ++seed) {
+    Encoder e(TermKind::kAnsi);
+    std::string out;
+    e.SetAttr(0x07, &out);
+    out += zbx_test::Encode(&e, zbx_test::RandomOps(seed, 300));
+    ExpectSameScreens("seed " + std::to_string(seed), out);
+  }
+}
+
+// The harness must see real differences, or agreement means nothing.
+TEST(VtermCrossCheckTest, SameScreenReportsDifferences) {
+  ScreenModel model;
+  VtermScreen vterm;
+  model.Feed("\x1b[31mab");
+  vterm.Feed("\x1b[32mab");
+  std::string diff;
+  EXPECT_FALSE(SameScreen(model, vterm, &diff));
+  EXPECT_NE(diff.find("row 0 col 0"), std::string::npos) << diff;
+  ScreenModel moved;
+  VtermScreen same;
+  moved.Feed("\x1b[2;2H");
+  EXPECT_FALSE(SameScreen(moved, same, &diff));
+  EXPECT_NE(diff.find("cursor"), std::string::npos) << diff;
+}
+
+}  // namespace
+}  // namespace kit
