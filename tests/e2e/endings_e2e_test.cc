@@ -1,0 +1,280 @@
+// The kit's own endings, end to end: carrier loss wherever the caller is,
+// the inactivity and time limits, the sysop's keys, chat and shell, and
+// what each leaves in the log and the drop file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_data.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using zbx_test::CallerLink;
+using zbx_test::DoorOptions;
+using zbx_test::DoorProcess;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kFaketime[] =
+    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+void WriteGame(DoorProcess& door) {
+  ASSERT_TRUE(door.WriteFile(
+      "player.lst", test_support::PlayerRecord("Red Comet", "Bob Caller")));
+  for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
+                          "prline.ans", "prline2.ans"}) {
+    ASSERT_TRUE(door.CopyAsset(art));
+  }
+}
+
+DoorOptions Remote(const std::string& user, bool console = false) {
+  DoorOptions options;
+  options.link = CallerLink::kSocket;
+  options.pty = console;
+  options.args = {"-B", "38400", "-P", "1", "-USERNAME"};
+  for (std::size_t start = 0; start <= user.size();) {
+    const std::size_t space = user.find(' ', start);
+    options.args.push_back(user.substr(start, space - start));
+    if (space == std::string::npos) break;
+    start = space + 1;
+  }
+  return options;
+}
+
+std::vector<std::string> LogLines(const DoorProcess& door) {
+  std::vector<std::string> lines;
+  const std::string log = door.ReadFile("ZBX.LOG");
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    lines.push_back(log.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The text of the log's last entry, without its time stamp ("> 13:05:07  ").
+std::string LastEntry(const DoorProcess& door) {
+  const std::vector<std::string> lines = LogLines(door);
+  if (lines.empty() || lines.back().size() < 12) return "";
+  return lines.back().substr(12);
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const std::string& line : lines) {
+    if (line.find(text) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// Where the caller hangs up: at the Enter pause, in the splash, in line
+// input. The door is gone within a second with exit code 1.
+TEST(EndingsE2eTest, HangUpAnywhereEndsTheDoorAtOnce) {
+  const struct {
+    const char* where;
+    const char* user;
+    std::vector<std::string> keys;  // sent, each waiting for `ready` first
+    const char* ready;
+  } cases[] = {
+      {"enter pause", "Nobody Here", {}, "to continue."},
+      {"splash", "Bob Caller", {}, "\xb2"},
+      {"line input", "Bob Caller", {"x", "x", "C", "a"}, ""},
+  };
+  for (const auto& c : cases) {
+    DoorProcess door;
+    WriteGame(door);
+    ASSERT_TRUE(door.Start(Remote(c.user))) << door.error();
+    for (const std::string& key : c.keys) {
+      door.ReadFor(300);
+      ASSERT_TRUE(door.Send(key)) << c.where;
+    }
+    if (*c.ready) ASSERT_TRUE(door.ReadUntil(c.ready, 5000)) << c.where;
+    door.ReadFor(200);
+    const auto hung_up = Clock::now();
+    door.CloseCallerSide();
+    const zbx_test::ExitResult result = door.WaitExit(3000);
+    const auto took = Clock::now() - hung_up;
+    EXPECT_TRUE(result.Exited(1)) << c.where << ": " << Describe(result);
+    EXPECT_LT(took, std::chrono::milliseconds(1000)) << c.where;
+    EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door") << c.where;
+  }
+}
+
+TEST(EndingsE2eTest, IdleCallerIsWarnedThenLetGo) {
+  DoorProcess door;
+  WriteGame(door);
+  ASSERT_TRUE(door.WriteFile("door.cfg", "InactivityTimeout 3\r\n"));
+  ASSERT_TRUE(door.Start(Remote("Nobody Here"))) << door.error();
+  ASSERT_TRUE(door.ReadUntil("to continue.", 5000));
+  EXPECT_TRUE(door.ReadUntil("Are you still there?", 4000));
+  const zbx_test::ExitResult result = door.WaitExit(4000);
+  EXPECT_TRUE(result.Exited(4)) << Describe(result);
+  EXPECT_EQ(LastEntry(door),
+            "User keyboard inactivity time limit exceeded, exiting door");
+}
+
+TEST(EndingsE2eTest, TimeLimitWarnsAndEnds) {
+  DoorProcess door;
+  WriteGame(door);
+  DoorOptions options = Remote("Nobody Here");
+  options.args.insert(options.args.end(), {"-TIMELEFT", "2"});
+  // Two minutes pass in a few seconds.
+  options.env = {{"LD_PRELOAD", kFaketime},
+                 {"FAKETIME", "+0 x40"},
+                 {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  EXPECT_TRUE(door.ReadUntil("only 1 minute left", 8000));
+  const zbx_test::ExitResult result = door.WaitExit(8000);
+  EXPECT_TRUE(result.Exited(3)) << Describe(result);
+  EXPECT_EQ(LastEntry(door), "User's time limit expired, exiting door");
+}
+
+// A 52-line DOOR.SYS for Bob at security 50 with 45 minutes left.
+std::string DoorSys() {
+  std::vector<std::string> lines(52, "");
+  lines[0] = "COM1:";
+  lines[1] = "38400";
+  lines[2] = "8";
+  lines[3] = "1";
+  lines[4] = "38400";
+  lines[9] = "Bob Caller";
+  lines[10] = "Springfield";
+  lines[14] = "50";
+  lines[17] = "2700";
+  lines[18] = "45";
+  lines[19] = "GR";
+  lines[20] = "24";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string DoorSysLine(const DoorProcess& door, int number) {
+  const std::string text = door.ReadFile("DOOR.SYS");
+  std::size_t start = 0;
+  for (int n = 1; n < number; ++n) start = text.find("\r\n", start) + 2;
+  return text.substr(start, text.find("\r\n", start) - start);
+}
+
+TEST(EndingsE2eTest, SysopKeysEndTheCallWithTheirCodes) {
+  const struct {
+    const char* key;
+    int code;
+    const char* entry;
+    const char* security;  // DOOR.SYS line 15 afterwards
+  } cases[] = {
+      {"\x1bh", 2, "System operator terminating call, exiting door", "50"},
+      {"\x1bl", 2, "System operator terminating call, exiting door", "0"},
+      {"\x1b" "d", 5, "System operator returning user to BBS, exiting door",
+       "50"},
+  };
+  for (const auto& c : cases) {
+    DoorProcess door;
+    WriteGame(door);
+    ASSERT_TRUE(door.WriteFile("DOOR.SYS", DoorSys()));
+    DoorOptions options;
+    options.link = CallerLink::kSocket;
+    options.pty = true;
+    options.args = {"-D", door.PathOf("DOOR.SYS")};
+    ASSERT_TRUE(door.Start(options)) << door.error();
+    ASSERT_TRUE(door.ConsoleShows("Bob Caller", 5000)) << c.entry;
+    ASSERT_TRUE(door.SendConsole(c.key));
+    const zbx_test::ExitResult result = door.WaitExit(4000);
+    EXPECT_TRUE(result.Exited(c.code)) << c.entry << ": " << Describe(result);
+    EXPECT_EQ(LastEntry(door), c.entry);
+    EXPECT_EQ(DoorSysLine(door, 15), c.security) << c.entry;
+  }
+}
+
+TEST(EndingsE2eTest, ChatAndShellAreLoggedAndHandTheScreenBack) {
+  DoorProcess door;
+  WriteGame(door);
+  DoorOptions options = Remote("Nobody Here", /*console=*/true);
+  options.env = {{"SHELL", "/bin/sh"}};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.ReadUntil("to continue.", 5000));
+
+  ASSERT_TRUE(door.SendConsole("\x1b" "c"));
+  ASSERT_TRUE(door.ReadUntil("chat", 3000));
+  ASSERT_TRUE(door.Send("hi"));
+  ASSERT_TRUE(door.ReadUntil("hi", 3000));
+  door.ReadFor(300);
+  ASSERT_TRUE(door.SendConsole("yo"));
+  ASSERT_TRUE(door.ReadUntil("yo", 3000));
+  door.ReadFor(300);
+  ASSERT_TRUE(door.SendConsole("\x1b"));
+  ASSERT_TRUE(door.ReadUntil("back to the door", 3000));
+  // The pause prompt is drawn again where it stood.
+  ASSERT_TRUE(door.ReadUntil("to continue.", 3000));
+
+  ASSERT_TRUE(door.SendConsole("\x1bj"));
+  ASSERT_TRUE(door.ReadUntil("please wait", 3000));
+  door.ReadFor(500);
+  ASSERT_TRUE(door.SendConsole("exit\r"));
+  ASSERT_TRUE(door.ReadUntil("to continue.", 5000));
+
+  ASSERT_TRUE(door.Send("\r"));
+  EXPECT_TRUE(door.WaitExit(5000).Exited(0));
+  const std::vector<std::string> log = LogLines(door);
+  EXPECT_EQ(Count(log, "Entering sysop chat mode"), 1);
+  EXPECT_EQ(Count(log, "Terminating sysop chat mode"), 1);
+  EXPECT_EQ(Count(log, "Invoking operating system shell"), 1);
+  EXPECT_EQ(Count(log, "Returning from operating system shell"), 1);
+  EXPECT_EQ(LastEntry(door), "Exiting door");
+}
+
+TEST(EndingsE2eTest, SilentModeDrawsNothingOnTheConsole) {
+  DoorProcess door;
+  WriteGame(door);
+  DoorOptions options = Remote("Nobody Here", /*console=*/true);
+  options.args.push_back("-SILENT");
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.ReadUntil("to continue.", 5000));
+  door.ReadFor(300);
+  EXPECT_EQ(door.console_screen().Text().find("continue"), std::string::npos);
+  ASSERT_TRUE(door.SendConsole("\x1bh"));  // no console: no sysop keys
+  door.ReadFor(300);
+  EXPECT_TRUE(door.running());
+  ASSERT_TRUE(door.Send("\r"));
+  EXPECT_TRUE(door.WaitExit(5000).Exited(0));
+}
+
+}  // namespace
+
+namespace {
+
+// The log stays where the door was started, names whom the local prompt
+// was given, and holds one block per run.
+TEST(LogE2eTest, LocalRunLogsTheTypedNameWhereTheDoorStarted) {
+  DoorProcess door;
+  ASSERT_TRUE(door.WriteFile(
+      "game/player.lst", test_support::PlayerRecord("Red Comet", "Bob Caller")));
+  ASSERT_TRUE(door.WriteFile("door.cfg", "DoorDir game\r\n"));
+  DoorOptions options;
+  options.link = CallerLink::kConsole;
+  options.args = {"-L"};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.ConsoleShows("Your name:", 5000));
+  ASSERT_TRUE(door.SendConsole("Bob Caller\r"));
+  ASSERT_TRUE(door.ConsoleShows("Bob Caller", 3000));
+  door.ReadFor(500);
+  ASSERT_TRUE(door.SendConsole("xx"));  // splash, then the title screen
+  door.ReadFor(500);
+  ASSERT_TRUE(door.SendConsole("q"));
+  EXPECT_TRUE(door.WaitExit(5000).Exited(0));
+  EXPECT_FALSE(door.Exists("game/ZBX.LOG"));
+  const std::vector<std::string> log = LogLines(door);
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[0], "");
+  EXPECT_EQ(log[1].substr(0, 12), "----------  ");
+  EXPECT_NE(log[1].find(", Zembrayl 32 bit IGM - Profile"), std::string::npos);
+  EXPECT_EQ(log[2].substr(12), "Bob Caller entering door");
+  EXPECT_EQ(LastEntry(door), "Exiting door");
+  EXPECT_EQ(Count(log, "----------"), 1);
+}
+
+}  // namespace
