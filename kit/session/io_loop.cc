@@ -22,7 +22,7 @@ constexpr int kMaxUnsentInChannel = 4096;
 
 int UnsentInChannel(const Transport& transport) {
   int unsent = 0;
-  if (::ioctl(transport.poll_fd(), TIOCOUTQ, &unsent) != 0) return 0;
+  if (::ioctl(transport.write_fd(), TIOCOUTQ, &unsent) != 0) return 0;
   return unsent;
 }
 
@@ -63,9 +63,9 @@ void ODFlushOutput() {
     }
     // The link is busy: wait for room, still watching for a hang-up and
     // keeping the limits running.
-    const short events = channel_full ? POLLIN : (POLLIN | POLLOUT);
-    pollfd fds[1] = {{s.transport->poll_fd(), events, 0}};
-    const int n = ::poll(fds, 1, channel_full ? 10 : 50);
+    pollfd fds[2] = {{s.transport->poll_fd(), POLLIN, 0},
+                     {s.transport->write_fd(), channel_full ? 0 : POLLOUT, 0}};
+    const int n = ::poll(fds, 2, channel_full ? 10 : 50);
     if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       ODPollCallerInput();
     }

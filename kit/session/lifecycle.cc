@@ -28,7 +28,7 @@ void FlushForExit() {
     s.out.erase(0, written);
     if (status == IoStatus::kCarrierLost) break;
     if (status == IoStatus::kWouldBlock && written == 0) {
-      pollfd fd{s.transport->poll_fd(), POLLOUT, 0};
+      pollfd fd{s.transport->write_fd(), POLLOUT, 0};
       ::poll(&fd, 1, 50);
     }
   }
