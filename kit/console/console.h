@@ -18,14 +18,14 @@ namespace kit {
 // What the sysop asked for with a console key.
 enum class SysopAction {
   kNone,
-  kHangUp,      // exit reason 2
-  kLockOut,     // exit reason 2, security 0
-  kDropToBbs,   // exit reason 5
+  kHangUp,     // exit reason 2
+  kLockOut,    // exit reason 2, security 0
+  kDropToBbs,  // exit reason 5
   kMoreTime,
   kLessTime,
   kChat,
   kShell,
-  kKeyHelp,     // show the key list on the status line
+  kKeyHelp,  // show the key list on the status line
   kToggleStatus,
 };
 

@@ -70,16 +70,16 @@ struct ExtendedKey {
   std::uint8_t scan;
 };
 constexpr ExtendedKey kExtendedKeys[] = {
-    {KEY_UP, OD_KEY_UP},       {KEY_DOWN, OD_KEY_DOWN},
-    {KEY_LEFT, OD_KEY_LEFT},   {KEY_RIGHT, OD_KEY_RIGHT},
-    {KEY_HOME, OD_KEY_HOME},   {KEY_END, OD_KEY_END},
-    {KEY_IC, OD_KEY_INSERT},   {KEY_DC, OD_KEY_DELETE},
-    {KEY_PPAGE, OD_KEY_PGUP},  {KEY_NPAGE, OD_KEY_PGDN},
-    {KEY_F(1), OD_KEY_F1},     {KEY_F(2), OD_KEY_F2},
-    {KEY_F(3), OD_KEY_F3},     {KEY_F(4), OD_KEY_F4},
-    {KEY_F(5), OD_KEY_F5},     {KEY_F(6), OD_KEY_F6},
-    {KEY_F(7), OD_KEY_F7},     {KEY_F(8), OD_KEY_F8},
-    {KEY_F(9), OD_KEY_F9},     {KEY_F(10), OD_KEY_F10},
+    {KEY_UP, OD_KEY_UP},      {KEY_DOWN, OD_KEY_DOWN},
+    {KEY_LEFT, OD_KEY_LEFT},  {KEY_RIGHT, OD_KEY_RIGHT},
+    {KEY_HOME, OD_KEY_HOME},  {KEY_END, OD_KEY_END},
+    {KEY_IC, OD_KEY_INSERT},  {KEY_DC, OD_KEY_DELETE},
+    {KEY_PPAGE, OD_KEY_PGUP}, {KEY_NPAGE, OD_KEY_PGDN},
+    {KEY_F(1), OD_KEY_F1},    {KEY_F(2), OD_KEY_F2},
+    {KEY_F(3), OD_KEY_F3},    {KEY_F(4), OD_KEY_F4},
+    {KEY_F(5), OD_KEY_F5},    {KEY_F(6), OD_KEY_F6},
+    {KEY_F(7), OD_KEY_F7},    {KEY_F(8), OD_KEY_F8},
+    {KEY_F(9), OD_KEY_F9},    {KEY_F(10), OD_KEY_F10},
 };
 
 std::optional<std::uint8_t> ScanFor(int curses_code) {
@@ -324,7 +324,8 @@ std::optional<ConsoleKey> CursesConsole::FromKeyCode(int code) {
   if (code == KEY_BACKSPACE) return CharKey(kBackspace);
   if (code == KEY_ENTER) return CharKey(kEnter);
   if (code == alt_up_code_) {
-    if (auto action = SysopActionForAltScan(OD_KEY_UP)) return SysopKey(*action);
+    if (auto action = SysopActionForAltScan(OD_KEY_UP))
+      return SysopKey(*action);
   }
   if (code == alt_down_code_) {
     if (auto action = SysopActionForAltScan(OD_KEY_DOWN)) {
@@ -345,7 +346,8 @@ std::optional<ConsoleKey> CursesConsole::AfterEscape() {
     if (auto scan = ScanFor(static_cast<int>(next))) {
       if (auto action = SysopActionForAltScan(*scan)) return SysopKey(*action);
     }
-    if (auto key = FromKeyCode(static_cast<int>(next))) pending_.push_back(*key);
+    if (auto key = FromKeyCode(static_cast<int>(next)))
+      pending_.push_back(*key);
     return CharKey(kEsc);
   }
   if (auto action = SysopActionForAltChar(static_cast<char32_t>(next))) {
@@ -464,75 +466,66 @@ void CursesConsole::Close() {
 
 }  // namespace
 
-std::unique_ptr<Console> OpenCursesConsole(std::string* err) {
-  if (g_saved.active) {
-    *err = "No local console: one is open already.";
-    return nullptr;
+namespace {
+
+// The terminal's two streams for ncurses while the console is being opened;
+// closed again unless handed on.
+struct TtyStreams {
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  int fd = -1;  // out's descriptor
+  termios modes{};
+  TtyStreams() = default;
+  TtyStreams(const TtyStreams&) = delete;
+  TtyStreams& operator=(const TtyStreams&) = delete;
+  ~TtyStreams() {
+    if (out != nullptr) std::fclose(out);
+    if (in != nullptr) std::fclose(in);
   }
-  const char* term = std::getenv("TERM");
-  if (std::string problem = TerminalTypeProblem(term); !problem.empty()) {
-    *err = problem;
-    return nullptr;
-  }
+};
+
+std::string SystemError(std::string_view what) {
+  return "No local console: " + std::string(what) + " (" +
+         std::strerror(errno) + ").";
+}
+
+// Opens the door's own terminal. Refuses one smaller than 80x25 before
+// anything is drawn on it.
+bool OpenTty(TtyStreams* tty, std::string* err) {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    *err = "No local console: the door has no terminal of its own (" +
-           std::string(std::strerror(errno)) + ").";
-    return nullptr;
+    *err = SystemError("the door has no terminal of its own");
+    return false;
   }
-  // Check the size before ncurses touches the terminal.
+  tty->out = ::fdopen(fd, "w");
+  if (tty->out == nullptr) {
+    *err = SystemError("/dev/tty");
+    ::close(fd);
+    return false;
+  }
+  tty->fd = fd;
   winsize ws{};
   if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    if (std::string problem = TerminalSizeProblem(ws.ws_col, ws.ws_row);
-        !problem.empty()) {
-      ::close(fd);
-      *err = problem;
-      return nullptr;
-    }
+    *err = TerminalSizeProblem(ws.ws_col, ws.ws_row);
+    if (!err->empty()) return false;
   }
-  termios modes{};
-  if (::tcgetattr(fd, &modes) != 0) {
-    *err = "No local console: /dev/tty is not a terminal (" +
-           std::string(std::strerror(errno)) + ").";
-    ::close(fd);
-    return nullptr;
+  if (::tcgetattr(fd, &tty->modes) != 0) {
+    *err = SystemError("/dev/tty is not a terminal");
+    return false;
   }
   const int in_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  FILE* out = ::fdopen(fd, "w");
-  FILE* in = in_fd < 0 ? nullptr : ::fdopen(in_fd, "r");
-  if (out == nullptr || in == nullptr) {
-    *err = "No local console: " + std::string(std::strerror(errno)) + ".";
-    if (out) std::fclose(out); else ::close(fd);
-    if (in) std::fclose(in); else if (in_fd >= 0) ::close(in_fd);
-    return nullptr;
+  tty->in = in_fd < 0 ? nullptr : ::fdopen(in_fd, "r");
+  if (tty->in == nullptr) {
+    *err = SystemError("/dev/tty");
+    if (in_fd >= 0) ::close(in_fd);
+    return false;
   }
+  return true;
+}
 
-  const std::string saved_locale = std::setlocale(LC_CTYPE, nullptr);
-  const bool utf8 = UseUtf8Locale();
-  SCREEN* screen = newterm(term, out, in);
-  if (screen == nullptr) {
-    std::setlocale(LC_CTYPE, saved_locale.c_str());
-    std::fclose(out);
-    std::fclose(in);
-    *err = "No local console: the terminal type \"" + std::string(term) +
-           "\" is unknown.";
-    return nullptr;
-  }
-  set_term(screen);
-  // The size from the terminal type, when the terminal did not say.
-  if (std::string problem = TerminalSizeProblem(COLS, LINES);
-      !problem.empty()) {
-    endwin();
-    delscreen(screen);
-    std::setlocale(LC_CTYPE, saved_locale.c_str());
-    std::fclose(out);
-    std::fclose(in);
-    *err = problem;
-    return nullptr;
-  }
-
-  g_saved.fd = fd;
-  g_saved.modes = modes;
+void SaveForRestore(const TtyStreams& tty) {
+  g_saved.fd = tty.fd;
+  g_saved.modes = tty.modes;
   g_saved.reset_len = 0;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
     AppendCapability(cap);
@@ -542,8 +535,45 @@ std::unique_ptr<Console> OpenCursesConsole(std::string* err) {
     g_saved.atexit_registered = true;
     std::atexit(RestoreConsoleTerminal);
   }
-  return std::make_unique<CursesConsole>(fd, in, out, screen, saved_locale,
-                                         utf8);
+}
+
+}  // namespace
+
+std::unique_ptr<Console> OpenCursesConsole(std::string* err) {
+  if (g_saved.active) {
+    *err = "No local console: one is open already.";
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  *err = TerminalTypeProblem(term);
+  if (!err->empty()) return nullptr;
+  TtyStreams tty;
+  if (!OpenTty(&tty, err)) return nullptr;
+
+  // ncursesw decides on UTF-8 from the locale when the screen is made.
+  const std::string saved_locale = std::setlocale(LC_CTYPE, nullptr);
+  const bool utf8 = UseUtf8Locale();
+  SCREEN* screen = newterm(term, tty.out, tty.in);
+  if (screen == nullptr) {
+    std::setlocale(LC_CTYPE, saved_locale.c_str());
+    *err = "No local console: the terminal type \"" + std::string(term) +
+           "\" is unknown.";
+    return nullptr;
+  }
+  set_term(screen);
+  // The terminal type's size, when the terminal itself did not say.
+  *err = TerminalSizeProblem(COLS, LINES);
+  if (!err->empty()) {
+    endwin();
+    delscreen(screen);
+    std::setlocale(LC_CTYPE, saved_locale.c_str());
+    return nullptr;
+  }
+  SaveForRestore(tty);
+  auto console = std::make_unique<CursesConsole>(tty.fd, tty.in, tty.out,
+                                                 screen, saved_locale, utf8);
+  tty.in = tty.out = nullptr;  // the console owns them now
+  return console;
 }
 
 void RestoreConsoleTerminal() {

@@ -49,11 +49,10 @@ Values ValuesOf(const StatusInput& in) {
   v.node = std::to_string(c.od_node);
   v.speed = c.baud == 0 ? "Local" : std::to_string(c.baud) + " bps";
   v.security = std::to_string(c.user_security);
-  v.minutes =
-      std::to_string(std::clamp(in.minutes_left, 0, kMaxShownMinutes));
+  v.minutes = std::to_string(std::clamp(in.minutes_left, 0, kMaxShownMinutes));
   char clock[8];
-  std::snprintf(clock, sizeof clock, "%02d:%02d",
-                std::clamp(in.hour, 0, 23), std::clamp(in.minute, 0, 59));
+  std::snprintf(clock, sizeof clock, "%02d:%02d", std::clamp(in.hour, 0, 23),
+                std::clamp(in.minute, 0, 59));
   v.clock = clock;
   return v;
 }
@@ -189,8 +188,8 @@ StatusRows BuildStatusRows(Personality personality, const StatusInput& input) {
   StatusRows rows{};
   if (input.key_help) {
     const std::uint8_t attr = personality == Personality::kRemoteAccess ? 0x30
-                              : personality == Personality::kWildcat   ? 0x1F
-                                                                       : 0x70;
+                              : personality == Personality::kWildcat    ? 0x1F
+                                                                        : 0x70;
     KeyList(rows, attr);
     return rows;
   }

@@ -18,12 +18,12 @@
 namespace kit {
 
 struct KeyBinding {
-  std::string_view label;        // as the sysop reads it: "Alt+H", "Alt+Up"
+  std::string_view label;  // as the sysop reads it: "Alt+H", "Alt+Up"
   SysopAction action;
   std::string_view description;  // short: fits the key list on the status line
   char32_t alt_char = 0;         // Alt+this character (letters either case)
   std::uint8_t alt_scan = 0;     // or Alt+this extended key (OD_KEY_UP ...)
-  bool listed = true;  // shown in the key list on the status line
+  bool listed = true;            // shown in the key list on the status line
 };
 
 // All bindings, the main key of each action first among that action's keys.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kit/console/console.h"
-#include "tests/kit/console/pty_console.h"
 #include "od_kit.h"
+#include "tests/kit/console/pty_console.h"
 
 namespace kit {
 namespace {
@@ -70,7 +70,8 @@ TEST(CursesConsoleTest, RefusesTerminalsItCannotUseWithoutDrawing) {
        "80x24."},
       {"dumb", Terminal(80, 25, "dumb"),
        "No local console: the terminal type is \"dumb\"."},
-      {"TERM unset", Terminal(80, 25, nullptr), "No local console: TERM is not set."},
+      {"TERM unset", Terminal(80, 25, nullptr),
+       "No local console: TERM is not set."},
       {"unknown type", Terminal(80, 25, "no-such-terminal-zbx"),
        "No local console: the terminal type \"no-such-terminal-zbx\" is "
        "unknown."},
@@ -93,10 +94,10 @@ TEST(CursesConsoleTest, DrawsCp437GlyphsInPcColours) {
   const std::string picture =
       "\x1b[2;3H" + std::string(kYellowOnBlue) + "A\xdb\xb0\xb1\xb2" +
       std::string(kRed) + "\xc9\xcd\xbb" + std::string(kBrightRed) +
-      "\xfe\x9b" + std::string(kBlinkGreen) + "B" + std::string(kGrey) +
-      "grey";
-  const std::u32string glyphs = U"A\u2588\u2591\u2592\u2593\u2554\u2550\u2557"
-                                U"\u25A0\u00A2Bgrey";
+      "\xfe\x9b" + std::string(kBlinkGreen) + "B" + std::string(kGrey) + "grey";
+  const std::u32string glyphs =
+      U"A\u2588\u2591\u2592\u2593\u2554\u2550\u2557"
+      U"\u25A0\u00A2Bgrey";
   struct Colour {
     int fg, bg;
     bool bold, reverse;
@@ -106,14 +107,23 @@ TEST(CursesConsoleTest, DrawsCp437GlyphsInPcColours) {
     PtyOptions options;
     Colour yellow_on_blue, red, bright_red, grey;
   } cases[] = {
-      {"16 colours", Terminal(80, 25, "xterm-256color"),
-       {11, 4, false, false}, {1, 0, false, false}, {9, 0, false, false},
+      {"16 colours",
+       Terminal(80, 25, "xterm-256color"),
+       {11, 4, false, false},
+       {1, 0, false, false},
+       {9, 0, false, false},
        {7, 0, false, false}},
-      {"8 colours", Terminal(80, 25, "xterm"),
-       {3, 4, true, false}, {1, 0, false, false}, {1, 0, true, false},
+      {"8 colours",
+       Terminal(80, 25, "xterm"),
+       {3, 4, true, false},
+       {1, 0, false, false},
+       {1, 0, true, false},
        {7, 0, false, false}},  // pair 0, declared grey on black
-      {"NO_COLOR", NoColor(),
-       {-1, -1, true, true}, {-1, -1, false, false}, {-1, -1, true, false},
+      {"NO_COLOR",
+       NoColor(),
+       {-1, -1, true, true},
+       {-1, -1, false, false},
+       {-1, -1, true, false},
        {-1, -1, false, false}},
   };
   for (const auto& c : cases) {
@@ -191,8 +201,12 @@ TEST(CursesConsoleTest, KeysBecomeCharactersExtendedKeysAndSysopActions) {
       {"x", Char('x')},
       {"\x1bh", Sysop(SysopAction::kHangUp)},
       {"\x1bL", Sysop(SysopAction::kLockOut)},
-      {"\x1b" "d", Sysop(SysopAction::kDropToBbs)},
-      {"\x1b" "c", Sysop(SysopAction::kChat)},
+      {"\x1b"
+       "d",
+       Sysop(SysopAction::kDropToBbs)},
+      {"\x1b"
+       "c",
+       Sysop(SysopAction::kChat)},
       {"\x1bj", Sysop(SysopAction::kShell)},
       {"\x1bk", Sysop(SysopAction::kKeyHelp)},
       {"\x1bs", Sysop(SysopAction::kToggleStatus)},
@@ -212,10 +226,10 @@ TEST(CursesConsoleTest, KeysBecomeCharactersExtendedKeysAndSysopActions) {
       {"\x7f", Char(8)},
       {"\r", Char(13)},
       {"\x03", Char(3)},
-      {"\xc3\xa9", Char(0x82)},        // e acute, CP437 0x82
-      {"\xe2\x98\xba", ""},            // a glyph no key can type: dropped
-      {"\x1bx", Char(27) + Char('x')}, // Alt+unbound: both go on
-      {"\x1b", Char(27)},              // a lone ESC, after the escape delay
+      {"\xc3\xa9", Char(0x82)},         // e acute, CP437 0x82
+      {"\xe2\x98\xba", ""},             // a glyph no key can type: dropped
+      {"\x1bx", Char(27) + Char('x')},  // Alt+unbound: both go on
+      {"\x1b", Char(27)},               // a lone ESC, after the escape delay
   };
   std::string typed, want;
   for (const auto& c : cases) {
@@ -223,8 +237,8 @@ TEST(CursesConsoleTest, KeysBecomeCharactersExtendedKeysAndSysopActions) {
     want += c.want;
   }
   pty.Type(typed);
-  const std::string got = pty.Call(
-      testing::kCmdKeys, std::to_string(want.size() / 3));
+  const std::string got =
+      pty.Call(testing::kCmdKeys, std::to_string(want.size() / 3));
   ASSERT_EQ(got.size(), want.size());
   // Report the first difference by case.
   std::size_t at = 0;
@@ -262,12 +276,17 @@ TEST(CursesConsoleTest, NamePromptEditsTheFieldAndRestoresWhatItCovered) {
   PtyConsole pty({});
   Open(pty);
   const std::string under(80, 'u');
-  pty.Call(testing::kCmdFeed, "\x1b[8;1H" + under + "\x1b[14;1H" + under +
-                                  "\x1b[20;5H");
+  pty.Call(testing::kCmdFeed,
+           "\x1b[8;1H" + under + "\x1b[14;1H" + under + "\x1b[20;5H");
   pty.Call(testing::kCmdRender);
 
   pty.Send(testing::kCmdPrompt, "Sysop");
-  ASSERT_TRUE(pty.WaitFor([&] { return pty.Ascii(13, 11, 10) == "Your name:"; }));
+  // Drawn top to bottom, then the cursor goes to the field.
+  ASSERT_TRUE(pty.WaitFor([&] {
+    return pty.GlyphAt(14, 69) == U'\u2518' && pty.Cursor().row == 13 &&
+           pty.Cursor().col == 27;
+  }));
+  EXPECT_EQ(pty.Ascii(13, 11, 10), "Your name:");
   // Centred in the top border: 14 border cells either side.
   EXPECT_EQ(pty.Ascii(7, 24, 31), " Zembrayl 32 bit IGM - Profile ");
   EXPECT_EQ(pty.GlyphAt(7, 23), U'\u2500');
@@ -280,9 +299,12 @@ TEST(CursesConsoleTest, NamePromptEditsTheFieldAndRestoresWhatItCovered) {
   EXPECT_EQ(pty.Cursor().row, 13);
   EXPECT_EQ(pty.Cursor().col, 27);
 
-  pty.Type("\x1bh" "Bobby\x7f");  // a sysop key changes nothing here
-  ASSERT_TRUE(pty.WaitFor([&] { return pty.Text(13, 22, 5) == U"Bobb\u2592"; }));
-  EXPECT_EQ(pty.Cursor().col, 26);
+  pty.Type(
+      "\x1bh"
+      "Bobby\x7f");  // a sysop key changes nothing here
+  ASSERT_TRUE(pty.WaitFor(
+      [&] { return pty.Cursor().row == 13 && pty.Cursor().col == 26; }));
+  EXPECT_EQ(pty.Text(13, 22, 5), U"Bobb\u2592");
   pty.Type("\r");
   bool ok = false;
   EXPECT_EQ(pty.Answer(&ok), "Bobb");

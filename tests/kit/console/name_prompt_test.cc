@@ -13,7 +13,9 @@ namespace {
 constexpr std::uint8_t kCr = 13, kLf = 10, kBs = 8;
 
 ConsoleKey Char(std::uint8_t c) { return {ConsoleKey::Kind::kChar, c}; }
-ConsoleKey Ext(std::uint8_t scan) { return {ConsoleKey::Kind::kExtended, scan}; }
+ConsoleKey Ext(std::uint8_t scan) {
+  return {ConsoleKey::Kind::kExtended, scan};
+}
 ConsoleKey Sysop() {
   return {ConsoleKey::Kind::kSysop, 0, SysopAction::kHangUp};
 }
@@ -40,25 +42,35 @@ TEST(NameFieldTest, EditingRules) {
       {"enter keeps the default", "Sysop", {Char(kCr)}, "Sysop"},
       {"line feed accepts too", "Sysop", {Char(kLf)}, "Sysop"},
       {"typing replaces the default", "Sysop", Typed("Bob\r"), "Bob"},
-      {"backspace first edits the default", "Sysop",
-       {Char(kBs), Char('X'), Char(kCr)}, "SysoX"},
+      {"backspace first edits the default",
+       "Sysop",
+       {Char(kBs), Char('X'), Char(kCr)},
+       "SysoX"},
       {"empty is accepted", "Sysop", Typed("\b\b\b\b\b\b\r"), ""},
       {"blank is printable and replaces", "Sysop", Typed(" \r"), " "},
       {"127 is printable", "Sysop", {Char(127), Char(kCr)}, "\x7f"},
       {"36th character ignored", "", Typed(std::string(40, 'a') + "\r"),
        std::string(35, 'a')},
-      {"above 127 ignored, not the first key", "Sysop",
-       {Char(0x82), Char('A'), Char(kCr)}, "A"},
-      {"extended key ignored, not the first key", "Sysop",
-       {Ext(OD_KEY_LEFT), Char('A'), Char(kCr)}, "A"},
+      {"above 127 ignored, not the first key",
+       "Sysop",
+       {Char(0x82), Char('A'), Char(kCr)},
+       "A"},
+      {"extended key ignored, not the first key",
+       "Sysop",
+       {Ext(OD_KEY_LEFT), Char('A'), Char(kCr)},
+       "A"},
       {"sysop key ignored", "Sysop", {Sysop(), Char(kCr)}, "Sysop"},
-      {"other controls ignored", "Sysop",
-       {Char(27), Char(1), Char(kCr)}, "Sysop"},
+      {"other controls ignored",
+       "Sysop",
+       {Char(27), Char(1), Char(kCr)},
+       "Sysop"},
       {"typing after a replace appends", "Sysop", Typed("Al\bn\r"), "An"},
       {"backspace on empty is harmless", "", Typed("\b\bZ\r"), "Z"},
-      {"keys after enter change nothing", "Sysop",
-       Typed("\r") + Typed("xyz"), "Sysop"},
-      {"long default cut to the field", std::string(39, 'd'), {Char(kCr)},
+      {"keys after enter change nothing", "Sysop", Typed("\r") + Typed("xyz"),
+       "Sysop"},
+      {"long default cut to the field",
+       std::string(39, 'd'),
+       {Char(kCr)},
        std::string(35, 'd')},
   };
   for (const auto& c : cases) {
@@ -86,14 +98,16 @@ class PromptWindowTest : public ::testing::Test {
   }
   std::string Text(int row, int col, int len) const {
     std::string s;
-    for (int i = 0; i < len; ++i) s.push_back(static_cast<char>(grid_[row][col + i].ch));
+    for (int i = 0; i < len; ++i)
+      s.push_back(static_cast<char>(grid_[row][col + i].ch));
     return s;
   }
   CellGrid grid_;
 };
 
 TEST_F(PromptWindowTest, DrawsWindowTextsAndFieldAtTheirCells) {
-  const int cursor = DrawPromptWindow(grid_, "Zembrayl 32 bit IGM - Profile", "Bob");
+  const int cursor =
+      DrawPromptWindow(grid_, "Zembrayl 32 bit IGM - Profile", "Bob");
 
   // 1-based: window columns 10-70, rows 8-15.
   for (int r = 0; r < kScreenRows; ++r) {

@@ -44,14 +44,14 @@ struct PtyOptions {
 
 // Commands the child understands; each is answered with one payload.
 enum : char {
-  kCmdOpen = 'o',      // -> "" or OpenCursesConsole's message
-  kCmdFeed = 'f',      // arg: bytes for the child's screen model
+  kCmdOpen = 'o',  // -> "" or OpenCursesConsole's message
+  kCmdFeed = 'f',  // arg: bytes for the child's screen model
   kCmdRender = 'r',
-  kCmdStatus = 's',    // arg "1"/"0": STANDARD status rows, shown or hidden
-  kCmdKeys = 'k',      // arg: how many keys to wait for -> 3 bytes a key
-  kCmdPrompt = 'p',    // arg: default name -> the name entered
+  kCmdStatus = 's',  // arg "1"/"0": STANDARD status rows, shown or hidden
+  kCmdKeys = 'k',    // arg: how many keys to wait for -> 3 bytes a key
+  kCmdPrompt = 'p',  // arg: default name -> the name entered
   kCmdClose = 'c',
-  kCmdRestore = 'x',   // RestoreConsoleTerminal()
+  kCmdRestore = 'x',  // RestoreConsoleTerminal()
   kCmdSuspend = 'u',
   kCmdResume = 'v',
 };
@@ -344,7 +344,8 @@ class PtyConsole {
 
  private:
   static int ColourIndex(const VTermColor& col, bool fg) {
-    if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&col) : VTERM_COLOR_IS_DEFAULT_BG(&col)) {
+    if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&col)
+           : VTERM_COLOR_IS_DEFAULT_BG(&col)) {
       return -1;
     }
     return VTERM_COLOR_IS_INDEXED(&col) ? col.indexed.idx : -2;

@@ -132,7 +132,8 @@ TEST_F(StatusLineTest, PageWindowShowsOnlyOnRemoteAccess) {
   for (bool open : {true, false}) {
     input_.page_window_open = open;
     const StatusRows ra = Build(Personality::kRemoteAccess);
-    EXPECT_EQ(RowText(ra, 1).substr(41, 10), open ? "(PAGE ON) " : "(PAGE OFF)");
+    EXPECT_EQ(RowText(ra, 1).substr(41, 10),
+              open ? "(PAGE ON) " : "(PAGE OFF)");
     for (Personality p : {Personality::kStandard, Personality::kWildcat,
                           Personality::kPcBoard}) {
       EXPECT_EQ(AllText(Build(p)).find("PAGE"), std::string::npos);

@@ -90,7 +90,7 @@ TEST(TerminalCapsTest, EveryColourCombinationHasItsOwnPair) {
     int available;
     bool zero_used;
   } cases[] = {
-      {ColorMode::kEight, 64, true},     // xterm: pairs 0-63
+      {ColorMode::kEight, 64, true},  // xterm: pairs 0-63
       {ColorMode::kEight, 256, false},
       {ColorMode::kSixteen, 128, true},
       {ColorMode::kSixteen, 65536, false},
