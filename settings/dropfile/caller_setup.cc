@@ -134,7 +134,10 @@ void ODPostProcess() {
 
 void ODWriteBackDropFile() {
   std::string err;
-  (void)WriteBackDropFile(od_control, ODState().drop, &err);
+  // The BBS then finds the file as it left it; the sysop learns why.
+  if (!WriteBackDropFile(od_control, ODState().drop, &err)) {
+    od_log_write(("Drop file not written back: " + err).c_str());
+  }
 }
 
 }  // namespace kit

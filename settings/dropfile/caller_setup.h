@@ -36,7 +36,7 @@ void ODPostProcess();
 // patched, DOOR.SYS, CHAIN.TXT and the SFDOORS.DAT family rewritten with
 // the time left (the cut given back) and security. Other kinds, local mode
 // and runs without a drop file write nothing. Never leaves a half-written
-// file; a failure leaves the old file.
+// file; a failure leaves the old file and is noted in the log.
 void ODWriteBackDropFile();
 
 // --- The same steps over explicit state.
