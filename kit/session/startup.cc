@@ -81,7 +81,7 @@ void OpenLocalConsole() {
   Session& s = ODSession();
   if (!s.caller_is_local && od_control.od_silent_mode) return;
   const int caller_fd = s.transport ? s.transport->poll_fd() : -1;
-  if (!ODState().startup.use_stdio && HasOwnTerminal(caller_fd)) {
+  if (HasOwnTerminal(caller_fd)) {
     std::string err;
     s.console = OpenCursesConsole(&err);
     if (!s.console && s.caller_is_local) StartupFailure(err);

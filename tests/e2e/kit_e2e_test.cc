@@ -111,6 +111,20 @@ TEST(KitEndToEnd, ConsoleMirrorsWhatTheCallerSees) {
   EXPECT_TRUE(door.WaitExit(5000).Exited(0));
 }
 
+TEST(KitEndToEnd, StdioDoorTalksOnStandardInputAndOutput) {
+  DoorProcess door;
+  WriteGame(door);
+  DoorOptions options;
+  options.link = CallerLink::kStdio;
+  options.args = {"-STDIO", "-B", "38400", "-P", "1", "-USERNAME", "Nobody"};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.ReadUntil("Player not found!Name Error.", 5000));
+  ASSERT_TRUE(door.ReadUntil("to continue.", 3000));
+  ASSERT_TRUE(door.Send("\r"));
+  EXPECT_TRUE(door.ReadUntil("Take care!  We'll see you soon....", 3000));
+  EXPECT_TRUE(door.WaitExit(5000).Exited(0));
+}
+
 TEST(KitEndToEnd, StartupErrorsSayWhatIsWrong) {
   const struct {
     std::vector<std::string> args;
