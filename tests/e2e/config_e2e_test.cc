@@ -45,8 +45,10 @@ class ConfigE2eTest : public testing::Test {
     ASSERT_TRUE(door_.WriteFile(prefix + "player.lst", Roster()));
     ASSERT_TRUE(door_.WriteFile(
         prefix + "profile.lst",
-        test_support::ProfileBytes({test_support::MakeProfile(
-            "Captain Nova", {"Stored in the door directory."})})));
+        test_support::ProfileBytes(
+            {test_support::MakeProfile("Captain Nova", {"Hello."}),
+             test_support::MakeProfile("Stored Pilot",
+                                       {"Stored in the door directory."})})));
   }
 
   const zbx_test::VtermScreen& Screen() {
@@ -120,9 +122,9 @@ TEST_F(ConfigE2eTest, DoorDirHoldsTheGameFilesAndIsLeftAtExit) {
   std::filesystem::last_write_time(door_.PathOf("DOOR.SYS"), old_time);
   ASSERT_TRUE(door_.Start(zbx_test::DoorOptions{})) << door_.error();
   EnterProfileScreen();
-  // The profile stored in game/profile.lst is the first one to page to.
+  // A profile that only game/profile.lst holds.
   ASSERT_TRUE(door_.Send("\x1b[C"));
-  EXPECT_TRUE(WaitForName("Captain Nova")) << Why();
+  EXPECT_TRUE(WaitForName("Stored Pilot")) << Why();
   QuitAndExpectExit0();
   // The log stays where the door started; the drop file is written back
   // after the door has returned from its directory.
