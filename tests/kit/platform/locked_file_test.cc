@@ -1,0 +1,231 @@
+// Shared-file opens within one process: open-file-description locks conflict
+// between two opens of the same file, which classic fcntl locks would not.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <string>
+
+#include "gtest/gtest.h"
+#include "od_platform.h"
+#include "tests/kit/platform/scratch_dir.h"
+
+namespace {
+
+using od_platform::LockedFile;
+using od_platform::LockMode;
+using od_platform::OpenStatus;
+using test_support::ScratchDir;
+
+class LockedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.ok());
+    dir_.Write("profile.lst", "old contents");
+  }
+  std::string File() const { return dir_.Path("profile.lst"); }
+  ScratchDir dir_;
+};
+
+TEST_F(LockedFileTest, SecondOpenConflictsUnlessBothShare) {
+  struct Case {
+    LockMode first, second;
+    OpenStatus expected;
+  };
+  const Case cases[] = {
+      {LockMode::kShared, LockMode::kShared, OpenStatus::kOk},
+      {LockMode::kShared, LockMode::kExclusive, OpenStatus::kDenied},
+      {LockMode::kExclusive, LockMode::kShared, OpenStatus::kDenied},
+      {LockMode::kExclusive, LockMode::kExclusive, OpenStatus::kDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.first) * 10 + static_cast<int>(c.second));
+    LockedFile a, b;
+    ASSERT_EQ(LockedFile::Open(File(), c.first, &a), OpenStatus::kOk);
+    EXPECT_EQ(LockedFile::Open(File(), c.second, &b), c.expected);
+    EXPECT_EQ(b.is_open(), c.expected == OpenStatus::kOk);
+    a.Close();  // the lock goes with the holder
+    EXPECT_EQ(LockedFile::Open(File(), c.second, &b), OpenStatus::kOk);
+  }
+}
+
+TEST_F(LockedFileTest, ClosingAnotherDescriptorKeepsTheLock) {
+  // Classic process-owned locks vanish when any descriptor of the file is
+  // closed; ours must not.
+  LockedFile holder, other;
+  ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &holder),
+            OpenStatus::kOk);
+  const int fd = ::open(File().c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_EQ(LockedFile::Open(File(), LockMode::kShared, &other),
+            OpenStatus::kDenied);
+}
+
+TEST_F(LockedFileTest, OpenStatusForMissingAndOddNames) {
+  ASSERT_EQ(::mkdir(dir_.Path("adir").c_str(), 0755), 0);
+  struct Case {
+    std::string name;
+    OpenStatus expected;
+  };
+  const Case cases[] = {
+      {dir_.Path("missing.lst"), OpenStatus::kNotFound},
+      {dir_.Path("nodir/profile.lst"), OpenStatus::kNotFound},
+      {dir_.Path("profile.lst/x"), OpenStatus::kNotFound},  // ENOTDIR
+      {dir_.Path("adir"), OpenStatus::kFailed},
+  };
+  for (const Case& c : cases) {
+    for (LockMode mode : {LockMode::kShared, LockMode::kExclusive}) {
+      LockedFile f;
+      EXPECT_EQ(LockedFile::Open(c.name, mode, &f), c.expected) << c.name;
+      EXPECT_FALSE(f.is_open()) << c.name;
+    }
+  }
+}
+
+TEST_F(LockedFileTest, OpenFindsTheNameInAnyCaseAndNeverTruncates) {
+  LockedFile f;
+  ASSERT_EQ(LockedFile::Open(dir_.Path("PROFILE.LST"), LockMode::kExclusive, &f),
+            OpenStatus::kOk);
+  std::string bytes;
+  ASSERT_TRUE(f.ReadAll(&bytes));
+  EXPECT_EQ(bytes, "old contents");
+  f.Close();
+  EXPECT_EQ(dir_.Read("profile.lst"), "old contents");
+  EXPECT_EQ(dir_.EntryCount(), 1);
+}
+
+TEST_F(LockedFileTest, CreateIfMissingNeverEmptiesAndKnowsOtherCases) {
+  EXPECT_TRUE(LockedFile::CreateIfMissing(File()));
+  EXPECT_EQ(dir_.Read("profile.lst"), "old contents");
+  EXPECT_TRUE(LockedFile::CreateIfMissing(dir_.Path("Profile.Lst")));
+  EXPECT_EQ(dir_.EntryCount(), 1);
+
+  EXPECT_TRUE(LockedFile::CreateIfMissing(dir_.Path("player.lst")));
+  EXPECT_EQ(dir_.Read("player.lst"), "");
+  EXPECT_FALSE(LockedFile::CreateIfMissing(dir_.Path("nodir/player.lst")));
+}
+
+TEST_F(LockedFileTest, ReadAllReadsFromTheStartWhateverTheSize) {
+  const std::string big(200 * 1024 + 7, 'x');
+  dir_.Write("profile.lst", big);
+  LockedFile f;
+  ASSERT_EQ(LockedFile::Open(File(), LockMode::kShared, &f), OpenStatus::kOk);
+  std::string bytes = "leftover";
+  ASSERT_TRUE(f.ReadAll(&bytes));
+  EXPECT_EQ(bytes, big);
+  ASSERT_TRUE(f.ReadAll(&bytes));  // again, not from where the last stopped
+  EXPECT_EQ(bytes.size(), big.size());
+  EXPECT_FALSE(LockedFile().ReadAll(&bytes));
+}
+
+TEST_F(LockedFileTest, ReplaceKeepsTheHoldOnTheNewFile) {
+  LockedFile writer, other;
+  ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &writer),
+            OpenStatus::kOk);
+  std::string err;
+  ASSERT_TRUE(writer.ReplaceContents("new contents", &err)) << err;
+  EXPECT_EQ(dir_.Read("profile.lst"), "new contents");
+  EXPECT_EQ(dir_.EntryCount(), 1);  // no temporary file left
+  // The name now points at a new file, and it is still ours alone.
+  EXPECT_EQ(LockedFile::Open(File(), LockMode::kShared, &other),
+            OpenStatus::kDenied);
+  std::string bytes;
+  ASSERT_TRUE(writer.ReadAll(&bytes));
+  EXPECT_EQ(bytes, "new contents");
+  ASSERT_TRUE(writer.ReplaceContents("", &err)) << err;  // shrinks to empty
+  writer.Close();
+  ASSERT_EQ(LockedFile::Open(File(), LockMode::kShared, &other),
+            OpenStatus::kOk);
+  ASSERT_TRUE(other.ReadAll(&bytes));
+  EXPECT_EQ(bytes, "");
+}
+
+TEST_F(LockedFileTest, ReplaceKeepsTheFileMode) {
+  ASSERT_EQ(::chmod(File().c_str(), 0664), 0);
+  LockedFile writer;
+  ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &writer),
+            OpenStatus::kOk);
+  std::string err;
+  ASSERT_TRUE(writer.ReplaceContents("x", &err)) << err;
+  struct stat info {};
+  ASSERT_EQ(::stat(File().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+TEST_F(LockedFileTest, FailedReplaceChangesNothing) {
+  {
+    LockedFile reader;  // a shared hold may not rewrite the file
+    ASSERT_EQ(LockedFile::Open(File(), LockMode::kShared, &reader),
+              OpenStatus::kOk);
+    std::string err;
+    EXPECT_FALSE(reader.ReplaceContents("new", &err));
+    EXPECT_NE(err.find("profile.lst"), std::string::npos) << err;
+    std::string err2;
+    EXPECT_FALSE(LockedFile().ReplaceContents("new", &err2));
+    EXPECT_FALSE(err2.empty());
+  }
+  // The directory went away under an open file: no temporary file can be
+  // made, and the error says why.
+  ASSERT_EQ(::mkdir(dir_.Path("sub").c_str(), 0755), 0);
+  dir_.Write("sub/profile.lst", "old");
+  LockedFile writer;
+  ASSERT_EQ(LockedFile::Open(dir_.Path("sub/profile.lst"), LockMode::kExclusive,
+                             &writer),
+            OpenStatus::kOk);
+  ASSERT_EQ(::unlink(dir_.Path("sub/profile.lst").c_str()), 0);
+  ASSERT_EQ(::rmdir(dir_.Path("sub").c_str()), 0);
+  std::string err;
+  EXPECT_FALSE(writer.ReplaceContents("new", &err));
+  EXPECT_NE(err.find("temporary"), std::string::npos) << err;
+  EXPECT_EQ(dir_.Read("profile.lst"), "old contents");
+  EXPECT_EQ(dir_.EntryCount(), 1);
+}
+
+TEST_F(LockedFileTest, WriteFailureHalfwayLeavesTheOldFileAndNoTemporary) {
+  // A file-size limit makes the write fail part way, as a full disk would.
+  // In a child, so the limit cannot touch the test process.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    LockedFile writer;
+    if (LockedFile::Open(File(), LockMode::kExclusive, &writer) !=
+        OpenStatus::kOk) {
+      ::_exit(2);
+    }
+    std::string err;
+    const bool replaced =
+        writer.ReplaceContents(std::string(64 * 1024, 'n'), &err);
+    ::_exit(replaced ? 1 : (err.find("write") != std::string::npos ? 0 : 3));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir_.Read("profile.lst"), "old contents");
+  EXPECT_EQ(dir_.EntryCount(), 1);
+}
+
+TEST_F(LockedFileTest, MoveTransfersTheLock) {
+  LockedFile a;
+  ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &a), OpenStatus::kOk);
+  LockedFile b(std::move(a));
+  EXPECT_FALSE(a.is_open());
+  LockedFile c;
+  c = std::move(b);
+  LockedFile probe;
+  EXPECT_EQ(LockedFile::Open(File(), LockMode::kShared, &probe),
+            OpenStatus::kDenied);
+  c = LockedFile();
+  EXPECT_EQ(LockedFile::Open(File(), LockMode::kShared, &probe),
+            OpenStatus::kOk);
+}
+
+}  // namespace
