@@ -55,7 +55,8 @@ class Console {
   // Non-blocking: false when no key is waiting. Characters and control keys
   // are kChar (Backspace is 8, Enter 13; typed Unicode becomes its CP437
   // byte, or is dropped); cursor, editing and F1-F10 keys are kExtended with
-  // the PC scan code; the sysop keys of SysopKeyBindings() are kSysop.
+  // the PC scan code; the sysop keys of SysopKeyBindings() are kSysop. A
+  // change of the terminal's size is taken in here: call it often.
   virtual bool ReadKey(ConsoleKey* key) = 0;
   // Hands the terminal back (for the sysop's shell) and takes it again,
   // redrawing everything.

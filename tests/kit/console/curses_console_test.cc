@@ -315,6 +315,21 @@ TEST(CursesConsoleTest, NamePromptEditsTheFieldAndRestoresWhatItCovered) {
   EXPECT_EQ(pty.Cursor().col, 0);
 }
 
+// A terminal that goes away must neither hold the prompt forever nor make
+// every later wait return at once.
+TEST(CursesConsoleTest, HangUpEndsThePromptAndClosesThePollHandle) {
+  PtyConsole pty({});
+  Open(pty);
+  EXPECT_EQ(pty.Call(testing::kCmdPollFd), "open");
+  pty.Send(testing::kCmdPrompt, "Sysop");
+  ASSERT_TRUE(pty.WaitFor([&] { return pty.GlyphAt(14, 69) == U'\u2518'; }));
+  pty.HangUp();
+  bool ok = false;
+  EXPECT_EQ(pty.Answer(&ok), "Sysop");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(pty.Call(testing::kCmdPollFd), "closed");
+}
+
 // However the console ends, the terminal goes back to the modes and the
 // screen it had.
 TEST(CursesConsoleTest, CloseAndRestoreGiveTheTerminalBack) {

@@ -54,6 +54,7 @@ enum : char {
   kCmdRestore = 'x',  // RestoreConsoleTerminal()
   kCmdSuspend = 'u',
   kCmdResume = 'v',
+  kCmdPollFd = 'h',  // -> "open" or "closed" (poll_fd() is -1)
 };
 
 inline constexpr const char* kPromptTitle = "Zembrayl 32 bit IGM - Profile";
@@ -183,6 +184,9 @@ inline std::string ReadKeys(Console& console, int want) {
       case kCmdResume:
         if (console) console->Resume();
         break;
+      case kCmdPollFd:
+        answer = console && console->poll_fd() >= 0 ? "open" : "closed";
+        break;
       default:
         answer = "unknown command";
     }
@@ -213,6 +217,7 @@ class PtyConsole {
       ::close(cmd[1]);
       ::close(answer[0]);
       ::setsid();
+      ::signal(SIGHUP, SIG_IGN);  // a hang-up is the console's to notice
       if (options.controlling_tty) ::ioctl(slave, TIOCSCTTY, 0);
       if (options.term) {
         ::setenv("TERM", options.term, 1);
@@ -275,6 +280,13 @@ class PtyConsole {
   // Decodes bytes as if they had been on the terminal before (a shell's).
   void Preload(std::string_view bytes) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
+  }
+
+  // The terminal goes away, as when the sysop's window is closed.
+  void HangUp() {
+    Pump(0);
+    ::close(master_);
+    master_ = -1;
   }
 
   // Bytes typed on the console's keyboard.
@@ -353,6 +365,7 @@ class PtyConsole {
 
   // Reads whatever the terminal has, waiting up to `wait_ms` for the first.
   void Pump(int wait_ms) {
+    if (master_ < 0) return;
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, wait_ms) <= 0) return;
     char buf[4096];
@@ -378,7 +391,9 @@ class PtyConsole {
       }
       if (std::chrono::steady_clock::now() >= until) return false;
       pollfd fds[2] = {{answer_fd_, POLLIN, 0}, {master_, POLLIN, 0}};
-      if (::poll(fds, 2, 20) < 0 && errno != EINTR) return false;
+      if (::poll(fds, master_ < 0 ? 1 : 2, 20) < 0 && errno != EINTR) {
+        return false;
+      }
       if (fds[1].revents & POLLIN) Pump(0);
       if (fds[0].revents & (POLLIN | POLLHUP)) {
         char buf[512];
