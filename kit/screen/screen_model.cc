@@ -47,7 +47,8 @@ class ScreenModel::Interpreter final : public ParserSink {
 
   void Put(std::uint8_t ch) {
     m_.cells_[m_.cursor_row_][m_.cursor_col_] = Cell{ch, m_.attr_};
-    if (++m_.cursor_col_ == kScreenCols) {  // immediate wrap
+    m_.wrapped_ = ++m_.cursor_col_ == kScreenCols;
+    if (m_.wrapped_) {  // immediate wrap
       m_.cursor_col_ = 0;
       LineFeed();
     }
@@ -125,6 +126,7 @@ void ScreenModel::Interpreter::OnControl(std::uint8_t code) {
       break;
     default: return;  // NUL, BEL, DEL and the rest draw nothing
   }
+  m_.wrapped_ = false;
   ++m_.generation_;
 }
 
@@ -137,6 +139,7 @@ void ScreenModel::Interpreter::OnCsi(const CsiParams& p,
       (this->*e.handler)(p);
       m_.cursor_row_ = std::clamp(m_.cursor_row_, 0, kScreenRows - 1);
       m_.cursor_col_ = std::clamp(m_.cursor_col_, 0, kScreenCols - 1);
+      m_.wrapped_ = false;
       ++m_.generation_;
       return;
     }
@@ -188,6 +191,7 @@ void ScreenModel::Feed(std::string_view bytes) { interpreter_->Feed(bytes); }
 void ScreenModel::Clear() {
   interpreter_->EraseScreen();
   cursor_row_ = cursor_col_ = 0;
+  wrapped_ = false;
   ++generation_;
 }
 

@@ -58,6 +58,10 @@ class ScreenModel {
   std::uint8_t attr() const { return attr_; }
   // Bumped on every change, so a renderer can skip unchanged frames.
   std::uint64_t generation() const { return generation_; }
+  // True when the last thing drawn was a character in column 80 and nothing
+  // has moved the cursor since: the model has wrapped, a real terminal may
+  // still sit in column 80, so its cursor position is not known.
+  bool wrapped_at_last_column() const { return wrapped_; }
 
   // Used by the interpreter (kit/screen internals).
   class Interpreter;
@@ -69,6 +73,7 @@ class ScreenModel {
   int cursor_col_ = 0;
   std::uint8_t attr_ = 0x07;
   std::uint64_t generation_ = 0;
+  bool wrapped_ = false;
   std::unique_ptr<Interpreter> interpreter_;
 };
 

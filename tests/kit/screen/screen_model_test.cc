@@ -109,7 +109,9 @@ TEST(ScreenModelTest, WritingColumn80WrapsAtOnce) {
   EXPECT_EQ(TextAt(m, 2, 78, 2), "AB");
   EXPECT_EQ(m.cursor_row(), 3);
   EXPECT_EQ(m.cursor_col(), 0);
+  EXPECT_TRUE(m.wrapped_at_last_column());
   m.Feed("\rC");
+  EXPECT_FALSE(m.wrapped_at_last_column());
   EXPECT_EQ(CellAt(m, 3, 0).ch, 'C');
   EXPECT_EQ(RowText(m, 2), std::string(78, ' ') + "AB");
 }
