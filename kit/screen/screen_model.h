@@ -11,8 +11,8 @@
 //   the cursor; ESC[s / ESC[u save and restore the cursor position only.
 // - LF moves down one row (scrolling at the bottom) and keeps the column; CR
 //   goes to column 1; BS moves left, stopping at column 1; TAB goes to the
-//   next multiple-of-8 stop, at most column 80. Other controls, DEL included,
-//   draw nothing.
+//   next stop of 9, 17, 25, ..., 73, then column 80. Other controls, DEL
+//   included, draw nothing.
 // - Cells erased or scrolled in take the current attribute.
 // - SGR 0/1/5/7/30-37/40-47 (see kit/output/attr_table.h), CUP, HVP, CUU,
 //   CUD, CUF, CUB, ED, EL; any other sequence is ignored. AVATAR codes only
