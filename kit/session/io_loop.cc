@@ -64,7 +64,8 @@ void ODFlushOutput() {
     // The link is busy: wait for room, still watching for a hang-up and
     // keeping the limits running.
     pollfd fds[2] = {{s.transport->poll_fd(), POLLIN, 0},
-                     {s.transport->write_fd(), channel_full ? 0 : POLLOUT, 0}};
+                     {s.transport->write_fd(),
+                      static_cast<short>(channel_full ? 0 : POLLOUT), 0}};
     const int n = ::poll(fds, 2, channel_full ? 10 : 50);
     if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       ODPollCallerInput();
