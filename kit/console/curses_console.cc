@@ -11,93 +11,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <deque>
 #include <optional>
 #include <string_view>
 
 #include "kit/console/console.h"
+#include "kit/console/curses_keys.h"
 #include "kit/console/frame.h"
 #include "kit/console/name_prompt.h"
-#include "kit/console/sysop_keys.h"
 #include "kit/console/terminal_caps.h"
+#include "kit/console/terminal_restore.h"
 #include "kit/screen/cp437.h"
-#include "od_kit.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>  // last: it defines macros such as OK, ERR and timeout
 
 namespace kit {
 namespace {
-
-// What RestoreConsoleTerminal needs, in storage a signal handler can reach:
-// set while a console is open, cleared when it closes. Nothing else of the
-// console lives outside the object.
-struct SavedTerminal {
-  volatile std::sig_atomic_t active = 0;
-  int fd = -1;
-  termios modes{};
-  char reset[256] = {};  // sgr0, cnorm, rmkx, rmcup of the terminal type
-  std::size_t reset_len = 0;
-  bool atexit_registered = false;
-};
-SavedTerminal g_saved;
-
-void AppendCapability(const char* name) {
-  const char* cap = tigetstr(const_cast<char*>(name));
-  if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
-  const std::size_t len = std::strlen(cap);
-  if (g_saved.reset_len + len > sizeof g_saved.reset) return;
-  std::memcpy(g_saved.reset + g_saved.reset_len, cap, len);
-  g_saved.reset_len += len;
-}
-
-constexpr int kEscDelayMs = 25;
-constexpr wint_t kEsc = 27;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-
-// Codes we give xterm's Alt+Up / Alt+Down when the terminal type names none.
-constexpr int kOwnAltUp = KEY_MAX + 1;
-constexpr int kOwnAltDown = KEY_MAX + 2;
-
-struct ExtendedKey {
-  int curses_code;
-  std::uint8_t scan;
-};
-constexpr ExtendedKey kExtendedKeys[] = {
-    {KEY_UP, OD_KEY_UP},      {KEY_DOWN, OD_KEY_DOWN},
-    {KEY_LEFT, OD_KEY_LEFT},  {KEY_RIGHT, OD_KEY_RIGHT},
-    {KEY_HOME, OD_KEY_HOME},  {KEY_END, OD_KEY_END},
-    {KEY_IC, OD_KEY_INSERT},  {KEY_DC, OD_KEY_DELETE},
-    {KEY_PPAGE, OD_KEY_PGUP}, {KEY_NPAGE, OD_KEY_PGDN},
-    {KEY_F(1), OD_KEY_F1},    {KEY_F(2), OD_KEY_F2},
-    {KEY_F(3), OD_KEY_F3},    {KEY_F(4), OD_KEY_F4},
-    {KEY_F(5), OD_KEY_F5},    {KEY_F(6), OD_KEY_F6},
-    {KEY_F(7), OD_KEY_F7},    {KEY_F(8), OD_KEY_F8},
-    {KEY_F(9), OD_KEY_F9},    {KEY_F(10), OD_KEY_F10},
-};
-
-std::optional<std::uint8_t> ScanFor(int curses_code) {
-  for (const ExtendedKey& k : kExtendedKeys) {
-    if (k.curses_code == curses_code) return k.scan;
-  }
-  return std::nullopt;
-}
-
-ConsoleKey CharKey(std::uint8_t code) {
-  return ConsoleKey{ConsoleKey::Kind::kChar, code, SysopAction::kNone};
-}
-ConsoleKey ExtKey(std::uint8_t scan) {
-  return ConsoleKey{ConsoleKey::Kind::kExtended, scan, SysopAction::kNone};
-}
-ConsoleKey SysopKey(SysopAction action) {
-  return ConsoleKey{ConsoleKey::Kind::kSysop, 0, action};
-}
 
 // Chooses a UTF-8 character type for ncursesw: the environment's if it is
 // UTF-8, else C.UTF-8. Returns false when neither is to be had.
@@ -133,14 +66,10 @@ class CursesConsole final : public Console {
  private:
   void SetUpColours();
   void SetUpGlyphs(bool utf8);
-  void SetUpAltArrows();
   // Draws the wanted grid (the prompt's while it is up) against the shadow.
   void Draw();
   void DrawCell(int row, int col, const Cell& cell);
   void OnResize();
-  std::optional<ConsoleKey> FromCharacter(wint_t ch);
-  std::optional<ConsoleKey> FromKeyCode(int code);
-  std::optional<ConsoleKey> AfterEscape();
   void CheckHangUp();
 
   const int fd_;
@@ -151,8 +80,7 @@ class CursesConsole final : public Console {
   ColorMode color_mode_ = ColorMode::kNone;
   int pairs_ = 0;
   std::array<wchar_t, 256> glyphs_{};
-  int alt_up_code_ = kOwnAltUp;
-  int alt_down_code_ = kOwnAltDown;
+  std::optional<CursesKeyReader> keys_;  // made once the screen is set up
 
   CellGrid frame_{};   // what the console should show
   CellGrid shadow_{};  // what the terminal shows
@@ -163,7 +91,6 @@ class CursesConsole final : public Console {
   int cursor_row_ = 0, cursor_col_ = 0;
   int drawn_cursor_row_ = -1, drawn_cursor_col_ = -1;
 
-  std::deque<ConsoleKey> pending_;
   bool too_small_ = false;
   bool suspended_ = false;
   bool hung_up_ = false;
@@ -177,7 +104,6 @@ CursesConsole::CursesConsole(int fd, FILE* in, FILE* out, SCREEN* screen,
       out_(out),
       screen_(screen),
       saved_locale_(std::move(saved_locale)) {
-  set_escdelay(kEscDelayMs);
   raw();
   noecho();
   nonl();
@@ -188,7 +114,7 @@ CursesConsole::CursesConsole(int fd, FILE* in, FILE* out, SCREEN* screen,
   curs_set(1);
   SetUpColours();
   SetUpGlyphs(utf8);
-  SetUpAltArrows();
+  keys_.emplace();
   for (auto& row : frame_) row.fill(Cell{' ', 0x07});
   OnResize();
 }
@@ -220,24 +146,6 @@ void CursesConsole::SetUpGlyphs(bool utf8) {
     glyphs_[b] = glyph;
   }
   glyphs_[0] = L' ';
-}
-
-void CursesConsole::SetUpAltArrows() {
-  struct {
-    const char* sequence;
-    int own;
-    int* code;
-  } arrows[] = {{"\033[1;3A", kOwnAltUp, &alt_up_code_},
-                {"\033[1;3B", kOwnAltDown, &alt_down_code_}};
-  for (auto& a : arrows) {
-    const int known = key_defined(a.sequence);
-    if (known > 0) {
-      *a.code = known;
-    } else {
-      define_key(a.sequence, a.own);
-      *a.code = a.own;
-    }
-  }
 }
 
 void CursesConsole::SetStatus(const StatusRows& rows, bool visible) {
@@ -308,60 +216,6 @@ void CursesConsole::OnResize() {
   Draw();
 }
 
-std::optional<ConsoleKey> CursesConsole::FromCharacter(wint_t ch) {
-  if (ch == 127) return CharKey(kBackspace);  // what Backspace sends here
-  if (ch < 128) return CharKey(static_cast<std::uint8_t>(ch));
-  const int cp437 = UnicodeToCp437(static_cast<char32_t>(ch));
-  if (cp437 < 128) return std::nullopt;  // no CP437 form, or a control glyph
-  return CharKey(static_cast<std::uint8_t>(cp437));
-}
-
-std::optional<ConsoleKey> CursesConsole::FromKeyCode(int code) {
-  if (code == KEY_RESIZE) {
-    OnResize();
-    return std::nullopt;
-  }
-  if (code == KEY_BACKSPACE) return CharKey(kBackspace);
-  if (code == KEY_ENTER) return CharKey(kEnter);
-  if (code == alt_up_code_) {
-    if (auto action = SysopActionForAltScan(OD_KEY_UP))
-      return SysopKey(*action);
-  }
-  if (code == alt_down_code_) {
-    if (auto action = SysopActionForAltScan(OD_KEY_DOWN)) {
-      return SysopKey(*action);
-    }
-  }
-  if (auto scan = ScanFor(code)) return ExtKey(*scan);
-  return std::nullopt;
-}
-
-// ESC has been read. What follows at once is the key pressed with Alt; by
-// now ncurses has waited its escape delay for it.
-std::optional<ConsoleKey> CursesConsole::AfterEscape() {
-  wint_t next = 0;
-  const int rc = wget_wch(stdscr, &next);
-  if (rc == ERR) return CharKey(kEsc);
-  if (rc == KEY_CODE_YES) {
-    if (auto scan = ScanFor(static_cast<int>(next))) {
-      if (auto action = SysopActionForAltScan(*scan)) return SysopKey(*action);
-    }
-    if (auto key = FromKeyCode(static_cast<int>(next)))
-      pending_.push_back(*key);
-    return CharKey(kEsc);
-  }
-  if (auto action = SysopActionForAltChar(static_cast<char32_t>(next))) {
-    return SysopKey(*action);
-  }
-  // Not ours: the ESC and the key go on as they came.
-  if (next == kEsc) {
-    pending_.push_back(CharKey(kEsc));
-  } else if (auto key = FromCharacter(next)) {
-    pending_.push_back(*key);
-  }
-  return CharKey(kEsc);
-}
-
 void CursesConsole::CheckHangUp() {
   pollfd p{fd_, POLLIN, 0};
   if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
@@ -370,30 +224,17 @@ void CursesConsole::CheckHangUp() {
 }
 
 bool CursesConsole::ReadKey(ConsoleKey* key) {
-  if (!pending_.empty()) {
-    *key = pending_.front();
-    pending_.pop_front();
-    return true;
-  }
   if (closed_ || suspended_ || hung_up_) return false;
   for (;;) {
-    wint_t ch = 0;
-    const int rc = wget_wch(stdscr, &ch);
-    if (rc == ERR) {
-      CheckHangUp();
-      return false;
-    }
-    std::optional<ConsoleKey> got;
-    if (rc == KEY_CODE_YES) {
-      got = FromKeyCode(static_cast<int>(ch));
-    } else if (ch == kEsc) {
-      got = AfterEscape();
-    } else {
-      got = FromCharacter(ch);
-    }
-    if (got) {
-      *key = *got;
-      return true;
+    switch (keys_->Next(key)) {
+      case CursesKeyReader::Result::kKey:
+        return true;
+      case CursesKeyReader::Result::kResize:
+        OnResize();
+        break;
+      case CursesKeyReader::Result::kNone:
+        CheckHangUp();
+        return false;
     }
   }
 }
@@ -450,7 +291,7 @@ void CursesConsole::Close() {
   closed_ = true;
   // After RestoreConsoleTerminal (an exit path got there first) the terminal
   // is the sysop's again: draw nothing more on it.
-  const bool restored = !g_saved.active;
+  const bool restored = !TerminalSavedForRestore();
   if (!suspended_ && !restored) {
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
@@ -458,7 +299,7 @@ void CursesConsole::Close() {
     endwin();
   }
   delscreen(screen_);
-  g_saved.active = 0;
+  ForgetTerminalForRestore();
   std::fclose(out_);
   std::fclose(in_);
   std::setlocale(LC_CTYPE, saved_locale_.c_str());
@@ -523,24 +364,10 @@ bool OpenTty(TtyStreams* tty, std::string* err) {
   return true;
 }
 
-void SaveForRestore(const TtyStreams& tty) {
-  g_saved.fd = tty.fd;
-  g_saved.modes = tty.modes;
-  g_saved.reset_len = 0;
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-    AppendCapability(cap);
-  }
-  g_saved.active = 1;
-  if (!g_saved.atexit_registered) {
-    g_saved.atexit_registered = true;
-    std::atexit(RestoreConsoleTerminal);
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Console> OpenCursesConsole(std::string* err) {
-  if (g_saved.active) {
+  if (TerminalSavedForRestore()) {
     *err = "No local console: one is open already.";
     return nullptr;
   }
@@ -569,27 +396,11 @@ std::unique_ptr<Console> OpenCursesConsole(std::string* err) {
     std::setlocale(LC_CTYPE, saved_locale.c_str());
     return nullptr;
   }
-  SaveForRestore(tty);
+  SaveTerminalForRestore(tty.fd, tty.modes);
   auto console = std::make_unique<CursesConsole>(tty.fd, tty.in, tty.out,
                                                  screen, saved_locale, utf8);
   tty.in = tty.out = nullptr;  // the console owns them now
   return console;
-}
-
-void RestoreConsoleTerminal() {
-  if (!g_saved.active) return;
-  g_saved.active = 0;
-  const int saved_errno = errno;
-  std::size_t done = 0;
-  while (done < g_saved.reset_len) {
-    const ssize_t n =
-        ::write(g_saved.fd, g_saved.reset + done, g_saved.reset_len - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::tcsetattr(g_saved.fd, TCSANOW, &g_saved.modes);
-  errno = saved_errno;
 }
 
 }  // namespace kit
