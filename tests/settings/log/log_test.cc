@@ -1,0 +1,248 @@
+// The log file through the kit's calls, on a fixed clock in a scratch
+// directory: one block per run, the closing entries, and the ways a log can
+// be off or out of reach.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "fixed_text.h"
+#include "gtest/gtest.h"
+#include "kit/session/kit_state.h"
+#include "od_kit.h"
+#include "settings/log/log.h"
+#include "tests/kit/platform/scratch_dir.h"
+#include "tests/support/fake_clock.h"
+
+namespace {
+
+using test_support::FakeClock;
+using test_support::ScratchDir;
+
+constexpr char kProgram[] = "Zembrayl 32 bit IGM - Profile";
+constexpr char kHeader1996[] =
+    "\r\n----------  Tue 05 Mar 96, Zembrayl 32 bit IGM - Profile\r\n";
+
+// Calendar seconds of a local date and time.
+std::int64_t LocalTime(int year, int month, int day, int hour, int min,
+                       int sec) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = min;
+  t.tm_sec = sec;
+  t.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&t));
+}
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.ok());
+    dir_.Enter();
+    saved_control_ = od_control;
+    kit::KitState& st = kit::ODState();
+    saved_started_ = st.started;
+    st.started = true;  // the log opens at the end of start-up
+    st.clock = &clock_;
+    st.log = {};
+    st.exit_reason = 0;
+    st.closing_at_process_end = false;
+    od_control = OdControl{};
+    fixed_text::Assign(od_control.od_prog_name, kProgram);
+    fixed_text::Assign(od_control.user_name, "Bob Smith");
+    fixed_text::Assign(od_control.od_logfile_name, "ZBX.LOG");
+    od_control.od_logfile = ODLogEnable;
+    kit::ODFillLogDefaults(&od_control);
+  }
+  void TearDown() override {
+    kit::KitState& st = kit::ODState();
+    if (st.log.file != nullptr) std::fclose(st.log.file);
+    st.log = {};
+    st.exit_reason = 0;
+    st.closing_at_process_end = false;
+    st.clock = &od_platform::SystemClock();
+    st.started = saved_started_;
+    od_control = saved_control_;
+  }
+  std::string Log() const { return dir_.Read("ZBX.LOG"); }
+
+  ScratchDir dir_;
+  FakeClock clock_{LocalTime(1996, 3, 5, 9, 5, 7)};
+  OdControl saved_control_{};
+  bool saved_started_ = false;
+};
+
+TEST_F(LogTest, OneRunIsOneBlockWithCrLfLines) {
+  ODLogEnable();
+  clock_.AdvanceMillis(4 * 3600 * 1000);
+  EXPECT_TRUE(od_log_write("Something happened"));
+  kit::ODState().closing_at_process_end = true;
+  kit::ODLogClose(0);
+  EXPECT_EQ(Log(), std::string(kHeader1996) +
+                       ">  9:05:07  Bob Smith entering door\r\n"
+                       "> 13:05:07  Something happened\r\n"
+                       "> 13:05:07  Exiting door\r\n");
+}
+
+TEST_F(LogTest, HeaderYearAndNamesComeFromTheLocalDate) {
+  FakeClock clock(LocalTime(2024, 7, 14, 23, 59, 58));
+  kit::ODState().clock = &clock;
+  ASSERT_TRUE(od_log_open());
+  kit::ODLogClose(0);
+  EXPECT_EQ(Log(),
+            "\r\n----------  Sun 14 Jul 124, Zembrayl 32 bit IGM - Profile\r\n"
+            "> 23:59:58  Bob Smith entering door\r\n"
+            "> 23:59:58  Exiting door with errorlevel 0\r\n");
+}
+
+TEST_F(LogTest, ClosingEntryTellsHowTheRunEnded) {
+  struct Case {
+    bool at_process_end;
+    int exit_reason, exit_code;
+    const char* last_entry;
+  };
+  const Case cases[] = {
+      {true, 0, 0, "Exiting door"},
+      {true, 3, 3, "Exiting door"},  // process end wins
+      {false, 1, 1, "Carrier lost, exiting door"},
+      {false, 2, 2, "System operator terminating call, exiting door"},
+      {false, 3, 3, "User's time limit expired, exiting door"},
+      {false, 4, 4, "User keyboard inactivity time limit exceeded, exiting door"},
+      {false, 5, 5, "System operator returning user to BBS, exiting door"},
+      {false, 0, 0, "Exiting door with errorlevel 0"},
+      {false, 0, 7, "Exiting door with errorlevel 7"},
+      {false, 6, 6, "Exiting door with errorlevel 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_entry);
+    std::remove("ZBX.LOG");
+    kit::ODState().log = {};
+    kit::ODState().closing_at_process_end = c.at_process_end;
+    kit::ODState().exit_reason = c.exit_reason;
+    ASSERT_TRUE(od_log_open());
+    EXPECT_TRUE(kit::ODState().log.live);
+    kit::ODLogClose(c.exit_code);
+    EXPECT_FALSE(kit::ODState().log.live);
+    EXPECT_EQ(Log(), std::string(kHeader1996) +
+                         ">  9:05:07  Bob Smith entering door\r\n"
+                         ">  9:05:07  " + c.last_entry + "\r\n");
+  }
+}
+
+TEST_F(LogTest, EventWriterWritesKnownEventsOnly) {
+  fixed_text::Assign(od_control.user_reasonforchat,
+                     std::string(70, 'r') + "TAIL");
+  ASSERT_TRUE(od_log_open());
+  struct Case {
+    int index;
+    bool written;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {6, true, ">  9:05:07  Invoking operating system shell\r\n"},
+      {7, true, ">  9:05:07  Returning from operating system shell\r\n"},
+      {9, true, ">  9:05:07  Entering sysop chat mode\r\n"},
+      {10, true, ">  9:05:07  Terminating sysop chat mode\r\n"},
+      {8, true,
+       ">  9:05:07  User paging system operator\r\n"
+       ">  9:05:07  Reason for chat: " + std::string(67 - 17, 'r') + "\r\n"},
+      {11, true, ">  9:05:07  Bob Smith entering door\r\n"},
+      {-1, false, ""},
+      {12, false, ""},
+      {13, false, ""},
+      {14, false, ""},
+  };
+  std::string expected = std::string(kHeader1996) +
+                         ">  9:05:07  Bob Smith entering door\r\n";
+  for (const Case& c : cases) {
+    EXPECT_EQ(kit::ODLogEvent(c.index), c.written) << c.index;
+    expected += c.lines;
+  }
+  kit::ODLogClose(0);
+  EXPECT_FALSE(kit::ODLogEvent(6));  // not live after the closer
+  expected += ">  9:05:07  Exiting door with errorlevel 0\r\n";
+  EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(LogTest, OneHeaderOneEnteringAndAtMostOneClosingPerRun) {
+  ASSERT_TRUE(od_log_write("first"));  // opens the log itself
+  ASSERT_TRUE(od_log_open());
+  ODLogEnable();
+  kit::ODLogClose(0);
+  kit::ODLogClose(0);
+  EXPECT_FALSE(od_log_write("after the end"));
+  EXPECT_FALSE(od_log_open());  // closed for good
+  EXPECT_EQ(Log(), std::string(kHeader1996) +
+                       ">  9:05:07  Bob Smith entering door\r\n"
+                       ">  9:05:07  first\r\n"
+                       ">  9:05:07  Exiting door with errorlevel 0\r\n");
+}
+
+TEST_F(LogTest, AppendsToWhatIsThereAndFlushesOnClose) {
+  dir_.Write("ZBX.LOG", "earlier run\r\n");
+  ASSERT_TRUE(od_log_open());
+  ASSERT_TRUE(od_log_write("buffered"));
+  // Entries wait in the stream's buffer; the disk sees them at the close.
+  EXPECT_EQ(Log(), "earlier run\r\n");
+  kit::ODLogClose(0);
+  EXPECT_EQ(Log().rfind("earlier run\r\n" + std::string(kHeader1996), 0), 0u);
+  EXPECT_NE(Log().find("buffered"), std::string::npos);
+}
+
+TEST_F(LogTest, DisabledLogTouchesNoFile) {
+  od_control.od_logfile_disable = 1;
+  ODLogEnable();
+  EXPECT_TRUE(od_log_open());
+  EXPECT_TRUE(od_log_write("nothing"));
+  EXPECT_FALSE(kit::ODLogEvent(6));
+  kit::ODLogClose(0);
+  EXPECT_EQ(dir_.EntryCount(), 0);
+}
+
+TEST_F(LogTest, UnreachableLogFileLeavesTheDoorRunning) {
+  fixed_text::Assign(od_control.od_logfile_name, "no\\such\\dir\\ZBX.LOG");
+  ODLogEnable();
+  EXPECT_FALSE(od_log_open());
+  EXPECT_FALSE(od_log_write("lost"));
+  EXPECT_FALSE(kit::ODLogEvent(9));
+  EXPECT_FALSE(kit::ODState().log.live);
+  kit::ODLogClose(1);
+  EXPECT_EQ(dir_.EntryCount(), 0);
+}
+
+TEST_F(LogTest, FileNameTakesDosPathsAndAnyCase) {
+  ASSERT_EQ(::mkdir("Logs", 0755), 0);
+  dir_.Write("Logs/zbx.log", "old\r\n");
+  fixed_text::Assign(od_control.od_logfile_name, "C:Logs\\ZBX.LOG");
+  ASSERT_TRUE(od_log_open());
+  kit::ODLogClose(0);
+  EXPECT_EQ(dir_.Read("Logs/zbx.log").rfind("old\r\n\r\n----------", 0), 0u);
+  EXPECT_EQ(dir_.EntryCount(), 1);
+}
+
+TEST(LogDefaultsTest, FillsOnlyWhatTheProgramLeftEmpty) {
+  OdControl control{};
+  control.od_logfile_messages[6] = "Shelling out";
+  control.od_day[0] = "Dim";
+  kit::ODFillLogDefaults(&control);
+  EXPECT_STREQ(control.od_logfile_name, "DOOR.LOG");
+  EXPECT_STREQ(control.od_logfile_messages[6], "Shelling out");
+  EXPECT_STREQ(control.od_logfile_messages[0], "Carrier lost, exiting door");
+  EXPECT_STREQ(control.od_logfile_messages[11], "%s entering door");
+  EXPECT_STREQ(control.od_logfile_messages[13], "Exiting door");
+  EXPECT_STREQ(control.od_day[0], "Dim");
+  EXPECT_STREQ(control.od_day[6], "Sat");
+  EXPECT_STREQ(control.od_month[0], "Jan");
+  EXPECT_STREQ(control.od_month[11], "Dec");
+  for (const char* m : control.od_logfile_messages) EXPECT_NE(m, nullptr);
+
+  fixed_text::Assign(control.od_logfile_name, "ZBX.LOG");
+  kit::ODFillLogDefaults(&control);
+  EXPECT_STREQ(control.od_logfile_name, "ZBX.LOG");
+}
+
+}  // namespace
