@@ -2,6 +2,7 @@
 // original relied on sharing modes; here a read takes a shared lock and a
 // write an exclusive one, and "access denied" is a conflicting lock.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "data/profile_store.h"
@@ -19,6 +20,7 @@ bool ModeWrites(const char* access) {
 ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
                                 std::int32_t Wait, od_platform::Clock& clock) {
   ExclusiveFile result;
+  if (pszFileName != nullptr) result.name = pszFileName;
   if (pszFileName == nullptr || pszAccess == nullptr ||
       std::strchr("rwa", pszAccess[0]) == nullptr || pszAccess[0] == '\0') {
     result.status = od_platform::OpenStatus::kFailed;
@@ -30,6 +32,15 @@ ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
   result.status = od_platform::OpenWithRetry(pszFileName, mode, Wait, clock,
                                              [] { od_kernel(); }, &result.file);
   return result;
+}
+
+bool ExclusiveFile::ReadAll(std::string* bytes, std::size_t room) const {
+  std::error_code unknown;
+  const std::uintmax_t size =
+      std::filesystem::file_size(od_platform::ResolveDosName("", name), unknown);
+  bytes->clear();
+  if (!unknown) bytes->reserve(static_cast<std::size_t>(size) + room);
+  return file.ReadAll(bytes);
 }
 
 ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,

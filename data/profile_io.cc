@@ -33,17 +33,23 @@ std::span<const std::byte> RecordBytes(const std::string& bytes,
                                                              kRecord);
 }
 
-// The table for `bytes`: its whole records, then the spare slot.
-std::vector<prf> TableOf(const std::string& bytes, bool service_kernel) {
+// Fills `table` with the whole records of `bytes`, then the spare slot,
+// reusing the table's memory.
+void FillTable(const std::string& bytes, bool service_kernel,
+               std::vector<prf>* table) {
   const std::size_t count = bytes.size() / kRecord;
-  std::vector<prf> table;
-  table.reserve(count + 1);
+  // Exactly the room needed: resize alone may double a large table.
+  if (table->capacity() < count + 1) {
+    std::vector<prf> fresh;
+    fresh.reserve(count + 1);
+    table->swap(fresh);
+  }
+  table->resize(count + 1);
   for (std::size_t k = 0; k < count; ++k) {
-    table.push_back(profile_record::Decode(RecordBytes(bytes, k)));
+    (*table)[k] = profile_record::Decode(RecordBytes(bytes, k));
     if (service_kernel) od_kernel();
   }
-  table.push_back(prf{});
-  return table;
+  (*table)[count] = prf{};
 }
 
 }  // namespace
@@ -70,11 +76,11 @@ LoadStatus Load(const char* file_name, od_platform::Clock& clock,
     }
   }
   std::string bytes;
-  if (!file.file.ReadAll(&bytes)) return LoadStatus::kUnreadable;
+  if (!file.ReadAll(&bytes)) return LoadStatus::kUnreadable;
   file.file.Close();
   // A trailing piece shorter than a record is not a profile.
   bytes.resize(bytes.size() / kRecord * kRecord);
-  *table = TableOf(bytes, /*service_kernel=*/true);
+  FillTable(bytes, /*service_kernel=*/true, table);
   *seen = std::move(bytes);
   return created ? LoadStatus::kCreated : LoadStatus::kLoaded;
 }
@@ -97,7 +103,7 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
   // Re-read under the exclusive lock: what other nodes saved since this
   // run last looked is kept.
   std::string now;
-  if (!file.file.ReadAll(&now)) {
+  if (!file.ReadAll(&now, edits.size() * kRecord)) {
     *err = std::string("cannot read ") + file_name;
     return SaveStatus::kFailed;
   }
@@ -105,10 +111,11 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
   if (!file.file.ReplaceContents(now, err)) return SaveStatus::kFailed;
   file.file.Close();
 
-  std::vector<prf> merged = TableOf(now, /*service_kernel=*/false);
-  *count = static_cast<int>(merged.size() - 1);
-  *table = std::move(merged);
+  // The file holds the merge now; the table follows it. Edits are never
+  // lost from here on, even if memory ran out: they are on disk.
   *seen = std::move(now);
+  FillTable(*seen, /*service_kernel=*/false, table);
+  *count = static_cast<int>(table->size() - 1);
   return SaveStatus::kSaved;
 }
 

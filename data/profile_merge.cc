@@ -64,6 +64,8 @@ void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
     }
   }
 
+  // Room for every edit appended, so a large file is not regrown.
+  file->reserve(file->size() + edits.size() * kRecord);
   std::string record;
   for (const Edit& edit : edits) {
     record.clear();

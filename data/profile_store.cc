@@ -65,8 +65,10 @@ void read_file() {
 
 void write_file() {
   LoadedFile& loaded = Loaded();
-  EnsureSpareSlot();
+  record_count = std::clamp<int>(record_count, 0,
+                                 static_cast<int>(profiles.size()));
   if (!loaded.complete) {
+    EnsureSpareSlot();
     TellCaller(
         "\n\rThe profile file could not be read; your profile cannot be "
         "saved now.");

@@ -9,7 +9,9 @@
 #ifndef ZBX_DATA_PROFILE_STORE_H_
 #define ZBX_DATA_PROFILE_STORE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "data/profile_record.h"
@@ -51,8 +53,14 @@ void FreeProfileTable();
 struct ExclusiveFile {
   od_platform::OpenStatus status = od_platform::OpenStatus::kFailed;
   od_platform::LockedFile file;
+  std::string name;  // as given to OpenExclusiveFile
 
   explicit operator bool() const { return file.is_open(); }
+  // The whole file into `bytes`, sized once from the file's length (plus
+  // `room` bytes the caller will append) so that a large file is not
+  // copied while the buffer grows. False on a read error (`bytes` then
+  // holds what came before it).
+  [[nodiscard]] bool ReadAll(std::string* bytes, std::size_t room = 0) const;
 };
 
 // Opens `pszFileName` in the current directory. `pszAccess` is a stream

@@ -25,7 +25,7 @@ constexpr std::size_t kRecord = player_record::kRecordSize;
 void ReadRoster(std::string* table) {
   ExclusiveFile file = OpenExclusiveFile("player.lst", "rb", 10);
   if (!file) return;
-  (void)file.file.ReadAll(table);
+  (void)file.ReadAll(table);
   // A trailing piece shorter than a record is not a player.
   table->resize(table->size() / kRecord * kRecord);
 }
