@@ -8,6 +8,8 @@ once show the same screen. The profile screen leaves the name bar (row 1,
 columns 27-51) and the line bars (rows 2-17, columns 23-70) to the program.
 
 Run: python3 scripts/make_art.py [output-dir]   (default: assets/)
+     python3 scripts/make_art.py --from-capture pane.txt out.ans
+       (a `tmux capture-pane -e -p` dump as ANSI for ansilove, for docs)
 """
 
 import os
@@ -100,10 +102,14 @@ class Canvas:
         glyphs = [(".", DARK), (".", GREY), (DOT, GREY), (DOT, WHITE),
                   (BULLET, LCYAN), (".", WHITE), ("+", DARK), (BULLET, GREY), ("*", WHITE)]
         placed = 0
-        while placed < count:
+        for _ in range(count * 200):  # a crowded area just gets fewer
+            if placed == count:
+                break
             row = rnd.randint(top, bottom)
             col = rnd.randint(left, right)
-            if not self.free(row, col):
+            if any(not self.free(r, k) for r in (row - 1, row, row + 1)
+                   for k in (col - 1, col, col + 1)
+                   if 1 <= r <= ROWS and 1 <= k <= COLS):
                 continue
             if any(t <= row <= b and l <= col <= r for t, l, b, r in avoid):
                 continue
@@ -479,7 +485,70 @@ def saved_prompt():
         ("Q", YELLOW), (" quit", GREY)])
 
 
+def from_capture(text):
+    """A `tmux capture-pane -e` dump (UTF-8, xterm SGR) as ANSI-BBS bytes in
+    CP437, one CUP per row, so ansilove can render what the console showed."""
+    out = bytearray(b"\x1b[0m\x1b[2J")
+    fg, bg = GREY, BLACK
+    attr = None
+    for row, line in enumerate(text.split("\n")[:25], start=1):
+        out += b"\x1b[%d;1H" % row
+        k = 0
+        while k < len(line):
+            if line.startswith("\x1b[", k):
+                end = line.index("m", k)
+                codes = [int(p) if p else 0 for p in line[k + 2:end].split(";")]
+                j = 0
+                while j < len(codes):
+                    n = codes[j]
+                    if n == 0:
+                        fg, bg = GREY, BLACK
+                    elif n in (38, 48):  # 256-colour forms: index < 16 only
+                        index = codes[j + 2] if codes[j + 1] == 5 else 7
+                        j += 2
+                        pc = PC_TO_SGR[index % 8] + (8 if index >= 8 else 0)
+                        if n == 38:
+                            fg = pc
+                        else:
+                            bg = pc % 8
+                    elif 30 <= n <= 37:
+                        fg = PC_TO_SGR[n - 30] + (fg & 8)
+                    elif 90 <= n <= 97:
+                        fg = PC_TO_SGR[n - 90] + 8
+                    elif 40 <= n <= 47:
+                        bg = PC_TO_SGR[n - 40]
+                    elif 100 <= n <= 107:
+                        bg = PC_TO_SGR[n - 100]
+                    elif n == 1:
+                        fg |= 8
+                    elif n == 22:
+                        fg &= 7
+                    elif n == 39:
+                        fg = GREY
+                    elif n == 49:
+                        bg = BLACK
+                    j += 1
+                k = end + 1
+                continue
+            if attr != (fg, bg):
+                out += sgr(attr or (-1, -1), (fg, bg)) if attr else \
+                    b"\x1b[0;%s%d;%dm" % (b"1;" if fg >= 8 else b"",
+                                          30 + PC_TO_SGR[fg % 8],
+                                          40 + PC_TO_SGR[bg])
+                attr = (fg, bg)
+            out += line[k].encode("cp437", errors="replace")
+            k += 1
+    out += b"\x1b[0m"
+    return bytes(out)
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--from-capture":
+        with open(sys.argv[2], encoding="utf-8") as f:
+            data = from_capture(f.read())
+        with open(sys.argv[3], "wb") as f:
+            f.write(data)
+        return
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets")
     files = {
