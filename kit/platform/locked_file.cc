@@ -152,6 +152,10 @@ bool LockedFile::CreateIfMissing(const std::string& name) {
 bool LockedFile::ReadAll(std::string* bytes) const {
   bytes->clear();
   if (fd_ < 0) return false;
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && info.st_size > 0) {
+    bytes->reserve(static_cast<std::size_t>(info.st_size));
+  }
   char buffer[64 * 1024];
   off_t offset = 0;
   for (;;) {

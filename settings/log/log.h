@@ -39,7 +39,8 @@ void ODFillLogDefaults(OdControl* control);
 
 // The event writer. While the log is live, indexes 0 to 11 write that entry
 // and return true (11 names od_control.user_name; 8 is followed by the chat
-// reason, cut to 67 characters). Other indexes, or a log that is not live,
+// reason, cut to 67 characters; 5's errorlevel is the closer's to fill, so
+// here its text stands as written). Other indexes, or a log that is not live,
 // write nothing and return false.
 bool ODLogEvent(int index);
 
