@@ -43,9 +43,12 @@ void SendEncodedText(std::string_view text) {
 }
 
 void SyncEncoderFromModel() {
-  const Session& s = ODSession();
-  ODSession().encoder.Sync(TermState{s.model.attr(), s.model.cursor_row() + 1,
-                                     s.model.cursor_col() + 1});
+  Session& s = ODSession();
+  // After a character in column 80 a real terminal may not have wrapped yet.
+  const bool ambiguous = s.model.wrapped_at_last_column();
+  s.encoder.Sync(TermState{s.model.attr(),
+                           ambiguous ? -1 : s.model.cursor_row() + 1,
+                           ambiguous ? -1 : s.model.cursor_col() + 1});
 }
 
 // The page pause. Returns false when the caller chose to stop; sets
