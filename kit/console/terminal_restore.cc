@@ -29,7 +29,10 @@ SavedTerminal g_saved;
 
 void AppendCapability(const char* name) {
   const char* cap = tigetstr(name);
-  if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
+  // (char*)-1 marks a name that is not a string capability.
+  if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) {  // NOLINT
+    return;
+  }
   const std::size_t len = std::strlen(cap);
   if (g_saved.reset_len + len > sizeof g_saved.reset) return;
   std::memcpy(g_saved.reset + g_saved.reset_len, cap, len);

@@ -157,7 +157,7 @@ TEST(CursesConsoleTest, RedrawsOnlyWhatChanged) {
   PtyConsole pty({});
   Open(pty);
   pty.Call(testing::kCmdFeed, "\x1b[2J" + std::string(kYellowOnBlue) +
-                                  std::string(80 * 22, '\xb1'));
+                                  std::string(std::size_t{80} * 22, '\xb1'));
   pty.Call(testing::kCmdRender);
   const std::size_t full = pty.bytes_seen();
 
