@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ struct Refusal {
   const char* what;
   bool avatar;  // AVATAR on, ANSI off, from a custom drop file
 };
+
+void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.what; }
 
 class RefusalTest : public DoorE2eTest,
                     public testing::WithParamInterface<Refusal> {};
