@@ -53,9 +53,7 @@ class CursesConsole final : public Console {
 
   void Render(const ScreenModel& model) override;
   void SetStatus(const StatusRows& rows, bool visible) override;
-  int poll_fd() const override {
-    return (closed_ || suspended_ || hung_up_) ? -1 : fd_;
-  }
+  int poll_fd() const override { return (Live() && !hung_up_) ? fd_ : -1; }
   bool ReadKey(ConsoleKey* key) override;
   void Suspend() override;
   void Resume() override;
@@ -64,6 +62,11 @@ class CursesConsole final : public Console {
   void Close() override;
 
  private:
+  // Neither closed nor suspended, and the terminal not taken back by
+  // RestoreConsoleTerminal: only then may the console draw or read.
+  bool Live() const {
+    return !closed_ && !suspended_ && TerminalSavedForRestore();
+  }
   void SetUpColours();
   void SetUpGlyphs(bool utf8);
   // Draws the wanted grid (the prompt's while it is up) against the shadow.
@@ -175,7 +178,7 @@ void CursesConsole::DrawCell(int row, int col, const Cell& cell) {
 }
 
 void CursesConsole::Draw() {
-  if (closed_ || suspended_ || too_small_) return;
+  if (!Live() || too_small_) return;
   const CellGrid& want = prompt_ ? *prompt_ : frame_;
   bool changed = false;
   for (int r = 0; r < kScreenRows; ++r) {
@@ -198,6 +201,7 @@ void CursesConsole::Draw() {
 }
 
 void CursesConsole::OnResize() {
+  if (!Live()) return;
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
   too_small_ = !TerminalSizeProblem(cols, rows).empty();
@@ -224,7 +228,7 @@ void CursesConsole::CheckHangUp() {
 }
 
 bool CursesConsole::ReadKey(ConsoleKey* key) {
-  if (closed_ || suspended_ || hung_up_) return false;
+  if (!Live() || hung_up_) return false;
   for (;;) {
     switch (keys_->Next(key)) {
       case CursesKeyReader::Result::kKey:
@@ -240,14 +244,14 @@ bool CursesConsole::ReadKey(ConsoleKey* key) {
 }
 
 void CursesConsole::Suspend() {
-  if (closed_ || suspended_) return;
+  if (!Live()) return;
   def_prog_mode();
   endwin();
   suspended_ = true;
 }
 
 void CursesConsole::Resume() {
-  if (closed_ || !suspended_) return;
+  if (closed_ || !suspended_ || !TerminalSavedForRestore()) return;
   suspended_ = false;
   reset_prog_mode();
   // The shell may have left the terminal at another size.
@@ -268,13 +272,13 @@ std::string CursesConsole::NamePrompt(const std::string& title,
     Draw();
   };
   show();
-  while (!field.done() && !closed_) {
+  while (!field.done() && Live()) {
     ConsoleKey key;
     while (!field.done() && ReadKey(&key)) {
       field.Apply(key);
       show();
     }
-    if (field.done() || hung_up_ || suspended_) break;
+    if (field.done() || hung_up_) break;
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, -1) < 0 && errno != EINTR) break;
     // A resize interrupts the poll; ReadKey then redraws.

@@ -353,8 +353,14 @@ TEST(CursesConsoleTest, CloseAndRestoreGiveTheTerminalBack) {
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_EQ(pty.Ascii(0, 0, 14), "shell prompt$ ");  // alternate screen left
 
-    // Whatever comes second draws nothing more.
+    // Nothing draws on it any more, and whatever ending comes second does
+    // nothing.
     const std::size_t seen = pty.bytes_seen();
+    pty.Call(testing::kCmdFeed, "more");
+    pty.Call(testing::kCmdRender);
+    pty.Call(testing::kCmdStatus, "1");
+    pty.Call(testing::kCmdRender);
+    EXPECT_EQ(pty.Call(testing::kCmdPollFd), "closed");
     pty.Call(ending == testing::kCmdClose ? testing::kCmdRestore
                                           : testing::kCmdClose);
     EXPECT_EQ(pty.bytes_seen(), seen);
