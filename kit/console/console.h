@@ -52,7 +52,8 @@ class Console {
   // The descriptor to poll() for keys; -1 once the terminal has hung up (or
   // while suspended, or after Close), so a wait never spins on it.
   virtual int poll_fd() const = 0;
-  // Non-blocking: false when no key is waiting. Characters and control keys
+  // Non-blocking (a lone ESC waits out the 25 ms escape delay that tells it
+  // from Alt+key): false when no key is waiting. Characters and control keys
   // are kChar (Backspace is 8, Enter 13; typed Unicode becomes its CP437
   // byte, or is dropped); cursor, editing and F1-F10 keys are kExtended with
   // the PC scan code; the sysop keys of SysopKeyBindings() are kSysop. A
