@@ -72,7 +72,10 @@ bool od_get_input(tODInputEvent* event, std::uint32_t timeout_ms,
 }
 
 char od_get_answer(const char* accepted) {
-  if (accepted == nullptr || *accepted == '\0') return 0;
+  // Before start-up there is nobody to answer.
+  if (accepted == nullptr || *accepted == '\0' || !kit::ODState().started) {
+    return 0;
+  }
   for (;;) {
     const char key = od_get_key(true);
     for (const char* p = accepted; *p; ++p) {
@@ -84,6 +87,10 @@ char od_get_answer(const char* accepted) {
 void od_input_str(char* buffer, int max_length, unsigned char min_char,
                   unsigned char max_char) {
   if (buffer == nullptr || max_length < 0) return;
+  if (!kit::ODState().started) {
+    buffer[0] = '\0';
+    return;
+  }
   std::string text;
   for (;;) {
     const unsigned char c = static_cast<unsigned char>(od_get_key(true));

@@ -92,7 +92,9 @@ TEST(EndingsE2eTest, HangUpAnywhereEndsTheDoorAtOnce) {
       door.ReadFor(300);
       ASSERT_TRUE(door.Send(key)) << c.where;
     }
-    if (*c.ready) ASSERT_TRUE(door.ReadUntil(c.ready, 5000)) << c.where;
+    if (*c.ready) {
+      ASSERT_TRUE(door.ReadUntil(c.ready, 5000)) << c.where;
+    }
     door.ReadFor(200);
     const auto hung_up = Clock::now();
     door.CloseCallerSide();
