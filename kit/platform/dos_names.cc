@@ -62,7 +62,7 @@ std::string FromDosPath(std::string_view dos_path) {
 std::string ResolveDosName(const std::string& dir, const std::string& name) {
   // Only the last component is matched without regard to case; the
   // directories on the way are taken as written.
-  const std::string full = kit::JoinPath(FromDosPath(dir), FromDosPath(name));
+  std::string full = kit::JoinPath(FromDosPath(dir), FromDosPath(name));
   const std::string parent = kit::DirPart(full);
   const std::string leaf = kit::NamePart(full);
   if (leaf.empty()) return full;

@@ -143,8 +143,8 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
 bool LockedFile::CreateIfMissing(const std::string& name) {
   // A name that exists in another case is the same DOS file.
   const std::string path = ResolveDosName("", name);
-  kit::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          0666));
+  kit::UniqueFd fd(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.valid()) return true;
   return errno == EEXIST;
 }

@@ -51,7 +51,8 @@ const char* Message(int index) {
 }
 
 std::tm LocalNow() {
-  const std::time_t now = static_cast<std::time_t>(ODState().clock->NowSeconds());
+  const std::time_t now =
+      static_cast<std::time_t>(ODState().clock->NowSeconds());
   std::tm when{};
   localtime_r(&now, &when);
   return when;
@@ -62,7 +63,9 @@ void Put(std::string_view text) {
   std::fwrite(bytes.data(), 1, bytes.size(), ODState().log.file);
 }
 
-void WriteEntry(std::string_view text) { Put(FormatLogEntry(LocalNow(), text)); }
+void WriteEntry(std::string_view text) {
+  Put(FormatLogEntry(LocalNow(), text));
+}
 
 void WriteHeader() {
   const std::tm when = LocalNow();
@@ -89,8 +92,8 @@ bool ODLogEvent(int index) {
   if (!log.live || log.file == nullptr) return false;
   if (index < kLogCarrierLost || index > kLogEntering) return false;
   if (index == kLogEntering) {
-    WriteEntry(FillLogMessage(Message(index),
-                              fixed_text::View(od_control.user_name)));
+    WriteEntry(
+        FillLogMessage(Message(index), fixed_text::View(od_control.user_name)));
     return true;
   }
   WriteEntry(Message(index));
@@ -111,8 +114,8 @@ void ODLogClose(int exit_code) {
   } else if (st.exit_reason >= 1 && st.exit_reason <= 5) {
     WriteEntry(Message(st.exit_reason - 1));
   } else {
-    WriteEntry(FillLogMessage(Message(kLogErrorlevel),
-                              std::to_string(exit_code)));
+    WriteEntry(
+        FillLogMessage(Message(kLogErrorlevel), std::to_string(exit_code)));
   }
   std::fclose(log.file);
   log.file = nullptr;
@@ -136,7 +139,7 @@ bool od_log_open() {
   // the change to the door directory comes later. "ab" plus our own CR LF:
   // DOS text mode, byte for byte.
   const std::string path = od_platform::ResolveDosName("", std::string(name));
-  log.file = std::fopen(path.c_str(), "ab");
+  log.file = std::fopen(path.c_str(), "abe");  // e: not inherited by the shell
   if (log.file == nullptr) return false;
   log.opened_once = true;
   kit::WriteHeader();

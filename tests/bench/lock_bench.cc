@@ -68,7 +68,8 @@ void WakeLatency(const std::string& path) {
     const pid_t child = ::fork();
     if (child == 0) {
       LockedFile held;
-      if (LockedFile::Open(path, LockMode::kExclusive, &held) != OpenStatus::kOk)
+      if (LockedFile::Open(path, LockMode::kExclusive, &held) !=
+          OpenStatus::kOk)
         ::_exit(1);
       char go = 'g';
       if (::write(pipe_fds[1], &go, 1) != 1) ::_exit(1);
@@ -97,9 +98,9 @@ void WakeLatency(const std::string& path) {
                             .count());
   }
   std::sort(latencies.begin(), latencies.end());
-  std::printf("wait wake-up after release  median %.1f ms, max %.1f ms (%zu runs)\n",
-              latencies[latencies.size() / 2], latencies.back(),
-              latencies.size());
+  std::printf(
+      "wait wake-up after release  median %.1f ms, max %.1f ms (%zu runs)\n",
+      latencies[latencies.size() / 2], latencies.back(), latencies.size());
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ int main() {
   test_support::ScratchDir dir;
   if (!dir.ok()) return 1;
   const std::string path = dir.Path("profile.lst");
-  dir.Write("profile.lst", std::string(846 * 50, 'p'));
+  dir.Write("profile.lst", std::string(std::size_t{846} * 50, 'p'));
   std::printf("scratch directory %s\n", dir.path().c_str());
   OpenCost(path);
   SaveCost(path);

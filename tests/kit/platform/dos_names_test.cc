@@ -61,8 +61,8 @@ TEST_F(DosNamesTest, ResolveMatchesTheFileNameInAnyCase) {
   const Case cases[] = {
       {d, "player.lst", d + "/PLAYER.LST"},
       {d, "DOOR.SYS", d + "/Door.Sys"},
-      {d, "exact.ans", d + "/exact.ans"},  // an exact name wins
-      {d, "Exact.Ans", d + "/EXACT.ANS"},  // else the smallest of the rest
+      {d, "exact.ans", d + "/exact.ans"},     // an exact name wins
+      {d, "Exact.Ans", d + "/EXACT.ANS"},     // else the smallest of the rest
       {d, "sub\\pr.ans", d + "/sub/pr.ans"},  // directories as written
       {d, "Sub\\pr.ans", d + "/Sub/PR.ANS"},
       {d, "missing.dat", d + "/missing.dat"},
@@ -88,12 +88,11 @@ TEST_F(DosNamesTest, FindNormalFileSeesRegularFilesOnly) {
     bool found;
   };
   const Case cases[] = {
-      {"player.lst", true},  {"PLAYER.LST", true},
-      {"door.sys", true},    {"linked.lst", true},  // link to a file
-      {"LINKED.LST", true},  {"author.off", false},  // a directory
-      {"linkdir", false},    {"dangling", false},
-      {"absent.off", false}, {"sub\\pr.ans", false},
-      {"Sub\\pr.ans", true}, {"", false},
+      {"player.lst", true},   {"PLAYER.LST", true},  {"door.sys", true},
+      {"linked.lst", true},                           // link to a file
+      {"LINKED.LST", true},   {"author.off", false},  // a directory
+      {"linkdir", false},     {"dangling", false},   {"absent.off", false},
+      {"sub\\pr.ans", false}, {"Sub\\pr.ans", true}, {"", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(od_platform::FindNormalFile(c.name), c.found) << c.name;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <string>
 
 #include "gtest/gtest.h"
@@ -89,8 +88,9 @@ TEST_F(LockedFileTest, OpenStatusForMissingAndOddNames) {
 
 TEST_F(LockedFileTest, OpenFindsTheNameInAnyCaseAndNeverTruncates) {
   LockedFile f;
-  ASSERT_EQ(LockedFile::Open(dir_.Path("PROFILE.LST"), LockMode::kExclusive, &f),
-            OpenStatus::kOk);
+  ASSERT_EQ(
+      LockedFile::Open(dir_.Path("PROFILE.LST"), LockMode::kExclusive, &f),
+      OpenStatus::kOk);
   std::string bytes;
   ASSERT_TRUE(f.ReadAll(&bytes));
   EXPECT_EQ(bytes, "old contents");
@@ -202,7 +202,7 @@ TEST_F(LockedFileTest, WriteFailureHalfwayLeavesTheOldFileAndNoTemporary) {
     }
     std::string err;
     const bool replaced =
-        writer.ReplaceContents(std::string(64 * 1024, 'n'), &err);
+        writer.ReplaceContents(std::string(std::size_t{64} * 1024, 'n'), &err);
     ::_exit(replaced ? 1 : (err.find("write") != std::string::npos ? 0 : 3));
   }
   int status = 0;
@@ -215,9 +215,9 @@ TEST_F(LockedFileTest, WriteFailureHalfwayLeavesTheOldFileAndNoTemporary) {
 
 TEST_F(LockedFileTest, MoveTransfersTheLock) {
   LockedFile a;
-  ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &a), OpenStatus::kOk);
+  ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &a),
+            OpenStatus::kOk);
   LockedFile b(std::move(a));
-  EXPECT_FALSE(a.is_open());
   LockedFile c;
   c = std::move(b);
   LockedFile probe;

@@ -50,9 +50,10 @@ TEST_F(OpenRetryTest, HeldFileGivesUpAtTheEndOfTheWholeSecondWindow) {
     FakeClock clock(1'700'000'000, c.start_millis);
     int between = 0;
     LockedFile f;
-    EXPECT_EQ(OpenWithRetry(File(), LockMode::kShared, c.wait, clock,
-                            [&] { ++between; }, &f),
-              OpenStatus::kDenied);
+    EXPECT_EQ(
+        OpenWithRetry(
+            File(), LockMode::kShared, c.wait, clock, [&] { ++between; }, &f),
+        OpenStatus::kDenied);
     EXPECT_FALSE(f.is_open());
     const std::int64_t elapsed = clock.NowMillis() - c.start_millis;
     EXPECT_GE(elapsed, c.min_elapsed);
@@ -79,9 +80,10 @@ TEST_F(OpenRetryTest, OtherOutcomesReturnAtOnce) {
     FakeClock clock;
     int between = 0;
     LockedFile f;
-    EXPECT_EQ(OpenWithRetry(c.name, LockMode::kExclusive, 10, clock,
-                            [&] { ++between; }, &f),
-              c.expected)
+    EXPECT_EQ(
+        OpenWithRetry(
+            c.name, LockMode::kExclusive, 10, clock, [&] { ++between; }, &f),
+        c.expected)
         << c.name;
     EXPECT_EQ(clock.sleeps(), 0) << c.name;
     EXPECT_EQ(between, 0) << c.name;
@@ -158,9 +160,9 @@ TEST_F(OpenRetryTest, WaitsForAnotherProcessWithTheRealClock) {
   const auto start = std::chrono::steady_clock::now();
   int between = 0;
   LockedFile f;
-  const OpenStatus status =
-      OpenWithRetry(File(), LockMode::kShared, 10, od_platform::SystemClock(),
-                    [&] { ++between; }, &f);
+  const OpenStatus status = OpenWithRetry(
+      File(), LockMode::kShared, 10, od_platform::SystemClock(),
+      [&] { ++between; }, &f);
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - start)
                           .count();

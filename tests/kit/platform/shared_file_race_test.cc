@@ -111,7 +111,8 @@ void SaveFromSignal(int) {
       if (out >= 0) {
         char body[8];
         int n = g_writer.saves + 1;
-        for (int i = 7; i >= 0; --i, n /= 10) body[i] = static_cast<char>('0' + n % 10);
+        for (int i = 7; i >= 0; --i, n /= 10)
+          body[i] = static_cast<char>('0' + n % 10);
         if (::write(out, body, sizeof body) == sizeof body &&
             ::rename(g_writer.temp, g_writer.name) == 0) {
           g_writer.saves = g_writer.saves + 1;
@@ -134,7 +135,8 @@ TEST(SharedFileRaceTest, ReaderHoldsTheFileTheNameNamesWhileSavesReplaceIt) {
   g_writer.temp = temp.c_str();
   g_writer.saves = 0;
 
-  struct sigaction action {}, old_action{};
+  struct sigaction action {
+  }, old_action{};
   action.sa_handler = SaveFromSignal;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);

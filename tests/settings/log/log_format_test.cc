@@ -1,9 +1,10 @@
 // The log's line layouts, byte for byte.
+#include "settings/log/log_format.h"
+
 #include <ctime>
 #include <string>
 
 #include "gtest/gtest.h"
-#include "settings/log/log_format.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST(LogFormatTest, EntryRightAlignsTheHour) {
     const char* expected;
   };
   const Case cases[] = {
-      {9, 5, 7, ">  9:05:07  text\n"},   {13, 5, 7, "> 13:05:07  text\n"},
-      {0, 0, 0, ">  0:00:00  text\n"},   {10, 0, 0, "> 10:00:00  text\n"},
+      {9, 5, 7, ">  9:05:07  text\n"},    {13, 5, 7, "> 13:05:07  text\n"},
+      {0, 0, 0, ">  0:00:00  text\n"},    {10, 0, 0, "> 10:00:00  text\n"},
       {23, 59, 59, "> 23:59:59  text\n"},
   };
   for (const Case& c : cases) {
@@ -61,11 +62,12 @@ TEST(LogFormatTest, FillLogMessageTakesOneParameterAndNoOtherFormat) {
   };
   const Case cases[] = {
       {"%s entering door", "Bob", "Bob entering door"},
-      {"Exiting door with errorlevel %d", "0", "Exiting door with errorlevel 0"},
+      {"Exiting door with errorlevel %d", "0",
+       "Exiting door with errorlevel 0"},
       {"no parameter", "x", "no parameter"},
       {"%s and %s", "a", "a and %s"},  // one value, never read past it
       {"100%% %s", "sure", "100% sure"},
-      {"%n%x%", "v", "%n%x%"},  // not a conversion we fill: left alone
+      {"%n%x%", "v", "%n%x%"},   // not a conversion we fill: left alone
       {"%s", "%d %s", "%d %s"},  // the value is not read as a format
   };
   for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // The log file through the kit's calls, on a fixed clock in a scratch
 // directory: one block per run, the closing entries, and the ways a log can
 // be off or out of reach.
+#include "settings/log/log.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "gtest/gtest.h"
 #include "kit/session/kit_state.h"
 #include "od_kit.h"
-#include "settings/log/log.h"
 #include "tests/kit/platform/scratch_dir.h"
 #include "tests/support/fake_clock.h"
 
@@ -78,7 +79,7 @@ class LogTest : public ::testing::Test {
 
 TEST_F(LogTest, OneRunIsOneBlockWithCrLfLines) {
   ODLogEnable();
-  clock_.AdvanceMillis(4 * 3600 * 1000);
+  clock_.AdvanceMillis(std::int64_t{4} * 3600 * 1000);
   EXPECT_TRUE(od_log_write("Something happened"));
   kit::ODState().closing_at_process_end = true;
   kit::ODLogClose(0);
@@ -111,7 +112,8 @@ TEST_F(LogTest, ClosingEntryTellsHowTheRunEnded) {
       {false, 1, 1, "Carrier lost, exiting door"},
       {false, 2, 2, "System operator terminating call, exiting door"},
       {false, 3, 3, "User's time limit expired, exiting door"},
-      {false, 4, 4, "User keyboard inactivity time limit exceeded, exiting door"},
+      {false, 4, 4,
+       "User keyboard inactivity time limit exceeded, exiting door"},
       {false, 5, 5, "System operator returning user to BBS, exiting door"},
       {false, 0, 0, "Exiting door with errorlevel 0"},
       {false, 0, 7, "Exiting door with errorlevel 7"},
@@ -129,7 +131,8 @@ TEST_F(LogTest, ClosingEntryTellsHowTheRunEnded) {
     EXPECT_FALSE(kit::ODState().log.live);
     EXPECT_EQ(Log(), std::string(kHeader1996) +
                          ">  9:05:07  Bob Smith entering door\r\n"
-                         ">  9:05:07  " + c.last_entry + "\r\n");
+                         ">  9:05:07  " +
+                         c.last_entry + "\r\n");
   }
 }
 
@@ -149,15 +152,16 @@ TEST_F(LogTest, EventWriterWritesKnownEventsOnly) {
       {10, true, ">  9:05:07  Terminating sysop chat mode\r\n"},
       {8, true,
        ">  9:05:07  User paging system operator\r\n"
-       ">  9:05:07  Reason for chat: " + std::string(67 - 17, 'r') + "\r\n"},
+       ">  9:05:07  Reason for chat: " +
+           std::string(67 - 17, 'r') + "\r\n"},
       {11, true, ">  9:05:07  Bob Smith entering door\r\n"},
       {-1, false, ""},
       {12, false, ""},
       {13, false, ""},
       {14, false, ""},
   };
-  std::string expected = std::string(kHeader1996) +
-                         ">  9:05:07  Bob Smith entering door\r\n";
+  std::string expected =
+      std::string(kHeader1996) + ">  9:05:07  Bob Smith entering door\r\n";
   for (const Case& c : cases) {
     EXPECT_EQ(kit::ODLogEvent(c.index), c.written) << c.index;
     expected += c.lines;
