@@ -69,7 +69,8 @@ int DrawPromptWindow(CellGrid& grid, std::string_view title,
   }
   // The title with a blank either side, kept between the corners.
   constexpr int kInside = kPromptRight - kPromptLeft - 1;
-  std::string framed = " " + std::string(title.substr(0, kInside - 2)) + " ";
+  std::string framed(1, ' ');
+  framed.append(title.substr(0, kInside - 2)).push_back(' ');
   const int width = kPromptRight - kPromptLeft + 1;
   PutText(grid, kPromptTop,
           kPromptLeft + (width - static_cast<int>(framed.size())) / 2, framed);

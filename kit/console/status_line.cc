@@ -159,7 +159,9 @@ void KeyList(StatusRows& rows, std::uint8_t attr) {
     std::string& item = items[at - seen.begin()];
     std::string_view alias = b.label;
     if (alias.starts_with("Alt+")) alias.remove_prefix(4);
-    item.insert(item.find(' '), "/" + std::string(alias));
+    std::string label(1, '/');
+    label.append(alias);
+    item.insert(item.find(' '), label);
   }
   int row = 0, col = 1;
   for (const std::string& item : items) {
