@@ -106,6 +106,21 @@ TEST(EndingsE2eTest, HangUpAnywhereEndsTheDoorAtOnce) {
   }
 }
 
+// In local mode the terminal is the caller: closing it is a hang-up too.
+TEST(EndingsE2eTest, LocalTerminalClosingIsACarrierLoss) {
+  DoorProcess door;
+  WriteGame(door);
+  DoorOptions options;
+  options.link = CallerLink::kConsole;
+  options.args = {"-L", "-USERNAME", "Nobody"};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.ConsoleShows("to continue.", 5000));
+  door.CloseCallerSide();
+  const zbx_test::ExitResult result = door.WaitExit(3000);
+  EXPECT_TRUE(result.Exited(1)) << Describe(result);
+  EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door");
+}
+
 TEST(EndingsE2eTest, IdleCallerIsWarnedThenLetGo) {
   DoorProcess door;
   WriteGame(door);
