@@ -56,7 +56,7 @@ void CheckTimeLeft(bool allow_output) {
   od_control.user_timelimit = static_cast<std::int16_t>(left);
   if (!allow_output) return;
   // Warn as the last minutes start, once each.
-  if ((left == 5 || left == 2 || left == 1) && left != s.last_time_warning) {
+  if ((left == 5 || left == 2 || left == 1) && left < s.last_time_warning) {
     s.last_time_warning = left;
     char text[80];
     std::snprintf(text, sizeof text,
@@ -97,6 +97,9 @@ void ODStartLimits() {
   s.deadline_s = ODNowS() + std::int64_t{od_control.user_timelimit} * 60;
   s.last_key_ms = ODNowMs();
   s.next_check_ms = 0;
+  // Warnings are for minutes that run out here, not for a short stay the
+  // caller came in with.
+  s.last_time_warning = ODMinutesLeft();
 }
 
 int ODMinutesLeft() {
@@ -165,7 +168,7 @@ void ODSysopAction(SysopAction action) {
       ODKitExit(5);
     case SysopAction::kMoreTime:
       s.deadline_s += kSysopTimeStep * 60;
-      s.last_time_warning = 0;
+      s.last_time_warning = ODMinutesLeft();
       break;
     case SysopAction::kLessTime:
       s.deadline_s -= kSysopTimeStep * 60;
