@@ -371,7 +371,7 @@ def profile_screen():
     # Key help.
     c.box(19, 1, 23, 78, BLUE)
     c.text(19, 4, " keys ", CYAN)
-    col = key(c, 20, 6, LAQUO + " " + RAQUO, "arrows or Ctrl-S / Ctrl-D")
+    key(c, 20, 6, LAQUO + " " + RAQUO, "arrows or Ctrl-S / Ctrl-D")
     c.text(20, 47, "browse the pilots' profiles", CYAN)
     key(c, 21, 8, "C", "write or rewrite your own profile")
     key(c, 21, 47, "?", "help")
