@@ -39,8 +39,8 @@ class LockedFile {
 
   // One attempt, no wait. kDenied: another open file holds a conflicting
   // lock. kNotFound: no such file. After locking, checks that the name still
-  // names the locked file (a save may have replaced it) and retries once
-  // with the new one.
+  // names the locked file (a save may have replaced it) and tries again
+  // with the new one, a bounded number of times.
   [[nodiscard]] static OpenStatus Open(const std::string& name, LockMode mode,
                                        LockedFile* out);
 
@@ -52,7 +52,8 @@ class LockedFile {
   [[nodiscard]] bool ReadAll(std::string* bytes) const;
   // Exclusive lock only: writes `bytes` to a temporary file in the same
   // directory, flushes it to disk and renames it over the name, so a crash
-  // at any moment leaves the old file or the new one. False: nothing changed.
+  // at any moment leaves the old file or the new one. Temporary files that
+  // killed saves left behind are removed first. False: nothing changed.
   [[nodiscard]] bool ReplaceContents(std::string_view bytes, std::string* err);
   void Close();
 

@@ -2,6 +2,7 @@
 // DOS sharing modes. Unlike classic fcntl locks these belong to the open
 // file, so two opens in one process conflict, and closing another
 // descriptor of the same file drops nothing.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,22 @@ void SyncDirectory(const std::string& dir) {
 }
 
 // Removes a temporary file unless the replace got as far as renaming it.
+// Temporary files of saves that were killed before their rename. Only a
+// holder of the exclusive lock makes one, so while we hold it every other
+// one is left over and can go.
+void RemoveLeftoverTemps(const std::string& dir, const std::string& prefix) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  constexpr std::size_t kSuffix = 6;  // mkstemp's XXXXXX
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + kSuffix && name.starts_with(prefix)) {
+      ::unlink(kit::JoinPath(dir, std::string(name)).c_str());
+    }
+  }
+  ::closedir(d);
+}
+
 class TempFileGuard final {
  public:
   explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
@@ -183,7 +200,9 @@ bool LockedFile::ReplaceContents(std::string_view bytes, std::string* err) {
     return false;
   }
   const std::string dir = kit::DirPart(path_);
-  std::string temp = kit::JoinPath(dir, "." + kit::NamePart(path_) + ".XXXXXX");
+  const std::string prefix = "." + kit::NamePart(path_) + ".";
+  RemoveLeftoverTemps(dir, prefix);
+  std::string temp = kit::JoinPath(dir, prefix + "XXXXXX");
   kit::UniqueFd out(::mkostemp(temp.data(), O_CLOEXEC));
   if (!out.valid()) {
     *err = kit::ErrnoMessage("create a temporary file for", path_, errno);

@@ -86,6 +86,16 @@ TEST(SharedFileRaceTest, SaveKilledAtRandomMomentsLeavesAWholeFile) {
   // The kills landed in the middle of saves too, not only before the first.
   EXPECT_GT(changes, 0);
   EXPECT_GT(version, 0);
+  // The next save sweeps away what the killed ones left behind.
+  LockedFile f;
+  ASSERT_EQ(LockedFile::Open(path, LockMode::kExclusive, &f), OpenStatus::kOk);
+  std::string err;
+  ASSERT_TRUE(f.ReplaceContents(Contents(version + 1), &err)) << err;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"profile.lst"});
 }
 
 // A writer that plays by the locking rules, run from a signal handler so
