@@ -1,10 +1,12 @@
-// Fuzz target for the screen model's ANSI/AVATAR interpreter. Not built by
-// default; by hand, from the repository root:
+// Fuzz target for the screen model's ANSI/AVATAR interpreter, built with the
+// other fuzz targets (CMakeLists.txt here) or by hand, from the repository
+// root:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
 //     -Ikit/include tests/fuzz/screen_fuzz.cc kit/screen/*.cc -o screen_fuzz
 //
 // The first byte picks AVATAR on or off and how the rest is chunked; the
-// model must never leave the screen, whatever arrives.
+// model must never leave the screen, whatever arrives, and the chunks must
+// leave the same screen as the bytes fed at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (model.cursor_row() < 0 || model.cursor_row() >= kit::kScreenRows ||
         model.cursor_col() < 0 || model.cursor_col() >= kit::kScreenCols) {
       std::abort();
+    }
+  }
+  kit::ScreenModel whole;
+  whole.SetAvatar(data[0] & 1);
+  whole.Feed(bytes);
+  if (whole.cursor_row() != model.cursor_row() ||
+      whole.cursor_col() != model.cursor_col() ||
+      whole.attr() != model.attr()) {
+    std::abort();
+  }
+  for (int row = 0; row < kit::kScreenRows; ++row) {
+    for (int col = 0; col < kit::kScreenCols; ++col) {
+      if (!(whole.At(row, col) == model.At(row, col))) std::abort();
     }
   }
   return 0;
