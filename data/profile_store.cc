@@ -23,6 +23,7 @@ constexpr char kFileName[] = "profile.lst";
 struct LoadedFile {
   std::string bytes;
   bool complete = false;
+  bool last_save_ok = true;
 };
 
 LoadedFile& Loaded() {
@@ -69,6 +70,8 @@ void write_file() {
                                  static_cast<int>(profiles.size()));
   if (!loaded.complete) {
     EnsureSpareSlot();
+    loaded.last_save_ok = false;
+    od_set_cursor(18, 1);  // below the profile bars, on the prompt row
     TellCaller(
         "\n\rThe profile file could not be read; your profile cannot be "
         "saved now.");
@@ -83,6 +86,8 @@ void write_file() {
     status = profile_io::SaveStatus::kFailed;
   }
   EnsureSpareSlot();
+  loaded.last_save_ok = status == profile_io::SaveStatus::kSaved;
+  if (!loaded.last_save_ok) od_set_cursor(18, 1);  // as above
   switch (status) {
     case profile_io::SaveStatus::kSaved:
       break;
@@ -97,6 +102,8 @@ void write_file() {
       break;
   }
 }
+
+bool last_save_ok() { return Loaded().last_save_ok; }
 
 void FreeProfileTable() {
   std::vector<prf>().swap(profiles);

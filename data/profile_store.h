@@ -45,6 +45,8 @@ void read_file();
 // save can be made, a one-line message tells the caller, nothing in the file
 // changes and the table keeps the edit, so a later save still carries it.
 void write_file();
+// Whether the last write_file() stored the table (true before any save).
+bool last_save_ok();
 
 // Drops the table and what the store remembers of the load.
 void FreeProfileTable();

@@ -111,5 +111,12 @@ void input_and_move(int i) {
     ++record_count;
   }
   write_file();
-  ShowPrompt("prline2.ans");
+  if (last_save_ok()) {
+    ShowPrompt("prline2.ans");
+  } else {
+    // The store's message and pause stood over the frame: draw it again
+    // rather than tell the caller the profile was saved.
+    od_send_file("profile.ans");
+    display_and_change(0, 1);
+  }
 }

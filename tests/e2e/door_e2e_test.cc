@@ -217,6 +217,10 @@ TEST_F(DoorE2eTest, BusySaveIsReportedAndTheEditKeptForTheNextSave) {
     ASSERT_TRUE(door_.ReadUntil(kPromptEnd)) << Why();
     EXPECT_EQ(door_.ReadFile("profile.lst"), "");
     ASSERT_TRUE(door_.Send("\r"));
+    // The frame is drawn again, and nothing claims the profile was stored.
+    ASSERT_TRUE(door_.ReadUntil("Captain Nova", 5000)) << Why();
+    EXPECT_EQ(door_.Unread().find("Your profile is stored."),
+              std::string::npos);
   }
   // The edit stayed in the table: the caller's profile now exists there and
   // the next visit to the editor saves it.
