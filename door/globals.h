@@ -6,6 +6,7 @@
 
 #include "data/player_record.h"  // current, playerfound: the roster lookup
 #include "data/profile_store.h"  // profiles, record_count: the profile store
+#include "screens/browser.h"      // i: the browse index of the profile screen
 
 // The caller's BBS user name, copied from od_control.user_name by main after
 // start-up; the 37th byte always stays NUL. Read by the roster lookup.
