@@ -36,9 +36,8 @@ void CheckHook(char* keyword, char* options) {
   if (!HasNoLineEndOrComment(key) || !HasNoLineEndOrComment(value)) {
     __builtin_trap();
   }
-  if (!value.empty() &&
-      (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
-       value.back() == '\t')) {
+  if (!value.empty() && (value.front() == ' ' || value.front() == '\t' ||
+                         value.back() == ' ' || value.back() == '\t')) {
     __builtin_trap();
   }
 }
@@ -90,7 +89,8 @@ struct Run {
 
 // od_control is zero-filled like the kit's own, padding included, so two
 // runs compare byte for byte.
-std::unique_ptr<Run> Read(std::string_view text, const kit::ConfigContext& ctx) {
+std::unique_ptr<Run> Read(std::string_view text,
+                          const kit::ConfigContext& ctx) {
   auto run = std::make_unique<Run>();
   std::memset(&run->od, 0, sizeof run->od);
   kit::ODFillConfigKeywords(&run->od);
@@ -116,8 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (data[0] & 0x80) {
     ctx.current_dir = [] { return std::optional<std::string>("/bbs/doors"); };
   }
-  ctx.open_custom = [&](const std::string& name, const std::string& info_path)
-      -> std::unique_ptr<std::istream> {
+  ctx.open_custom =
+      [&](const std::string& name,
+          const std::string& info_path) -> std::unique_ptr<std::istream> {
     if (name.size() > 79) __builtin_trap();
     if (info_path.size() > 59) __builtin_trap();
     if (!has_custom) return nullptr;

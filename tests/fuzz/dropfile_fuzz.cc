@@ -111,10 +111,12 @@ void CheckExitInfo(std::string_view bytes) {
   if (!f.time_left || *f.time_left < 0 || !f.security) __builtin_trap();
 
   // Values taken from the bytes themselves, so every value gets tried.
-  const auto time_left = static_cast<std::int16_t>(
-      static_cast<std::uint8_t>(bytes[0]) | (static_cast<std::uint8_t>(bytes[1]) << 8));
-  const auto security = static_cast<std::uint16_t>(
-      static_cast<std::uint8_t>(bytes[2]) | (static_cast<std::uint8_t>(bytes[3]) << 8));
+  const auto time_left =
+      static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[0]) |
+                                (static_cast<std::uint8_t>(bytes[1]) << 8));
+  const auto security =
+      static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[2]) |
+                                 (static_cast<std::uint8_t>(bytes[3]) << 8));
   const std::string patched = kit::PatchExitInfo(bytes, time_left, security);
   if (patched.size() != bytes.size()) __builtin_trap();
   kit::DropFields back;

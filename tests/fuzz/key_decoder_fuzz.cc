@@ -42,8 +42,8 @@ void Drain(std::span<const kit::QueuedKey> keys, std::size_t end,
           r.event.EventType != EVENT_EXTENDED_KEY) {
         __builtin_trap();
       }
-      events->push_back({r.event.EventType, r.event.bFromRemote,
-                         r.event.chKeyPress});
+      events->push_back(
+          {r.event.EventType, r.event.bFromRemote, r.event.chKeyPress});
       *pos += r.consumed;
       must_progress = false;
       continue;
@@ -69,8 +69,8 @@ bool HasOverlongCsi(std::span<const kit::QueuedKey> keys) {
   for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
     if (keys[i].value != 0x1B || keys[i + 1].value != '[') continue;
     std::size_t params = 0;
-    for (std::size_t j = i + 2; j < keys.size() && keys[j].value >= 0x20 &&
-                                keys[j].value <= 0x3F;
+    for (std::size_t j = i + 2;
+         j < keys.size() && keys[j].value >= 0x20 && keys[j].value <= 0x3F;
          ++j) {
       ++params;
     }
@@ -112,9 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   now = keys.front().arrived_ms;
   for (std::size_t have = 1; have <= all.size(); ++have) {
     if (keys[have - 1].arrived_ms > now) now = keys[have - 1].arrived_ms;
-    const std::int64_t next = have < all.size()
-                                  ? keys[have].arrived_ms - 1
-                                  : kit::kNoDecision - 1;
+    const std::int64_t next =
+        have < all.size() ? keys[have].arrived_ms - 1 : kit::kNoDecision - 1;
     Drain(all, have, next, &pos, &now, &arriving);
   }
   if (pos != all.size()) __builtin_trap();

@@ -67,16 +67,25 @@ prf MakeRecord(FuzzedDataProvider* fdp) {
   prf r;
   std::memset(&r, 0, sizeof r);
   switch (fdp->ConsumeIntegralInRange<int>(0, 4)) {
-    case 0: std::memcpy(r.player_name, "Ann", 3); break;
-    case 1: std::memcpy(r.player_name, "ann", 3); break;
-    case 2: std::memcpy(r.player_name, "Bob", 3); break;
-    case 3: std::memcpy(r.player_name, "Bob\0junk", 8); break;
+    case 0:
+      std::memcpy(r.player_name, "Ann", 3);
+      break;
+    case 1:
+      std::memcpy(r.player_name, "ann", 3);
+      break;
+    case 2:
+      std::memcpy(r.player_name, "Bob", 3);
+      break;
+    case 3:
+      std::memcpy(r.player_name, "Bob\0junk", 8);
+      break;
     default:
       std::memcpy(r.player_name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 30);
       break;
   }
   const auto line = fdp->ConsumeIntegralInRange<int>(0, 16);
-  r.data[line].line[0] = static_cast<char>(fdp->ConsumeIntegral<std::uint8_t>());
+  r.data[line].line[0] =
+      static_cast<char>(fdp->ConsumeIntegral<std::uint8_t>());
   return r;
 }
 
@@ -95,9 +104,8 @@ std::string_view NameOf(const prf& r) {
 void Touch(prf* r, FuzzedDataProvider* fdp) {
   const auto line = fdp->ConsumeIntegralInRange<int>(0, 16);
   const auto col = fdp->ConsumeIntegralInRange<int>(0, 47);
-  r->data[line].line[col] =
-      static_cast<char>(r->data[line].line[col] ^
-                        (1 + fdp->ConsumeIntegralInRange<int>(0, 254)));
+  r->data[line].line[col] = static_cast<char>(
+      r->data[line].line[col] ^ (1 + fdp->ConsumeIntegralInRange<int>(0, 254)));
 }
 
 void CheckMerge(FuzzedDataProvider* fdp) {
@@ -123,8 +131,9 @@ void CheckMerge(FuzzedDataProvider* fdp) {
 
   const std::vector<profile_merge::Edit> edits =
       profile_merge::FindEdits(table, seen);
-  if (edits.size() != static_cast<std::size_t>(std::count(
-                          edited.begin(), edited.end(), true)) + added) {
+  if (edits.size() !=
+      static_cast<std::size_t>(std::count(edited.begin(), edited.end(), true)) +
+          added) {
     __builtin_trap();
   }
 

@@ -36,8 +36,8 @@ void CheckReply(std::string_view reply) {
       __builtin_trap();
     }
     // We never turn these on, so each WONT / DONT for them is a refusal.
-    const bool we_never_will = option != tn::kBinary && option != tn::kEcho &&
-                               option != tn::kSga;
+    const bool we_never_will =
+        option != tn::kBinary && option != tn::kEcho && option != tn::kSga;
     const bool we_never_accept = option != tn::kBinary && option != tn::kSga;
     if (verb == tn::kWont && we_never_will) {
       if (wont_sent[option]) __builtin_trap();
