@@ -1,13 +1,10 @@
 #include "settings/dropfile/dos_path.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
-
-#include "fixed_text.h"
+#include "od_platform.h"
 
 namespace kit {
 namespace {
@@ -25,23 +22,10 @@ bool StatRegular(const std::string& path, FoundFile* out) {
   return true;
 }
 
-struct DirCloser {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-
 }  // namespace
 
 std::string LocalDropPath(std::string_view dos_path) {
-  if (dos_path.size() >= 2 && dos_path[1] == ':' &&
-      ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') ||
-       (dos_path[0] >= 'a' && dos_path[0] <= 'z'))) {
-    dos_path.remove_prefix(2);
-  }
-  std::string out(dos_path);
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  return out;
+  return od_platform::FromDosPath(dos_path);
 }
 
 std::string JoinDropPath(std::string_view dir, std::string_view name) {
@@ -60,17 +44,7 @@ std::string DropPathDirectory(std::string_view path) {
 
 bool FindRegularFile(const std::string& dir, const std::string& name,
                      FoundFile* out) {
-  if (StatRegular(JoinDropPath(dir, name), out)) return true;
-  const std::string scan_dir = dir.empty() ? "." : dir;
-  std::unique_ptr<DIR, DirCloser> d(::opendir(scan_dir.c_str()));
-  if (!d) return false;
-  while (const dirent* e = ::readdir(d.get())) {
-    if (fixed_text::EqualIgnoringAsciiCase(e->d_name, name) &&
-        StatRegular(JoinDropPath(dir, e->d_name), out)) {
-      return true;
-    }
-  }
-  return false;
+  return StatRegular(od_platform::ResolveDosName(dir, name), out);
 }
 
 bool FindRegularPath(const std::string& path, FoundFile* out) {
