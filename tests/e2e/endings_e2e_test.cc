@@ -106,6 +106,24 @@ TEST(EndingsE2eTest, HangUpAnywhereEndsTheDoorAtOnce) {
   }
 }
 
+// A caller who hangs up while the door waits for a file another node holds.
+TEST(EndingsE2eTest, HangUpDuringARetriedOpenEndsTheDoorAtOnce) {
+  DoorProcess door;
+  WriteGame(door);
+  ASSERT_TRUE(door.WriteFile("profile.lst", ""));
+  test_support::LockHolder node(door.PathOf("profile.lst"), "exclusive", 3000);
+  ASSERT_TRUE(node.held());
+  ASSERT_TRUE(door.Start(Remote("Bob Caller"))) << door.error();
+  door.ReadFor(800);  // the door is in its retry loop now
+  ASSERT_TRUE(door.running());
+  const auto hung_up = Clock::now();
+  door.CloseCallerSide();
+  const zbx_test::ExitResult result = door.WaitExit(3000);
+  EXPECT_TRUE(result.Exited(1)) << Describe(result);
+  EXPECT_LT(Clock::now() - hung_up, std::chrono::milliseconds(1000));
+  EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door");
+}
+
 // In local mode the terminal is the caller: closing it is a hang-up too.
 TEST(EndingsE2eTest, LocalTerminalClosingIsACarrierLoss) {
   DoorProcess door;
