@@ -19,6 +19,9 @@ namespace {
 // close behind what the door draws, even at modem speeds.
 constexpr std::size_t kHighWater = 2048;
 constexpr int kMaxUnsentInChannel = 4096;
+// A caller at the console has no link to set the pace; drawing as if over a
+// fast one keeps a door that draws until a key is pressed from spinning.
+constexpr std::int64_t kLocalBytesPerSecond = 11520;  // 115200 bps
 
 int UnsentInChannel(const Transport& transport) {
   int unsent = 0;
@@ -36,11 +39,35 @@ Session& ODSession() {
 std::int64_t ODNowMs() { return ODState().clock->NowMillis(); }
 std::int64_t ODNowS() { return ODState().clock->NowSeconds(); }
 
+// Waits until the console has shown `s.local_backlog` bytes at the local
+// pace, or a key is pressed: then the door has something to do.
+static void PaceLocalOutput() {
+  Session& s = ODSession();
+  const std::int64_t until =
+      ODNowMs() +
+      static_cast<std::int64_t>(s.local_backlog) * 1000 / kLocalBytesPerSecond;
+  s.local_backlog = 0;
+  ODRenderConsole(/*force=*/true);
+  for (std::int64_t now = ODNowMs(); now < until; now = ODNowMs()) {
+    pollfd fd{s.console->poll_fd(), POLLIN, 0};
+    if (::poll(&fd, 1,
+               static_cast<int>(std::min<std::int64_t>(until - now, 50))) > 0) {
+      return;
+    }
+    ODTimedChecks(/*allow_output=*/false);
+  }
+}
+
 void ODSendBytes(std::string_view bytes) {
   Session& s = ODSession();
   if (bytes.empty()) return;
   s.model.Feed(bytes);
-  if (!s.transport) return;
+  if (!s.transport) {
+    if (!s.console || ODState().exit_done) return;
+    s.local_backlog += bytes.size();
+    if (s.local_backlog >= kHighWater) PaceLocalOutput();
+    return;
+  }
   s.out.append(bytes);
   if (s.out.size() >= kHighWater) ODFlushOutput();
 }
@@ -98,11 +125,10 @@ void ODWaitForInput(std::int64_t until_ms, std::size_t baseline) {
     int count = 0;
     if (s.transport) fds[count++] = {s.transport->poll_fd(), POLLIN, 0};
     if (s.console) fds[count++] = {s.console->poll_fd(), POLLIN, 0};
-    const std::int64_t wait =
-        std::clamp<std::int64_t>(std::min(until_ms, s.next_check_ms) - now, 0,
-                                 250);
-    const int n = ::poll(fds, static_cast<nfds_t>(count),
-                         static_cast<int>(wait));
+    const std::int64_t wait = std::clamp<std::int64_t>(
+        std::min(until_ms, s.next_check_ms) - now, 0, 250);
+    const int n =
+        ::poll(fds, static_cast<nfds_t>(count), static_cast<int>(wait));
     if (n < 0 && errno != EINTR) ODState().clock->SleepMillis(10);
     od_kernel();
     ODFlushOutput();

@@ -24,6 +24,7 @@ struct Session {
   ScreenModel model;
   Encoder encoder{TermKind::kAnsi};
   std::string out;              // encoded bytes not yet written to the caller
+  std::size_t local_backlog = 0;  // bytes drawn for a local caller, unpaced
   std::deque<QueuedKey> keys;   // raw characters, oldest first
   bool caller_is_local = false;  // local mode, or a local call from the BBS
 
