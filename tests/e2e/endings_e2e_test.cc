@@ -1,6 +1,8 @@
 // The kit's own endings, end to end: carrier loss wherever the caller is,
 // the inactivity and time limits, the sysop's keys, chat and shell, and
 // what each leaves in the log and the drop file.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -153,6 +155,7 @@ TEST(EndingsE2eTest, IdleCallerIsWarnedThenLetGo) {
 }
 
 TEST(EndingsE2eTest, TimeLimitWarnsAndEnds) {
+  if (::access(kFaketime, R_OK) != 0) GTEST_SKIP() << "needs faketime";
   DoorProcess door;
   WriteGame(door);
   DoorOptions options = Remote("Nobody Here");
