@@ -17,8 +17,9 @@ bool ReadDorInfo(std::string_view text, DropFields* out, std::string* err) {
   DropFields f;
   f.info_type = OD_DROP_DORINFO;
   f.user_name = DropName(lines.Line(7), 17);
-  const std::string last = NormaliseName(lines.Line(8));
-  if (!last.empty()) f.user_name += " " + last.substr(0, 17);
+  // Cut first, then normalised: a line end inside the cut must not stay.
+  const std::string last = DropName(lines.Line(8), 17);
+  if (!last.empty()) f.user_name += " " + last;
   f.user_ansi = lines.Line(10).starts_with('0') ? 0 : 1;
   f.system_name = std::string(lines.Line(1));
   std::string sysop(lines.Line(2));

@@ -154,6 +154,10 @@ TEST(DropReadersTest, NameRules) {
        "B\nS\nY\nCOM1\n2400\n0\nMAXIMILIANUSABCDEFGH\nVANDERWESTHUIZENXYZ\nX\n1\n1\n1\n",
        "Maximilianusabcde Vanderwesthuizenx"},
       {DropKind::kDorInfo, "B\nS\nY\nCOM1\n2400\n0\nCHER\n\nX\n1\n1\n1\n", "Cher"},
+      // A stray CR that the 17-character cut leaves last is no part of it.
+      {DropKind::kDorInfo,
+       "B\nS\nY\nCOM1\n2400\n0\nJOHN\nSMITHSMITHSMITHS\rX\nX\n1\n1\n1\n",
+       "John Smithsmithsmiths"},
       // A 40-character name is cut to 35.
       {DropKind::kSfDoors,
        "1\nabcdefghij abcdefghij abcdefghij abcdefghij\nx\nx\n0\n0\n5\n0\nx\nT\n5\n",
