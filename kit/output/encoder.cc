@@ -78,12 +78,139 @@ std::string AvatarMove(const TermState& s, int row, int col) {
   return relative.size() < best.size() ? relative : best;
 }
 
+bool Printable(std::uint8_t b) { return b >= 0x20 && b != 0x7F; }
+
+bool AllPrintable(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return Printable(static_cast<std::uint8_t>(c));
+  });
+}
+
 }  // namespace
 
+void Encoder::Sync(const TermState& state) {
+  term_ = want_ = state;
+  run_.reset();
+}
+
 void Encoder::SetAttr(std::uint8_t attr, std::string* out) {
-  if (kind_ == TermKind::kPlain || state_.attr == attr) return;
+  if (kind_ == TermKind::kPlain) return;
+  want_.attr = attr;
+  if (deferral_ == Deferral::kAtOnce) SendAttr(attr, out);
+}
+
+void Encoder::MoveTo(int row, int col, std::string* out) {
+  if (kind_ == TermKind::kPlain) return;
+  row = std::clamp(row, 1, kRows);
+  col = std::clamp(col, 1, kCols);
+  if (InsideRun(row, col)) {
+    want_.row = row;  // the text that follows decides what is sent
+    want_.col = col;
+    return;
+  }
+  SendRun(out);
+  SendMove(row, col, out);
+  want_.row = term_.row;
+  want_.col = term_.col;
+}
+
+void Encoder::Repeat(std::uint8_t ch, int count, std::string* out) {
+  if (count <= 0) return;
+  CatchUp(out);
+  // A run that reaches column 80 is sent at once: where the cursor is
+  // after it depends on the terminal.
+  const bool defer = deferral_ == Deferral::kDeferred &&
+                     kind_ != TermKind::kPlain && ch == ' ' &&
+                     want_.attr >= 0 && want_.row >= 0 && want_.col >= 0 &&
+                     want_.col + count - 1 < kCols;
+  if (defer) {
+    run_ = Run{want_.row, want_.col, count,
+               static_cast<std::uint8_t>(want_.attr)};
+    want_.col += count;
+    return;
+  }
+  SendAttr(want_.attr, out);
+  SendRepeat(ch, count, out);
+  want_ = term_;
+}
+
+void Encoder::ClearScreen(std::string* out) {
+  // The run goes first: some terminals take a form feed as a line feed.
+  SendRun(out);
+  // ANSI clears in the current colour; AVT/0 ^L sets its own.
+  if (kind_ == TermKind::kAnsi) SendAttr(want_.attr, out);
+  *out += kFormFeed;
+  TrackText(std::string_view(&kFormFeed, 1));
+  want_ = term_;
+}
+
+void Encoder::Text(std::string_view text, std::string* out) {
+  if (text.empty()) return;
+  // Text in another colour lets the run go first: the colour changes
+  // that holding it back would add cost more than the spaces it saves.
+  if (InsideRun(want_.row, want_.col) && want_.attr == run_->attr &&
+      AllPrintable(text)) {
+    // The run's cells before the text, then the text over the rest.
+    const int run_end = run_->col + run_->count;
+    const int gap = want_.col - run_->col;
+    if (gap > 0) {
+      SendAttr(run_->attr, out);
+      SendRepeat(' ', gap, out);
+    }
+    SendAttr(want_.attr, out);
+    out->append(text);
+    TrackText(text);
+    const int covered_to = want_.col + static_cast<int>(text.size());
+    if (covered_to >= run_end) {
+      run_.reset();
+    } else {
+      run_->col = covered_to;
+      run_->count = run_end - covered_to;
+    }
+    want_ = term_;
+    return;
+  }
+  CatchUp(out);
+  SendAttr(want_.attr, out);
+  out->append(text);
+  TrackText(text);
+  want_ = term_;
+}
+
+void Encoder::Raw(std::string_view bytes, std::string* out) {
+  Flush(out);
+  out->append(bytes);
+  term_ = want_ = TermState{};
+}
+
+void Encoder::Flush(std::string* out) {
+  CatchUp(out);
+  SendAttr(want_.attr, out);
+}
+
+bool Encoder::InsideRun(int row, int col) const {
+  return run_ && row == run_->row && col >= run_->col &&
+         col < run_->col + run_->count;
+}
+
+void Encoder::SendRun(std::string* out) {
+  if (!run_) return;
+  const Run run = *run_;
+  run_.reset();
+  SendAttr(run.attr, out);
+  SendRepeat(' ', run.count, out);
+}
+
+void Encoder::CatchUp(std::string* out) {
+  SendRun(out);
+  if (want_.row < 0 || want_.col < 0) return;
+  SendMove(want_.row, want_.col, out);
+}
+
+void Encoder::SendAttr(int attr, std::string* out) {
+  if (kind_ == TermKind::kPlain || attr < 0 || term_.attr == attr) return;
   if (kind_ == TermKind::kAnsi) {
-    const SgrList sgr = SgrChange(state_.attr, attr);
+    const SgrList sgr = SgrChange(term_.attr, static_cast<std::uint8_t>(attr));
     *out += kEsc;
     *out += '[';
     for (int i = 0; i < sgr.count; ++i) {
@@ -91,35 +218,32 @@ void Encoder::SetAttr(std::uint8_t attr, std::string* out) {
       *out += std::to_string(sgr.params[i]);
     }
     *out += 'm';  // SGR, ECMA-48 8.3.117
-  } else if (state_.attr >= 0 && (state_.attr & 0x7F) == (attr & 0x7F) &&
+  } else if (term_.attr >= 0 && (term_.attr & 0x7F) == (attr & 0x7F) &&
              (attr & kBlink)) {
     *out += {kCtrlV, '\x02'};  // ^V^B blink on is all that differs
   } else {
     *out += {kCtrlV, '\x01', static_cast<char>(attr & 0x7F)};  // ^V^A
     if (attr & kBlink) *out += {kCtrlV, '\x02'};               // ^V^B
   }
-  state_.attr = attr;
+  term_.attr = attr;
 }
 
-void Encoder::MoveTo(int row, int col, std::string* out) {
+void Encoder::SendMove(int row, int col, std::string* out) {
   if (kind_ == TermKind::kPlain) return;
-  row = std::clamp(row, 1, kRows);
-  col = std::clamp(col, 1, kCols);
-  if (state_.row == row && state_.col == col) return;
-  *out += kind_ == TermKind::kAnsi ? AnsiMove(state_, row, col)
-                                   : AvatarMove(state_, row, col);
-  state_.row = row;
-  state_.col = col;
+  if (term_.row == row && term_.col == col) return;
+  *out += kind_ == TermKind::kAnsi ? AnsiMove(term_, row, col)
+                                   : AvatarMove(term_, row, col);
+  term_.row = row;
+  term_.col = col;
 }
 
-void Encoder::Repeat(std::uint8_t ch, int count, std::string* out) {
-  if (count <= 0) return;
-  const bool printable = ch >= 0x20 && ch != 0x7F;
-  if (kind_ != TermKind::kAvatar || !printable) {
-    Text(std::string(count, static_cast<char>(ch)), out);
+void Encoder::SendRepeat(std::uint8_t ch, int count, std::string* out) {
+  const std::string run(count, static_cast<char>(ch));
+  if (kind_ != TermKind::kAvatar || !Printable(ch)) {
+    out->append(run);
+    TrackText(run);
     return;
   }
-  const std::string run(count, static_cast<char>(ch));
   for (int left = count; left > 0;) {
     const int n = std::min(left, kAvatarMaxRepeat);
     if (n > 3) {  // ^Y ch n is three bytes
@@ -132,60 +256,45 @@ void Encoder::Repeat(std::uint8_t ch, int count, std::string* out) {
   TrackText(run);
 }
 
-void Encoder::ClearScreen(std::string* out) {
-  *out += kFormFeed;
-  TrackText(std::string_view(&kFormFeed, 1));
-}
-
-void Encoder::Text(std::string_view text, std::string* out) {
-  out->append(text);
-  TrackText(text);
-}
-
-void Encoder::Raw(std::string_view bytes, std::string* out) {
-  out->append(bytes);
-  state_ = TermState{};
-}
-
 void Encoder::TrackText(std::string_view text) {
   for (char c : text) {
     const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 0x20 && b != 0x7F) {
+    if (Printable(b)) {
       // Terminals defer the wrap after column 80, the screen model does
       // not: where the cursor is now depends on the terminal.
-      if (state_.col < 0 || state_.col >= kCols) {
-        state_.row = state_.col = -1;
+      if (term_.col < 0 || term_.col >= kCols) {
+        term_.row = term_.col = -1;
       } else {
-        ++state_.col;
+        ++term_.col;
       }
       continue;
     }
     switch (b) {
       case '\r':
-        state_.col = 1;
+        term_.col = 1;
         break;
       case '\n':
-        if (state_.row >= 0) state_.row = std::min(state_.row + 1, kRows);
+        if (term_.row >= 0) term_.row = std::min(term_.row + 1, kRows);
         break;
       case '\b':
-        if (state_.col > 1) --state_.col;
+        if (term_.col > 1) --term_.col;
         break;
       case '\f':
-        state_.row = state_.col = 1;
-        if (kind_ == TermKind::kAvatar) state_.attr = kAvatarClearAttr;
+        term_.row = term_.col = 1;
+        if (kind_ == TermKind::kAvatar) term_.attr = kAvatarClearAttr;
         break;
       case '\0':
       case '\a':
         break;
       case '\t':
-        state_.col = -1;
+        term_.col = -1;
         break;
       case 0x16:
       case 0x19:
-        if (kind_ == TermKind::kAvatar) state_ = TermState{};
+        if (kind_ == TermKind::kAvatar) term_ = TermState{};
         break;
       case 0x1B:
-        state_ = TermState{};
+        term_ = TermState{};
         break;
       default:
         break;

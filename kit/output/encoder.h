@@ -10,6 +10,15 @@
 // step, or CR, when shorter), ^Y ch n for runs of four or more.
 // Plain: text only; SetAttr and MoveTo send nothing.
 //
+// Deferred output (the default). A colour is sent only when a character is
+// about to be written in it, so SetAttr, SetAttr sends only the second. A
+// run of spaces from Repeat that stays on one row and ends before column 80
+// is held back: a move back into it and text written over it in the run's
+// colour cost nothing extra, since only the cells the text leaves uncovered
+// are sent. Anything else (text in another colour included) sends what is
+// held first. Between calls the terminal may therefore lag behind state();
+// Flush() catches it up.
+//
 // After a character in column 80 the cursor becomes unknown: real terminals
 // defer the wrap, the screen model wraps at once, and an absolute move is
 // right on both. Form feed homes the cursor; on AVATAR it also sets the
@@ -18,6 +27,7 @@
 #define ZBX_KIT_OUTPUT_ENCODER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,14 +43,26 @@ struct TermState {
   bool operator==(const TermState&) const = default;
 };
 
+// How much the encoder may hold back. kAtOnce sends every operation when it
+// is made (for comparison in tests and benchmarks).
+enum class Deferral { kAtOnce, kDeferred };
+
 class Encoder {
  public:
-  explicit Encoder(TermKind kind) : kind_(kind) {}
+  explicit Encoder(TermKind kind, Deferral deferral = Deferral::kDeferred)
+      : kind_(kind), deferral_(deferral) {}
   TermKind kind() const { return kind_; }
-  const TermState& state() const { return state_; }
+  // The screen as the kit sees it: the colour the next character gets and
+  // where it goes. The terminal reaches it at the next write or Flush().
+  const TermState& state() const { return want_; }
+  // What the bytes appended so far leave on the terminal.
+  const TermState& terminal() const { return term_; }
+  // True while a run of spaces is held back.
+  bool holding() const { return run_.has_value(); }
   // After bytes the encoder did not make (a screen file), the kit tells it
-  // what the terminal now holds.
-  void Sync(const TermState& state) { state_ = state; }
+  // what the terminal now holds. Anything held back is dropped: call
+  // Flush() or Raw() before the other bytes go out.
+  void Sync(const TermState& state);
 
   // Plain text terminals get no colour or cursor bytes.
   void SetAttr(std::uint8_t attr, std::string* out);
@@ -54,14 +76,35 @@ class Encoder {
   // form feed. TAB makes the column unknown, ESC (and on AVATAR ^V, ^Y) the
   // whole state.
   void Text(std::string_view text, std::string* out);
-  // Bytes passed through unchanged; the terminal state becomes unknown.
+  // Bytes passed through unchanged, after whatever is held back and the
+  // colour and cursor the kit asked for; the terminal state becomes unknown.
   void Raw(std::string_view bytes, std::string* out);
+  // Sends whatever is held back, so that the terminal holds state(). Call
+  // before the bytes go to the caller and before anyone reads a screen fed
+  // with them.
+  void Flush(std::string* out);
 
  private:
+  struct Run {  // cells not yet sent; the terminal's cursor is at `col`
+    int row;
+    int col;
+    int count;
+    std::uint8_t attr;
+  };
+
+  bool InsideRun(int row, int col) const;
+  void SendRun(std::string* out);       // the held run, if any
+  void CatchUp(std::string* out);       // held run, then cursor to want_
+  void SendAttr(int attr, std::string* out);
+  void SendMove(int row, int col, std::string* out);
+  void SendRepeat(std::uint8_t ch, int count, std::string* out);
   void TrackText(std::string_view text);
 
   TermKind kind_;
-  TermState state_;
+  Deferral deferral_;
+  TermState term_;   // what the terminal holds
+  TermState want_;   // what the kit asked for; differs only while deferred
+  std::optional<Run> run_;
 };
 
 }  // namespace kit

@@ -18,6 +18,7 @@ bool CallerHasCursorControl() {
 }  // namespace
 
 void ODCallerNotice(std::string_view text) {
+  ODFlushEncoder();  // the cursor and colour to go back to are the model's
   Session& s = ODSession();
   std::string bytes;
   if (!CallerHasCursorControl()) {
@@ -44,6 +45,7 @@ void ODCallerNotice(std::string_view text) {
 }
 
 CallerScreen ODSnapshotCaller() {
+  ODFlushEncoder();
   const Session& s = ODSession();
   CallerScreen screen;
   for (int r = 0; r < kScreenRows; ++r) {

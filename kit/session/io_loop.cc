@@ -58,21 +58,20 @@ static void PaceLocalOutput() {
   }
 }
 
-void ODSendBytes(std::string_view bytes) {
+// Feeds the model and queues the bytes for the caller; never waits.
+static void QueueBytes(std::string_view bytes) {
   Session& s = ODSession();
-  if (bytes.empty()) return;
   s.model.Feed(bytes);
-  if (!s.transport) {
-    if (!s.console || ODState().exit_done) return;
+  if (s.transport) {
+    s.out.append(bytes);
+  } else if (s.console && !ODState().exit_done) {
     s.local_backlog += bytes.size();
-    if (s.local_backlog >= kHighWater) PaceLocalOutput();
-    return;
   }
-  s.out.append(bytes);
-  if (s.out.size() >= kHighWater) ODFlushOutput();
 }
 
-void ODFlushOutput() {
+// Writes what is queued. Leaves what the encoder holds back alone, so a
+// full buffer in mid-paint costs the caller no extra bytes.
+static void WriteQueued() {
   Session& s = ODSession();
   if (!s.transport || ODState().exit_done) {
     s.out.clear();
@@ -99,6 +98,28 @@ void ODFlushOutput() {
     }
     ODTimedChecks(/*allow_output=*/false);
   }
+}
+
+void ODSendBytes(std::string_view bytes) {
+  Session& s = ODSession();
+  if (bytes.empty()) return;
+  QueueBytes(bytes);
+  if (s.transport) {
+    if (s.out.size() >= kHighWater) WriteQueued();
+  } else if (s.console && s.local_backlog >= kHighWater) {
+    PaceLocalOutput();
+  }
+}
+
+void ODFlushEncoder() {
+  std::string bytes;
+  ODSession().encoder.Flush(&bytes);
+  if (!bytes.empty()) QueueBytes(bytes);
+}
+
+void ODFlushOutput() {
+  ODFlushEncoder();
+  WriteQueued();
 }
 
 void ODPollCallerInput() {

@@ -200,6 +200,7 @@ void ODSysopAction(SysopAction action) {
 
 void od_kernel() {
   if (!kit::ODState().started || kit::ODState().exit_done) return;
+  kit::ODFlushEncoder();  // the console and the checks read the model
   kit::ODPollCallerInput();
   kit::ODPollConsole();
   kit::ODTimedChecks(/*allow_output=*/true);

@@ -56,6 +56,7 @@ void ODStartLog() {
 void ODCloseDoor(int exit_code, bool hangup) {
   KitState& st = ODState();
   if (!st.started || st.exit_done) return;
+  ODFlushEncoder();  // what the encoder held back is part of the last screen
   st.exit_done = true;
   Session& s = ODSession();
   FlushForExit();

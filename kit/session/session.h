@@ -47,8 +47,11 @@ Session& ODSession();
 // Queues bytes for the caller and feeds them to the screen model; blocks
 // (servicing the kernel) while too much is waiting for a slow link.
 void ODSendBytes(std::string_view bytes);
-// Writes everything queued. Waits while the link is busy; carrier loss ends
-// the door.
+// Queues (and feeds to the screen model) what the encoder holds back, so
+// the model shows what the kit asked for. Never waits.
+void ODFlushEncoder();
+// Writes everything queued, the encoder's held-back bytes included. Waits
+// while the link is busy; carrier loss ends the door.
 void ODFlushOutput();
 // Sleeps in poll() until more than `baseline` keys are queued or `until_ms`
 // passes, keeping the kernel's checks running. Flushes first.

@@ -54,8 +54,10 @@ TEST(EncoderTest, AnsiColour) {
     e.Sync(c.from);
     std::string out;
     e.SetAttr(c.to, &out);
-    EXPECT_EQ(out, c.bytes) << int{c.to};
     EXPECT_EQ(e.state().attr, c.to);
+    e.Flush(&out);
+    EXPECT_EQ(out, c.bytes) << int{c.to};
+    EXPECT_EQ(e.terminal().attr, c.to);
   }
 }
 
@@ -77,6 +79,7 @@ TEST(EncoderTest, AvatarColourIsARawByte) {
     e.Sync(c.from);
     std::string out;
     e.SetAttr(c.to, &out);
+    e.Flush(&out);
     EXPECT_EQ(out, c.bytes) << int{c.to};
   }
 }
@@ -254,6 +257,7 @@ TEST(EncoderTest, RawForgetsTheState) {
   e.Raw("\x1b[2J", &out);
   EXPECT_EQ(e.state(), kUnknown);
   e.SetAttr(0x1F, &out);
+  e.Flush(&out);
   EXPECT_EQ(out, Csi("2J") + Sgr("0;1;44"));
 }
 

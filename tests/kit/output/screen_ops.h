@@ -1,13 +1,15 @@
-// Random screen operations for the encoder round-trip tests: the same list
-// is sent through an encoder and applied directly to a plain reference
-// screen, and the two screens must agree.
+// Screen operations for the encoder tests: the same list is sent through an
+// encoder and applied directly to a plain reference screen, and the two
+// screens must agree. Random lists, and short named ones for the cases.
 #ifndef ZBX_TESTS_KIT_OUTPUT_SCREEN_OPS_H_
 #define ZBX_TESTS_KIT_OUTPUT_SCREEN_OPS_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/output/encoder.h"
@@ -16,11 +18,27 @@
 namespace zbx_test {
 
 struct ScreenOp {
-  enum class Kind { kAttr, kMove, kRepeat, kText, kClear };
+  // kRaw bytes are printable, CR or LF here, so the reference reads them as
+  // text; kFlush changes nothing on the screen.
+  enum class Kind { kAttr, kMove, kRepeat, kText, kClear, kRaw, kFlush };
   Kind kind = Kind::kText;
   int a = 0, b = 0;  // attr; row, col; char, count
   std::string text;
 };
+
+inline ScreenOp Attr(int a) { return {ScreenOp::Kind::kAttr, a, 0, {}}; }
+inline ScreenOp Move(int row, int col) {
+  return {ScreenOp::Kind::kMove, row, col, {}};
+}
+inline ScreenOp Spaces(int n) { return {ScreenOp::Kind::kRepeat, ' ', n, {}}; }
+inline ScreenOp Text(std::string t) {
+  return {ScreenOp::Kind::kText, 0, 0, std::move(t)};
+}
+inline ScreenOp Raw(std::string t) {
+  return {ScreenOp::Kind::kRaw, 0, 0, std::move(t)};
+}
+inline ScreenOp Clear() { return {ScreenOp::Kind::kClear, 0, 0, {}}; }
+inline ScreenOp Flush() { return {ScreenOp::Kind::kFlush, 0, 0, {}}; }
 
 // Text holds printable ASCII and CP437 bytes, with CR, LF and BS now and
 // then; moves go everywhere, corners and column 80 included.
@@ -33,10 +51,47 @@ inline std::vector<ScreenOp> RandomOps(std::uint32_t seed, int n) {
     return static_cast<char>(pick(0, 3) == 0 ? pick(0x80, 0xFF)
                                              : pick(0x20, 0x7E));
   };
+  auto printable_text = [&](int max_len) {
+    std::string t;
+    for (int k = pick(0, max_len); k > 0; --k) t += printable();
+    return t;
+  };
   std::vector<ScreenOp> ops;
   for (int i = 0; i < n; ++i) {
     ScreenOp op;
-    switch (pick(0, 10)) {
+    switch (pick(0, 13)) {
+      case 11: case 12: {
+        // A bar: spaces in a colour, a move back into them and text in
+        // pieces with colour changes, as the profile screen paints; now
+        // and then reaching column 80, moving off the row or out of the
+        // run, or with a line break in the text.
+        const int row = pick(1, 25);
+        const int col = pick(1, 79);
+        const int count = pick(0, 5) == 0 ? 81 - col : pick(1, 81 - col);
+        ops.push_back(Move(row, col));
+        ops.push_back(Attr(pick(0, 255)));
+        ops.push_back(Spaces(count));
+        if (pick(0, 6) == 0) ops.push_back(Flush());
+        int at = col + pick(0, count);
+        ops.push_back(pick(0, 6) == 0 ? Move(pick(1, 25), pick(1, 80))
+                                      : Move(row, at));
+        for (int k = pick(0, 3); k > 0; --k) {
+          std::string t = printable_text(count / 2 + 2);
+          if (pick(0, 8) == 0) t += pick(0, 1) ? "\r" : "\n";
+          ops.push_back(Text(t));
+          at += static_cast<int>(t.size());
+          if (pick(0, 1)) ops.push_back(Attr(pick(0, 255)));
+          // Skipping ahead over a few cells, or back over written ones.
+          if (pick(0, 2) == 0) ops.push_back(Move(row, at + pick(-2, 4)));
+        }
+        op = pick(0, 5) == 0 ? Raw(printable_text(5))
+             : pick(0, 3) == 0 ? Flush()
+                               : Move(row + 1, col);
+        break;
+      }
+      case 13:
+        op = pick(0, 1) ? Flush() : Raw(printable_text(6));
+        break;
       case 0: case 1:
         op.kind = ScreenOp::Kind::kAttr;
         op.a = pick(0, 255);
@@ -83,6 +138,7 @@ inline std::vector<ScreenOp> RandomOps(std::uint32_t seed, int n) {
   return ops;
 }
 
+// The encoder's bytes for `ops`, ending with a Flush.
 inline std::string Encode(kit::Encoder* e, const std::vector<ScreenOp>& ops) {
   std::string out;
   for (const ScreenOp& op : ops) {
@@ -96,8 +152,11 @@ inline std::string Encode(kit::Encoder* e, const std::vector<ScreenOp>& ops) {
         break;
       case ScreenOp::Kind::kText: e->Text(op.text, &out); break;
       case ScreenOp::Kind::kClear: e->ClearScreen(&out); break;
+      case ScreenOp::Kind::kRaw: e->Raw(op.text, &out); break;
+      case ScreenOp::Kind::kFlush: e->Flush(&out); break;
     }
   }
+  e->Flush(&out);
   return out;
 }
 
@@ -122,7 +181,10 @@ class ReferenceScreen {
           for (int k = 0; k < op.b; ++k) Put(static_cast<std::uint8_t>(op.a));
           break;
         case ScreenOp::Kind::kText:
+        case ScreenOp::Kind::kRaw:
           for (char c : op.text) Byte(static_cast<std::uint8_t>(c));
+          break;
+        case ScreenOp::Kind::kFlush:
           break;
         case ScreenOp::Kind::kClear:
           if (avatar_) attr_ = 0x03;

@@ -108,6 +108,52 @@ TEST(VtermCrossCheckTest, ClearsAndArt) {
   EXPECT_EQ(zbx_test::TextAt(vterm, 0, 0, 7), "\xb0\xb1\xb2\xdb\xdd\xde\xff");
 }
 
+// Two pages of bars over each other, as the profile screen paints them:
+// held-back spaces, text in the bar's colour and in markup colours, a
+// name that runs past its bar.
+TEST(VtermCrossCheckTest, ProfileBarsOverAnotherPage) {
+  Encoder e(TermKind::kAnsi);
+  std::string out;
+  e.SetAttr(0x07, &out);
+  for (int page = 0; page < 2; ++page) {
+    e.MoveTo(1, 27, &out);
+    e.SetAttr(0x5E, &out);
+    e.Repeat(' ', 25, &out);
+    e.MoveTo(1, 27, &out);
+    e.Text(page == 0 ? "A name far longer than its bar" : "Short", &out);
+    e.MoveTo(2, 23, &out);
+    for (int r = 2; r <= 17; ++r) {
+      const std::uint8_t bar = r % 2 == 0 ? 0x3F : 0x7F;
+      e.SetAttr(bar, &out);
+      e.Repeat(' ', 48, &out);
+      e.MoveTo(r, 23, &out);
+      const int len = (r * 7 + page * 31) % 49;
+      e.Text(std::string(static_cast<std::size_t>(len), 'a' + r), &out);
+      if (r % 5 == page) {
+        e.SetAttr(0x0C, &out);  // a colour word in the line
+        e.Text("red", &out);
+        e.SetAttr(bar, &out);
+        e.Text("!", &out);
+      }
+      e.MoveTo(r + 1, 23, &out);
+    }
+    e.MoveTo(1, 1, &out);
+    e.Flush(&out);
+  }
+  ExpectSameScreens("bars", out);
+
+  // And the bars are what the second page asked for.
+  VtermScreen vterm;
+  vterm.Feed(out);
+  EXPECT_EQ(zbx_test::TextAt(vterm, 0, 26, 30),
+            "Short" + std::string(20, ' ') + "s bar");  // the old name's tail
+  const int len = (2 * 7 + 31) % 49;                   // row 2's line
+  EXPECT_EQ(zbx_test::TextAt(vterm, 1, 22, 48),
+            std::string(len, 'c') + std::string(48 - len, ' '));
+  EXPECT_EQ(vterm.At(1, 22 + 47), (Cell{' ', 0x3F}));
+  EXPECT_EQ(vterm.At(1, 22 + 48), (Cell{' ', 0x07}));  // past the bar
+}
+
 TEST(VtermCrossCheckTest, RandomOperations) {
   for (std::uint32_t seed = 100; seed < 140; ++seed) {
     Encoder e(TermKind::kAnsi);
