@@ -1,6 +1,9 @@
 // Bytes the caller pays for: what the ANSI and AVATAR encoders send for a
 // profile page change and for one splash block, beside a naive encoder that
 // sends every move as a full CUP and every colour as a full SGR from reset.
+// Each encoder is measured twice: sending every operation at once, and
+// holding back colours and runs of spaces (the kit's default), flushed at
+// the end of each page or block as the kit does before it waits for a key.
 // Run: cmake --build <dir> --target encoder_bench && <dir>/tests/bench/encoder_bench
 #include <chrono>
 #include <cstdio>
@@ -55,6 +58,7 @@ class NaiveAnsi {
   }
   void Repeat(std::uint8_t ch, int n, std::string* out) { out->append(n, ch); }
   void Text(std::string_view t, std::string* out) { out->append(t); }
+  void Flush(std::string*) {}
 };
 
 template <typename Enc>
@@ -73,6 +77,7 @@ void PaintProfile(Enc* e, const Profile& p, std::string* out) {
     e->Text(p.lines[n], out);
     e->MoveTo(r + 1, 23, out);
   }
+  e->Flush(out);
 }
 
 template <typename Enc>
@@ -87,6 +92,7 @@ void SplashBlock(Enc* e, std::mt19937* rnd, std::string* out) {
   const int bg = kBg[(*rnd)() % 5];
   e->SetAttr(static_cast<std::uint8_t>(fg | bg << 4), out);
   e->Text(std::string_view(&kChars[(*rnd)() % 5], 1), out);
+  e->Flush(out);  // the splash looks for a key after each block
 }
 
 // Bytes for the second page, after the first one was painted.
@@ -107,9 +113,9 @@ double SplashBytesPerBlock(Enc* e, int blocks) {
   return static_cast<double>(out.size()) / blocks;
 }
 
-double NanosPerPage(kit::TermKind kind) {
+double NanosPerPage(kit::TermKind kind, kit::Deferral deferral) {
   constexpr int kPages = 20000;
-  kit::Encoder e(kind);
+  kit::Encoder e(kind, deferral);
   std::string out;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kPages; ++i) {
@@ -123,33 +129,50 @@ double NanosPerPage(kit::TermKind kind) {
 
 }  // namespace
 
+struct Column {
+  const char* name;
+  kit::TermKind kind;
+  kit::Deferral deferral;
+};
+
+constexpr Column kColumns[] = {
+    {"ANSI once", kit::TermKind::kAnsi, kit::Deferral::kAtOnce},
+    {"ANSI", kit::TermKind::kAnsi, kit::Deferral::kDeferred},
+    {"AVT once", kit::TermKind::kAvatar, kit::Deferral::kAtOnce},
+    {"AVATAR", kit::TermKind::kAvatar, kit::Deferral::kDeferred},
+};
+
 int main() {
   constexpr int kBlocks = 100000;
-  kit::Encoder ansi(kit::TermKind::kAnsi);
-  kit::Encoder avatar(kit::TermKind::kAvatar);
+  std::size_t page[4];
+  double block[4];
+  double ns[4];
+  for (int i = 0; i < 4; ++i) {
+    kit::Encoder e(kColumns[i].kind, kColumns[i].deferral);
+    page[i] = PageChangeBytes(&e, kFirst, kSecond);
+    kit::Encoder e2(kColumns[i].kind, kColumns[i].deferral);
+    block[i] = SplashBytesPerBlock(&e2, kBlocks);
+    ns[i] = NanosPerPage(kColumns[i].kind, kColumns[i].deferral);
+  }
   NaiveAnsi naive;
   const std::size_t page_naive = PageChangeBytes(&naive, kFirst, kSecond);
-  const std::size_t page_ansi = PageChangeBytes(&ansi, kFirst, kSecond);
-  const std::size_t page_avt = PageChangeBytes(&avatar, kFirst, kSecond);
-  kit::Encoder ansi2(kit::TermKind::kAnsi);
-  kit::Encoder avatar2(kit::TermKind::kAvatar);
   NaiveAnsi naive2;
   const double blk_naive = SplashBytesPerBlock(&naive2, kBlocks);
-  const double blk_ansi = SplashBytesPerBlock(&ansi2, kBlocks);
-  const double blk_avt = SplashBytesPerBlock(&avatar2, kBlocks);
 
-  std::printf("%-28s %10s %10s %10s\n", "", "naive", "ANSI", "AVATAR");
-  std::printf("%-28s %10zu %10zu %10zu\n", "page change, bytes", page_naive,
-              page_ansi, page_avt);
-  std::printf("%-28s %10.2f %10.2f %10.2f\n", "page change, s at 2400 bps",
-              page_naive * 10 / 2400.0, page_ansi * 10 / 2400.0,
-              page_avt * 10 / 2400.0);
-  std::printf("%-28s %10.2f %10.2f %10.2f\n", "splash block, bytes (mean)",
-              blk_naive, blk_ansi, blk_avt);
-  std::printf("%-28s %10.0f %10.0f %10.0f\n", "splash blocks/s at 2400 bps",
-              240 / blk_naive, 240 / blk_ansi, 240 / blk_avt);
-  std::printf("%-28s %10s %10.0f %10.0f\n", "encode one page, ns", "-",
-              NanosPerPage(kit::TermKind::kAnsi),
-              NanosPerPage(kit::TermKind::kAvatar));
+  std::printf("%-28s %10s", "", "naive");
+  for (const Column& c : kColumns) std::printf(" %10s", c.name);
+  std::printf("\n%-28s %10zu", "page change, bytes", page_naive);
+  for (std::size_t b : page) std::printf(" %10zu", b);
+  std::printf("\n%-28s %10.2f", "page change, s at 2400 bps",
+              page_naive * 10 / 2400.0);
+  for (std::size_t b : page) std::printf(" %10.2f", b * 10 / 2400.0);
+  std::printf("\n%-28s %10.2f", "splash block, bytes (mean)", blk_naive);
+  for (double b : block) std::printf(" %10.2f", b);
+  std::printf("\n%-28s %10.0f", "splash blocks/s at 2400 bps",
+              240 / blk_naive);
+  for (double b : block) std::printf(" %10.0f", 240 / b);
+  std::printf("\n%-28s %10s", "encode one page, ns", "-");
+  for (double n : ns) std::printf(" %10.0f", n);
+  std::printf("\n");
   return 0;
 }
