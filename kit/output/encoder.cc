@@ -152,12 +152,8 @@ void Encoder::Text(std::string_view text, std::string* out) {
       AllPrintable(text)) {
     // The run's cells before the text, then the text over the rest.
     const int run_end = run_->col + run_->count;
-    const int gap = want_.col - run_->col;
-    if (gap > 0) {
-      SendAttr(run_->attr, out);
-      SendRepeat(' ', gap, out);
-    }
     SendAttr(want_.attr, out);
+    if (want_.col > run_->col) SendRepeat(' ', want_.col - run_->col, out);
     out->append(text);
     TrackText(text);
     const int covered_to = want_.col + static_cast<int>(text.size());
