@@ -68,9 +68,14 @@ class SessionIoTest : public ::testing::Test {
               static_cast<ssize_t>(bytes.size()));
   }
 
-  // What the caller received within `ms`.
+  // What the caller received within `ms`, after the kit wrote what it has.
   std::string ReadCaller(int ms) {
     ODFlushOutput();
+    return ReadWithoutFlush(ms);
+  }
+
+  // What reached the caller within `ms`, leaving the kit alone.
+  std::string ReadWithoutFlush(int ms) {
     std::string got;
     pollfd fd{caller_, POLLIN, 0};
     while (::poll(&fd, 1, ms) > 0) {
@@ -164,6 +169,26 @@ TEST_F(SessionIoTest, PrintfAppliesMarkupAlsoInsideInsertedText) {
   od_printf("%s", long_text.c_str());
   const std::string sent = ReadCaller(50);
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 'z'), 511);
+}
+
+// What the encoder holds back reaches the caller whenever the kit stops to
+// look for a key, and the screen model shows it too.
+TEST_F(SessionIoTest, HeldBackOutputGoesOutBeforeAnyWait) {
+  od_set_cursor(6, 10);
+  od_set_color(15, 3);
+  od_repeat(' ', 20);
+  EXPECT_EQ(od_get_key(false), 0);
+  const std::string sent = ReadWithoutFlush(50);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), ' '), 20) << sent;
+  EXPECT_EQ(screen().At(5, 9).attr, 0x3F);
+  EXPECT_EQ(screen().At(5, 28).attr, 0x3F);
+  // The same before a timed wait for input.
+  od_set_cursor(7, 10);
+  od_repeat(' ', 5);
+  tODInputEvent event{};
+  EXPECT_FALSE(od_get_input(&event, 20, 0));
+  const std::string more = ReadWithoutFlush(50);
+  EXPECT_EQ(std::count(more.begin(), more.end(), ' '), 5) << more;
 }
 
 TEST_F(SessionIoTest, PlainTerminalGetsNoColourOrCursorBytes) {
