@@ -51,14 +51,7 @@ class ConfigE2eTest : public testing::Test {
                                        {"Stored in the door directory."})})));
   }
 
-  const zbx_test::VtermScreen& Screen() {
-    const std::string& out = door_.output();
-    if (fed_ < out.size()) {
-      screen_.Feed(std::string_view(out).substr(fed_));
-      fed_ = out.size();
-    }
-    return screen_;
-  }
+  const zbx_test::VtermScreen& Screen() { return door_.caller_screen(); }
   std::string NameBar() {
     std::string text = zbx_test::TextAt(Screen(), 0, 26, 25);
     text.erase(text.find_last_not_of(' ') + 1);
@@ -94,8 +87,6 @@ class ConfigE2eTest : public testing::Test {
   }
 
   zbx_test::DoorProcess door_;
-  zbx_test::VtermScreen screen_;
-  std::size_t fed_ = 0;
 };
 
 TEST_F(ConfigE2eTest, NamedConfigFileMissing) {

@@ -48,14 +48,7 @@ class DoorE2eTest : public testing::Test {
     ASSERT_TRUE(door_.Start(args)) << door_.error();
   }
 
-  const zbx_test::VtermScreen& Screen() {
-    const std::string& out = door_.output();
-    if (fed_ < out.size()) {
-      screen_.Feed(std::string_view(out).substr(fed_));
-      fed_ = out.size();
-    }
-    return screen_;
-  }
+  const zbx_test::VtermScreen& Screen() { return door_.caller_screen(); }
   // The row (0-based) whose text is `text`, or -1.
   int RowShowing(const std::string& text) {
     for (int r = 0; r < kit::kScreenRows; ++r) {
@@ -92,8 +85,6 @@ class DoorE2eTest : public testing::Test {
   }
 
   zbx_test::DoorProcess door_;
-  zbx_test::VtermScreen screen_;
-  std::size_t fed_ = 0;
 };
 
 struct Refusal {

@@ -66,14 +66,7 @@ class ProfileScreensTest : public testing::Test {
     ASSERT_TRUE(WaitForName("Default Dude")) << Dump();
   }
 
-  const zbx_test::VtermScreen& Screen() {
-    const std::string& out = door_.output();
-    if (fed_ < out.size()) {
-      screen_.Feed(std::string_view(out).substr(fed_));
-      fed_ = out.size();
-    }
-    return screen_;
-  }
+  const zbx_test::VtermScreen& Screen() { return door_.caller_screen(); }
 
   // The name bar, and a profile line n (0-15), as the caller sees them,
   // without the blanks around them.
@@ -99,8 +92,6 @@ class ProfileScreensTest : public testing::Test {
   std::string Dump() { return zbx_test::DumpScreen(Screen()); }
 
   zbx_test::DoorProcess door_;
-  zbx_test::VtermScreen screen_;
-  std::size_t fed_ = 0;
 };
 
 // The whole start screen: profile.ans with the sample painted into the bars.

@@ -257,6 +257,14 @@ std::string_view DoorProcess::Unread() const {
   return std::string_view(output_).substr(read_mark_);
 }
 
+const VtermScreen& DoorProcess::caller_screen() {
+  if (caller_fed_ < output_.size()) {
+    caller_screen_.Feed(std::string_view(output_).substr(caller_fed_));
+    caller_fed_ = output_.size();
+  }
+  return caller_screen_;
+}
+
 const ConsoleScreen& DoorProcess::console_screen() const {
   static const ConsoleScreen kNoConsole(1, 1);
   return screen_ ? *screen_ : kNoConsole;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/harness_console.h"
+#include "tests/support/vterm_screen.h"
 
 namespace zbx_test {
 
@@ -117,6 +118,10 @@ class DoorProcess final {
   // at the start). False on timeout.
   bool WaitFor(const std::function<bool()>& done, int timeout_ms = 3000);
 
+  // The caller's screen: what arrived so far, decoded by libvterm as a BBS
+  // terminal shows it (CP437, form feed clears). Fed as output arrives.
+  const VtermScreen& caller_screen();
+
   // The console (pty modes): raw bytes and the screen they make.
   const std::string& console_output() const { return console_output_; }
   const ConsoleScreen& console_screen() const;
@@ -171,6 +176,8 @@ class DoorProcess final {
   std::size_t read_mark_ = 0;
   std::string console_output_;
   std::unique_ptr<ConsoleScreen> screen_;
+  VtermScreen caller_screen_;
+  std::size_t caller_fed_ = 0;  // output_ bytes fed to caller_screen_
 };
 
 }  // namespace zbx_test
