@@ -111,6 +111,40 @@ TEST(KitEndToEnd, ConsoleMirrorsWhatTheCallerSees) {
   EXPECT_TRUE(door.WaitExit(5000).Exited(0));
 }
 
+// A caller whose terminal speaks AVATAR (DOOR32.SYS emulation 2) gets
+// AVATAR codes, and they build the same profile screen.
+TEST(KitEndToEnd, AvatarCallerGetsAvatarCodes) {
+  DoorProcess door;
+  WriteGame(door);
+  ASSERT_TRUE(door.WriteFile(
+      "DOOR32.SYS",
+      "2\r\n3\r\n38400\r\nTest BBS 1.0\r\n1\r\nBob Caller\r\nBob\r\n"
+      "50\r\n30\r\n2\r\n1\r\n"));
+  DoorOptions options;
+  options.link = CallerLink::kSocket;
+  options.pass_handle = false;
+  options.args = {"-D", door.PathOf("DOOR32.SYS")};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.Send("x"));
+  ASSERT_TRUE(door.ReadUntil("Zembrayl", 5000));
+  ASSERT_TRUE(door.Send("x"));
+  ASSERT_TRUE(door.ReadUntil("Default Dude", 5000));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(door.Send(kRight));
+  door.ReadFor(600);
+  const std::string& bytes = door.output();
+  EXPECT_NE(bytes.find("\x16\x01"), std::string::npos) << "no AVATAR colour";
+  EXPECT_NE(bytes.find("\x19 "), std::string::npos) << "no AVATAR repeat";
+  kit::ScreenModel caller;
+  caller.SetAvatar(true);
+  caller.Feed(bytes);
+  EXPECT_EQ(zbx_test::TextAt(caller, 0, 26, 9), "Red Comet");
+  EXPECT_EQ(caller.At(0, 26).attr, 0x5E);  // yellow on magenta
+  EXPECT_EQ(zbx_test::TextAt(caller, 2, 22, 48), std::string(48, 'x'));
+  EXPECT_EQ(caller.At(2, 22).attr, 0x7F);  // bright white on grey, row 3
+  door.Send("q");
+  EXPECT_TRUE(door.WaitExit(5000).Exited(0));
+}
+
 TEST(KitEndToEnd, StdioDoorTalksOnStandardInputAndOutput) {
   DoorProcess door;
   WriteGame(door);
