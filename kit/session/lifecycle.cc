@@ -61,6 +61,8 @@ void ODCloseDoor(int exit_code, bool hangup) {
   Session& s = ODSession();
   FlushForExit();
   ODConfigRestoreDirectory();
+  // The BBS gets the time left as of now.
+  od_control.user_timelimit = static_cast<std::int16_t>(ODMinutesLeft());
   ODWriteBackDropFile();
   ODLogClose(exit_code);
   if (s.console) {
