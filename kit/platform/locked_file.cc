@@ -199,8 +199,15 @@ bool LockedFile::ReplaceContents(std::string_view bytes, std::string* err) {
     *err = "cannot replace " + path_ + ": it is not held for writing";
     return false;
   }
-  const std::string dir = kit::DirPart(path_);
-  const std::string prefix = "." + kit::NamePart(path_) + ".";
+  // Through a link to a shared file, the file itself is replaced, not the
+  // link: every node that links it must go on seeing one store.
+  std::string target = path_;
+  if (char* real = ::realpath(path_.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  const std::string dir = kit::DirPart(target);
+  const std::string prefix = "." + kit::NamePart(target) + ".";
   RemoveLeftoverTemps(dir, prefix);
   std::string temp = kit::JoinPath(dir, prefix + "XXXXXX");
   kit::UniqueFd out(::mkostemp(temp.data(), O_CLOEXEC));
@@ -227,7 +234,7 @@ bool LockedFile::ReplaceContents(std::string_view bytes, std::string* err) {
     *err = kit::ErrnoMessage("flush", temp, errno);
     return false;
   }
-  if (::rename(temp.c_str(), path_.c_str()) != 0) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     *err = kit::ErrnoMessage("rename the new contents over", path_, errno);
     return false;
   }

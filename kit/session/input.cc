@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::uint32_t kNoTimeout = 0xFFFFFFFF;
+constexpr std::size_t kDecodeWindow = 2 * kit::kMaxSequenceLength;
 constexpr std::int64_t kForever = INT64_MAX / 2;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -51,7 +52,11 @@ bool od_get_input(tODInputEvent* event, std::uint32_t timeout_ms,
     od_kernel();
     std::int64_t wake = until;
     if (!s.keys.empty()) {
-      const std::vector<kit::QueuedKey> pending(s.keys.begin(), s.keys.end());
+      // No event is longer than the longest sequence: the decoder needs only
+      // the front of the queue, however much a caller pasted.
+      const std::size_t look = std::min(s.keys.size(), kDecodeWindow);
+      const std::vector<kit::QueuedKey> pending(s.keys.begin(),
+                                                s.keys.begin() + look);
       const kit::DecodeResult r = kit::DecodeKey(pending, kit::ODNowMs());
       if (r.status == kit::DecodeStatus::kEvent) {
         s.keys.erase(s.keys.begin(),
@@ -78,6 +83,10 @@ char od_get_answer(const char* accepted) {
   }
   for (;;) {
     const char key = od_get_key(true);
+    if (key == 0) {
+      od_get_key(true);  // an extended key's scan code is no answer
+      continue;
+    }
     for (const char* p = accepted; *p; ++p) {
       if (Lower(*p) == Lower(key)) return *p;
     }
@@ -94,6 +103,10 @@ void od_input_str(char* buffer, int max_length, unsigned char min_char,
   std::string text;
   for (;;) {
     const unsigned char c = static_cast<unsigned char>(od_get_key(true));
+    if (c == 0) {
+      od_get_key(true);  // an extended key's scan code is no character
+      continue;
+    }
     if (c == '\r' || c == '\n') break;
     if (c == '\b') {
       if (!text.empty()) {

@@ -19,6 +19,7 @@ namespace {
 // close behind what the door draws, even at modem speeds.
 constexpr std::size_t kHighWater = 2048;
 constexpr int kMaxUnsentInChannel = 4096;
+constexpr std::size_t kMaxQueuedKeys = 4096;
 // A caller at the console has no link to set the pace; drawing as if over a
 // fast one keeps a door that draws until a key is pressed from spinning.
 constexpr std::int64_t kLocalBytesPerSecond = 11520;  // 115200 bps
@@ -129,6 +130,8 @@ void ODPollCallerInput() {
   const IoStatus status = s.transport->Read(&bytes);
   const std::int64_t now = ODNowMs();
   for (unsigned char c : bytes) {
+    // A caller who pastes more than the door could ever read loses the rest.
+    if (s.keys.size() >= kMaxQueuedKeys) break;
     s.keys.push_back(QueuedKey{c, true, now});
   }
   if (!bytes.empty()) s.last_key_ms = now;

@@ -116,8 +116,10 @@ void ODTimedChecks(bool allow_output) {
   if (now < s.next_check_ms) return;
   s.next_check_ms = now + kCheckEveryMs;
   if (s.transport && !s.transport->CarrierDetected()) ODCarrierLost();
-  CheckTimeLeft(allow_output);
-  CheckInactivity(allow_output);
+  // A notice must not land inside a screen file's escape sequence.
+  const bool notices = allow_output && !s.in_screen_file;
+  CheckTimeLeft(notices);
+  CheckInactivity(notices);
   if (s.key_help && now >= s.key_help_until_ms) s.key_help = false;
   UpdateStatusLine();
 }

@@ -81,6 +81,10 @@ bool od_send_file(const char* filename) {
                             std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return false;
 
+  struct ScreenFileFlag {  // cleared on every way out
+    ScreenFileFlag() { kit::ODSession().in_screen_file = true; }
+    ~ScreenFileFlag() { kit::ODSession().in_screen_file = false; }
+  } flag;
   const int screen_length =
       od_control.user_screen_length ? od_control.user_screen_length : 24;
   const int lines_per_page = std::max(1, screen_length - 2);
@@ -112,7 +116,10 @@ bool od_send_file(const char* filename) {
     }
     if (end_of_page && pos + 1 < end) {
       lines = 0;
-      if (!kit::PagePause(&nonstop)) return true;
+      kit::ODSession().in_screen_file = false;  // between lines: notices may come
+      const bool go_on = kit::PagePause(&nonstop);
+      kit::ODSession().in_screen_file = true;
+      if (!go_on) return true;
     }
   }
   return true;

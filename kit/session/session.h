@@ -37,6 +37,7 @@ struct Session {
   bool inactivity_warned = false;
 
   bool chatting = false;
+  bool in_screen_file = false;  // a screen file is on its way: no notices
   bool status_visible = true;
   bool key_help = false;
   std::int64_t key_help_until_ms = 0;

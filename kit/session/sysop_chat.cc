@@ -1,5 +1,6 @@
 // Sysop chat and the sysop's shell: the two times the sysop takes over the
 // caller's screen. Both hand it back as it was.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,13 @@ void ODSysopShell() {
   const pid_t child = ::fork();
   bool carrier_lost = false;
   if (child == 0) {
+    // The shell is the sysop's: it gets the console's terminal, never the
+    // caller's channel (on a stdio door that is our stdin and stdout).
+    const int tty = ::open("/dev/tty", O_RDWR);
+    if (tty < 0) ::_exit(127);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(tty, fd);
+    ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) & ~O_NONBLOCK);
+    ::close_range(3, ~0U, 0);
     ::execl(shell, shell, static_cast<char*>(nullptr));
     ::_exit(127);
   }

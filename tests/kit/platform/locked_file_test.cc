@@ -145,6 +145,24 @@ TEST_F(LockedFileTest, ReplaceKeepsTheHoldOnTheNewFile) {
   EXPECT_EQ(bytes, "");
 }
 
+// Door directories often link one shared store: a save must change the
+// shared file and leave the link as it was.
+TEST_F(LockedFileTest, ReplaceThroughALinkChangesTheLinkedFile) {
+  ASSERT_EQ(::mkdir(dir_.Path("node2").c_str(), 0755), 0);
+  const std::string link = dir_.Path("node2/profile.lst");
+  ASSERT_EQ(::symlink(File().c_str(), link.c_str()), 0);
+  LockedFile writer;
+  ASSERT_EQ(LockedFile::Open(link, LockMode::kExclusive, &writer),
+            OpenStatus::kOk);
+  std::string err;
+  ASSERT_TRUE(writer.ReplaceContents("saved by node 2", &err)) << err;
+  writer.Close();
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(dir_.Read("profile.lst"), "saved by node 2");
+}
+
 TEST_F(LockedFileTest, ReplaceKeepsTheFileMode) {
   ASSERT_EQ(::chmod(File().c_str(), 0664), 0);
   LockedFile writer;

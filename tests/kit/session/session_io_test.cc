@@ -117,6 +117,17 @@ TEST_F(SessionIoTest, InputStrEchoesWithinRangeAndLength) {
   }
 }
 
+TEST_F(SessionIoTest, ExtendedKeysAreNoCharactersOfALineOrAnAnswer) {
+  Type(std::string_view("a\0Kb\0S\r", 7));  // Left and Delete as NUL + code
+  char buffer[64];
+  od_input_str(buffer, 47, 32, 127);
+  EXPECT_STREQ(buffer, "ab");
+  // Up's code 'H' is not an answer. (A NUL right after the CR above would be
+  // telnet's CR NUL, hence the 'x'.)
+  Type(std::string_view("x\0Hy", 4));
+  EXPECT_EQ(od_get_answer("Hy"), 'y');
+}
+
 TEST_F(SessionIoTest, GetInputDecodesSequencesAndKeepsRawKeys) {
   Type("\x1b[D\x04q");
   tODInputEvent event{};
