@@ -1,6 +1,7 @@
 // The kit's own endings, end to end: carrier loss wherever the caller is,
 // the inactivity and time limits, the sysop's keys, chat and shell, and
 // what each leaves in the log and the drop file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,33 @@ TEST(EndingsE2eTest, ChatAndShellAreLoggedAndHandTheScreenBack) {
   EXPECT_EQ(Count(log, "Invoking operating system shell"), 1);
   EXPECT_EQ(Count(log, "Returning from operating system shell"), 1);
   EXPECT_EQ(LastEntry(door), "Exiting door");
+}
+
+// On a stdio door the caller is on stdin and stdout: the sysop's shell must
+// run on the console all the same.
+TEST(EndingsE2eTest, ShellOnAStdioDoorRunsOnTheConsole) {
+  DoorProcess door;
+  WriteGame(door);
+  ASSERT_TRUE(door.WriteFile(
+      "shell.sh", "#!/bin/sh\necho SHELL-SAYS-HI\nread line\necho \"GOT:$line\"\n"));
+  ASSERT_EQ(::chmod(door.PathOf("shell.sh").c_str(), 0755), 0);
+  DoorOptions options;
+  options.link = CallerLink::kStdio;
+  options.pty = true;
+  options.args = {"-STDIO", "-B", "38400", "-P", "1", "-USERNAME", "Nobody"};
+  options.env = {{"SHELL", door.PathOf("shell.sh")}};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.ReadUntil("to continue.", 5000));
+  ASSERT_TRUE(door.SendConsole("\x1bj"));
+  ASSERT_TRUE(door.ReadUntil("please wait", 3000));
+  EXPECT_TRUE(door.ConsoleShows("SHELL-SAYS-HI", 3000));
+  ASSERT_TRUE(door.Send("from-the-caller\n"));
+  ASSERT_TRUE(door.SendConsole("from-the-sysop\r"));
+  EXPECT_TRUE(door.ConsoleShows("GOT:from-the-sysop", 3000));
+  EXPECT_EQ(door.output().find("SHELL-SAYS-HI"), std::string::npos);
+  ASSERT_TRUE(door.ReadUntil("to continue.", 5000));  // the screen is back
+  ASSERT_TRUE(door.Send("\r"));
+  EXPECT_TRUE(door.WaitExit(5000).Exited(0));
 }
 
 TEST(EndingsE2eTest, SilentModeDrawsNothingOnTheConsole) {
