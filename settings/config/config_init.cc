@@ -121,9 +121,12 @@ void ODConfigInit() {
 
   kit::ApplyHeldSettings(st.held, &od_control);
   if (!kit::ChangeToDoorDir(st.held)) {
-    // The data and screen files will not be found; tell the sysop why.
+    // Going on from here would start a second, empty profile store beside
+    // the real one: the caller goes back to the BBS, the sysop reads why.
     const std::string line =
         "Unable to change to door directory " + *st.held.door_dir;
     od_log_write(line.c_str());
+    od_printf("\n\rThis door cannot find its files; back to the BBS.\n\r");
+    od_exit(od_control.od_errorlevel[1], false);
   }
 }

@@ -150,21 +150,24 @@ TEST_F(ConfigE2eTest, CustomDropFileNamesTheCaller) {
   EXPECT_EQ(door_.output().find("Player not found!"), std::string::npos);
 }
 
-TEST_F(ConfigE2eTest, DoorDirThatCannotBeEnteredIsLogged) {
+TEST_F(ConfigE2eTest, DoorDirThatCannotBeEnteredSendsTheCallerBack) {
   WriteGame("");
   ASSERT_TRUE(door_.WriteFile("door.cfg", "DoorDir D:\\NO\\SUCH\\DIR\n"));
   ASSERT_TRUE(door_.Start({"-B", "38400", "-P", "1", "-USERNAME", "Bob",
                            "Walker"}))
       << door_.error();
-  // The door goes on from where it was started, where its files are here.
-  EnterProfileScreen();
-  ASSERT_TRUE(door_.Send("q"));
+  // Going on from the start-up directory would make a second profile store:
+  // the caller is told and sent back, the log says why.
+  EXPECT_TRUE(door_.ReadUntil("This door cannot find its files", 5000)) << Why();
   const zbx_test::ExitResult result = door_.WaitExit();
   EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result) << Why();
-  EXPECT_NE(door_.ReadFile("ZBX.LOG").find(
-                "Unable to change to door directory D:\\NO\\SUCH\\DIR"),
+  const std::string log = door_.ReadFile("ZBX.LOG");
+  EXPECT_NE(log.find("Unable to change to door directory D:\\NO\\SUCH\\DIR"),
             std::string::npos)
-      << door_.ReadFile("ZBX.LOG");
+      << log;
+  EXPECT_NE(log.find("Exiting door with errorlevel 0"), std::string::npos)
+      << log;
+  EXPECT_EQ(door_.output().find("Default Dude"), std::string::npos);
 }
 
 }  // namespace
