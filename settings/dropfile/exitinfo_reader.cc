@@ -12,11 +12,12 @@ struct Layout {
   std::size_t security;
   std::size_t screen_length;
   std::size_t time_limit;
+  std::size_t elapsed;  // UserInfo.Elapsed: minutes used today
   bool ra2;
 };
 
-constexpr Layout kRa2 = {691, 723, 1293, true};
-constexpr Layout kQuick = {373, 389, 435, false};
+constexpr Layout kRa2 = {691, 723, 1293, 721, true};
+constexpr Layout kQuick = {373, 389, 435, 387, false};
 constexpr std::size_t kRa2Attribute2 = 676;
 constexpr std::size_t kRa2DoesAvt = 2275;
 
@@ -58,8 +59,17 @@ std::string PatchExitInfo(std::string_view bytes, std::int16_t time_left,
                           std::uint16_t security) {
   std::string out(bytes);
   const Layout& l = LayoutFor(bytes.size());
-  PutU16(&out, l.time_limit,
-         static_cast<std::uint16_t>(std::max<std::int16_t>(time_left, 0)));
+  const int left = std::max<int>(time_left, 0);
+  // The BBS recomputes time left from the minutes used today, so the
+  // minutes spent in the door are charged there too.
+  const int used = static_cast<int>(U16(bytes, l.time_limit)) - left;
+  if (used > 0) {
+    const int elapsed = static_cast<std::int16_t>(U16(bytes, l.elapsed));
+    PutU16(&out, l.elapsed,
+           static_cast<std::uint16_t>(static_cast<std::int16_t>(
+               std::clamp(elapsed + used, -32768, 32767))));
+  }
+  PutU16(&out, l.time_limit, static_cast<std::uint16_t>(left));
   PutU16(&out, l.security, security);
   return out;
 }

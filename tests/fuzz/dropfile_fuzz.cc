@@ -129,7 +129,7 @@ void CheckExitInfo(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (patched[i] != bytes[i]) ++changed;
   }
-  if (changed > 4) __builtin_trap();  // two 16-bit fields
+  if (changed > 6) __builtin_trap();  // three 16-bit fields
 }
 
 void CheckLineReplacement(std::string_view text) {

@@ -103,8 +103,9 @@ TEST_F(WriteBackTest, ExitInfoPatchedInPlace) {
     const char* fixture;
     std::size_t time_at;
     std::size_t security_at;
-  } cases[] = {{"exitinfo_ra2.bbs", 1293, 691},
-               {"exitinfo_quickbbs.bbs", 435, 373}};
+    std::size_t elapsed_at;
+  } cases[] = {{"exitinfo_ra2.bbs", 1293, 691, 721},
+               {"exitinfo_quickbbs.bbs", 435, 373, 387}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
     StartAndEnd({{"EXITINFO.BBS", c.fixture}, {"DORINFO1.DEF", "dorinfo1_ra.def"}});
@@ -115,8 +116,17 @@ TEST_F(WriteBackTest, ExitInfoPatchedInPlace) {
     for (std::size_t i = 0; i < before.size(); ++i) {
       if (before[i] != after[i]) differ.insert(i);
     }
-    const std::set<std::size_t> fields = {c.time_at, c.time_at + 1,
-                                          c.security_at, c.security_at + 1};
+    const std::set<std::size_t> fields = {c.time_at,     c.time_at + 1,
+                                          c.security_at, c.security_at + 1,
+                                          c.elapsed_at,  c.elapsed_at + 1};
+    // The minutes used in the door are added to the minutes used today.
+    const auto s16 = [](const std::string& b, std::size_t at) {
+      return static_cast<std::int16_t>(static_cast<unsigned char>(b[at]) |
+                                       static_cast<unsigned char>(b[at + 1])
+                                           << 8);
+    };
+    const int used = static_cast<unsigned char>(before[c.time_at]) - 15;
+    EXPECT_EQ(s16(after, c.elapsed_at), s16(before, c.elapsed_at) + used);
     for (std::size_t i : differ) EXPECT_TRUE(fields.count(i)) << "byte " << i;
     EXPECT_EQ(static_cast<unsigned char>(after[c.time_at]), 15);
     EXPECT_EQ(after[c.time_at + 1], 0);
