@@ -51,6 +51,9 @@ void r_player_file() {
   }
 
   const std::string_view key = fixed_text::View(door_sys_name);
+  // A caller the BBS gave no name is nobody's player: an empty key would
+  // otherwise take over a blank roster slot and its profile.
+  if (key.empty()) return;
   const auto bytes = std::as_bytes(std::span<const char>(table));
   for (std::size_t k = 0; k < count; ++k) {
     od_kernel();

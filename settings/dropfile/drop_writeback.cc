@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <map>
 
 #include "settings/dropfile/caller_setup.h"
@@ -34,8 +35,14 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // A temporary file beside `path`, flushed, then renamed over it: the BBS
 // finds the old file or the new one, never a torn one.
-bool ReplaceFile(const std::string& path, std::string_view bytes,
+bool ReplaceFile(const std::string& named, std::string_view bytes,
                  std::string* err) {
+  // A drop file linked from elsewhere is rewritten where it lives.
+  std::string path = named;
+  if (char* real = ::realpath(named.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
   std::string temp = JoinDropPath(DropPathDirectory(path), ".dropXXXXXX");
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return Fail(temp, err);

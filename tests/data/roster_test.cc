@@ -90,6 +90,8 @@ TEST(RosterLookup, FindsTheCallerByBbsName) {
        Roster({{"Kip", "Someone"}, {"First", "Twin"}, {"Second", "TWIN"}}),
        "twin", {true, "First", "Twin", 3}},
       {"empty file", "", "Nova Reyes", {false, "", "", 0}},
+      {"a caller without a name takes no blank slot",
+       Roster({{"Ghost", ""}, {"Vela", "Nova Reyes"}}), "", {false, "", "", 2}},
       {"3 records and a piece that holds the caller",
        Roster({{"A", "Alpha"}, {"B", "Bravo"}, {"C", "Charlie"}}) + partial,
        "Trailing Caller", {false, "", "", 3}},
