@@ -56,18 +56,20 @@ bool HasOwnTerminal(int caller_fd) {
 
 void OpenCallerChannel() {
   Session& s = ODSession();
+  const KitState& st = ODState();
   std::string err;
-  if (od_control.od_force_local || (od_control.baud == 0 &&
-                                    od_control.od_open_handle == 0 &&
-                                    !ODState().startup.use_stdio &&
-                                    ODState().drop.door32_comm_type != 2)) {
+  // A handle named on the command line or by DOOR32.SYS (a socket, type 2).
+  const bool handle = st.startup.handle_given ||
+                      od_control.od_open_handle != 0 ||
+                      st.drop.door32_comm_type == 2;
+  if (od_control.od_force_local ||
+      (od_control.baud == 0 && !handle && !st.startup.use_stdio)) {
     s.caller_is_local = true;
     return;
   }
-  if (ODState().startup.use_stdio) {
+  if (st.startup.use_stdio) {
     s.transport = OpenStdioTransport(&err);
-  } else if (od_control.od_open_handle != 0 ||
-             ODState().drop.door32_comm_type == 2) {
+  } else if (handle) {
     s.transport = OpenHandleTransport(
         static_cast<int>(static_cast<std::int32_t>(od_control.od_open_handle)),
         &err);
@@ -105,7 +107,8 @@ void LocalNamePrompt() {
   Session& s = ODSession();
   if (!ODState().drop.name_prompt_due || !s.console) return;
   const std::string name = s.console->NamePrompt(
-      od_control.od_prog_name, std::string(fixed_text::View(od_control.user_name)));
+      od_control.od_prog_name,
+      std::string(fixed_text::View(od_control.user_name)));
   fixed_text::Assign(od_control.user_name, name);
   std::string home;
   s.encoder.MoveTo(1, 1, &home);

@@ -114,6 +114,7 @@ void ApplyValue(Opt opt, const std::string& value, OdControl* od,
       // A signed 16-bit handle, widened: -1 stays "no handle" everywhere.
       od->od_open_handle = static_cast<std::uint32_t>(
           static_cast<std::int32_t>(static_cast<std::int16_t>(n)));
+      facts->handle_given = true;  // 0 is a descriptor too
       break;
     default:
       break;

@@ -9,6 +9,7 @@ struct StartupFacts {
   bool speed_given = false;  // -B
   bool port_given = false;   // -P
   bool use_stdio = false;    // -STDIO: the caller is on stdin/stdout
+  bool handle_given = false;  // -HANDLE, whatever its value
   char config_filename[80] = {};  // od_control.od_config_filename points here
 };
 

@@ -159,6 +159,21 @@ TEST(KitEndToEnd, StdioDoorTalksOnStandardInputAndOutput) {
   EXPECT_TRUE(door.WaitExit(5000).Exited(0));
 }
 
+// Descriptor 0 is a handle like any other.
+TEST(KitEndToEnd, HandleZeroIsTheCallersChannel) {
+  DoorProcess door;
+  WriteGame(door);
+  DoorOptions options;
+  options.link = CallerLink::kSocket;
+  options.handle_fd = 0;
+  options.args = {"-B", "38400", "-P", "1", "-USERNAME", "Nobody"};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.ReadUntil("Player not found!Name Error.", 5000))
+      << door.StdoutLog();
+  ASSERT_TRUE(door.Send("\r"));
+  EXPECT_TRUE(door.WaitExit(5000).Exited(0));
+}
+
 TEST(KitEndToEnd, StartupErrorsSayWhatIsWrong) {
   const struct {
     std::vector<std::string> args;
