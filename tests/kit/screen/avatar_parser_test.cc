@@ -50,11 +50,8 @@ Trace Parse(const std::vector<std::string>& chunks) {
 TEST(AvatarParserTest, Traces) {
   for (const TraceCase& c : kCases) {
     EXPECT_EQ(Parse(c.chunks), c.expected) << c.name;
-    std::string joined;
-    for (const std::string& chunk : c.chunks) joined += chunk;
-    std::vector<std::string> bytes;
-    for (char b : joined) bytes.emplace_back(1, b);
-    EXPECT_EQ(Parse(bytes), c.expected) << c.name << " (byte by byte)";
+    EXPECT_EQ(Parse(zbx_test::OneBytePerChunk(c.chunks)), c.expected)
+        << c.name << " (byte by byte)";
   }
 }
 

@@ -50,6 +50,17 @@ class RecordingSink final : public kit::ParserSink {
   }
 };
 
+// The same stream as `chunks`, one byte per chunk: a parser must give the
+// same events however its input is split.
+inline std::vector<std::string> OneBytePerChunk(
+    const std::vector<std::string>& chunks) {
+  std::vector<std::string> bytes;
+  for (const std::string& chunk : chunks) {
+    for (char b : chunk) bytes.emplace_back(1, b);
+  }
+  return bytes;
+}
+
 }  // namespace zbx_test
 
 #endif  // ZBX_TESTS_KIT_SCREEN_RECORDING_SINK_H_
