@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,11 +65,13 @@ class Console {
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
   // The local name prompt: a framed window over the screen, restored after.
-  // Blocks in poll() until Enter (or until the terminal hangs up, which
-  // accepts the field as it stands). `title` is centred in the top border.
-  // Afterwards the terminal's cursor is at row 1, column 1.
-  virtual std::string NamePrompt(const std::string& title,
-                                 const std::string& default_name) = 0;
+  // Blocks in poll() until Enter (or until the terminal hangs up, or a
+  // signal arrives and `give_up` says so, which accept the field as it
+  // stands). `title` is centred in the top border. Afterwards the
+  // terminal's cursor is at row 1, column 1.
+  virtual std::string NamePrompt(
+      const std::string& title, const std::string& default_name,
+      const std::function<bool()>& give_up = nullptr) = 0;
   // Clears the terminal and gives it back for good, in the modes it had.
   // Later calls do nothing.
   virtual void Close() = 0;

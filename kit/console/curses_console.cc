@@ -58,7 +58,8 @@ class CursesConsole final : public Console {
   void Suspend() override;
   void Resume() override;
   std::string NamePrompt(const std::string& title,
-                         const std::string& default_name) override;
+                         const std::string& default_name,
+                         const std::function<bool()>& give_up) override;
   void Close() override;
 
  private:
@@ -263,7 +264,8 @@ void CursesConsole::Resume() {
 }
 
 std::string CursesConsole::NamePrompt(const std::string& title,
-                                      const std::string& default_name) {
+                                      const std::string& default_name,
+                                      const std::function<bool()>& give_up) {
   NameField field(default_name);
   const auto show = [&] {
     prompt_ = frame_;
@@ -281,7 +283,9 @@ std::string CursesConsole::NamePrompt(const std::string& title,
     if (field.done() || hung_up_) break;
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, -1) < 0 && errno != EINTR) break;
-    // A resize interrupts the poll; ReadKey then redraws.
+    // A resize interrupts the poll; ReadKey then redraws. A hang-up signal
+    // interrupts it too: the kit then ends the door.
+    if (give_up && give_up()) break;
   }
   prompt_.reset();
   cursor_row_ = 0;

@@ -108,7 +108,8 @@ void LocalNamePrompt() {
   if (!ODState().drop.name_prompt_due || !s.console) return;
   const std::string name = s.console->NamePrompt(
       od_control.od_prog_name,
-      std::string(fixed_text::View(od_control.user_name)));
+      std::string(fixed_text::View(od_control.user_name)),
+      [] { return ODHangupSignalled(); });
   fixed_text::Assign(od_control.user_name, name);
   std::string home;
   s.encoder.MoveTo(1, 1, &home);

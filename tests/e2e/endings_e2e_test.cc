@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,21 @@ TEST(EndingsE2eTest, LocalTerminalClosingIsACarrierLoss) {
   ASSERT_TRUE(door.ConsoleShows("to continue.", 5000));
   door.CloseCallerSide();
   const zbx_test::ExitResult result = door.WaitExit(3000);
+  EXPECT_TRUE(result.Exited(1)) << Describe(result);
+  EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door");
+}
+
+// A BBS ending the door with SIGTERM is heard even at the local prompt.
+TEST(EndingsE2eTest, TerminateSignalEndsTheDoorAtTheNamePrompt) {
+  DoorProcess door;
+  WriteGame(door);
+  DoorOptions options;
+  options.link = CallerLink::kConsole;
+  options.args = {"-L"};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.ConsoleShows("Your name:", 5000));
+  door.Kill(SIGTERM);
+  const zbx_test::ExitResult result = door.WaitExit(2000);
   EXPECT_TRUE(result.Exited(1)) << Describe(result);
   EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door");
 }
