@@ -207,7 +207,8 @@ bool LockedFile::ReplaceContents(std::string_view bytes, std::string* err) {
     std::free(real);
   }
   const std::string dir = kit::DirPart(target);
-  const std::string prefix = "." + kit::NamePart(target) + ".";
+  std::string prefix(1, '.');
+  prefix.append(kit::NamePart(target)).push_back('.');
   RemoveLeftoverTemps(dir, prefix);
   std::string temp = kit::JoinPath(dir, prefix + "XXXXXX");
   kit::UniqueFd out(::mkostemp(temp.data(), O_CLOEXEC));

@@ -19,11 +19,11 @@ bool ReadDorInfo(std::string_view text, DropFields* out, std::string* err) {
   f.user_name = DropName(lines.Line(7), 17);
   // Cut first, then normalised: a line end inside the cut must not stay.
   const std::string last = DropName(lines.Line(8), 17);
-  if (!last.empty()) f.user_name += " " + last;
+  if (!last.empty()) f.user_name.append(" ").append(last);
   f.user_ansi = lines.Line(10).starts_with('0') ? 0 : 1;
   f.system_name = std::string(lines.Line(1));
   std::string sysop(lines.Line(2));
-  if (!lines.Line(3).empty()) sysop += " " + std::string(lines.Line(3));
+  if (!lines.Line(3).empty()) sysop.append(" ").append(lines.Line(3));
   f.sysop_name = NormaliseName(sysop);
   const std::int32_t com = DropComNumber(lines.Line(4));
   f.port = static_cast<std::int16_t>(com - 1);
