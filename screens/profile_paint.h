@@ -15,7 +15,7 @@ inline constexpr int kNameBarWidth = 25;
 inline constexpr int kFirstLineRow = 2;
 inline constexpr int kLastLineRow = 17;
 inline constexpr int kLineColumn = 23;
-inline constexpr int kLineBarWidth = 48;
+inline constexpr int kLineBarWidth = profile_record::kLineWidth;
 inline constexpr int kMarkerColumn = 22;
 inline constexpr int kPromptRow = 18;
 

@@ -15,13 +15,6 @@ constexpr std::int64_t kForever = INT64_MAX / 2;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-// Echo of what the caller typed, in the current colour.
-void Echo(std::string_view text) {
-  std::string bytes;
-  kit::ODSession().encoder.Text(text, &bytes);
-  kit::ODSendBytes(bytes);
-}
-
 }  // namespace
 
 char od_get_key(bool wait) {
@@ -111,17 +104,17 @@ void od_input_str(char* buffer, int max_length, unsigned char min_char,
     if (c == '\b') {
       if (!text.empty()) {
         text.pop_back();
-        Echo("\b \b");
+        kit::ODSendText("\b \b");
       }
       continue;
     }
     if (c >= min_char && c <= max_char &&
         static_cast<int>(text.size()) < max_length) {
       text.push_back(static_cast<char>(c));
-      Echo(std::string_view(reinterpret_cast<const char*>(&c), 1));
+      kit::ODSendText(std::string_view(reinterpret_cast<const char*>(&c), 1));
     }
   }
   std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
-  Echo("\n\r");
+  kit::ODSendText("\n\r");
 }

@@ -41,18 +41,24 @@ void od_printf(const char* format, ...) {
     if (piece.is_color) {
       SetAttr(piece.attr);
     } else {
-      std::string bytes;
-      kit::ODSession().encoder.Text(piece.text, &bytes);
-      kit::ODSendBytes(bytes);
+      kit::ODSendText(piece.text);
     }
   }
 }
 
+namespace kit {
+
+void ODSendText(std::string_view text) {
+  std::string bytes;
+  ODSession().encoder.Text(text, &bytes);
+  ODSendBytes(bytes);
+}
+
+}  // namespace kit
+
 void od_disp_str(const char* text) {
   if (!Started()) return;
-  std::string bytes;
-  kit::ODSession().encoder.Text(text, &bytes);
-  kit::ODSendBytes(bytes);
+  kit::ODSendText(text);
 }
 
 void od_set_attrib(int attribute) {

@@ -36,12 +36,6 @@ FlowKey TakeFlowKey() {
   }
 }
 
-void SendEncodedText(std::string_view text) {
-  std::string bytes;
-  ODSession().encoder.Text(text, &bytes);
-  ODSendBytes(bytes);
-}
-
 void SyncEncoderFromModel() {
   Session& s = ODSession();
   // After a character in column 80 a real terminal may not have wrapped yet.
@@ -57,12 +51,12 @@ bool PagePause(bool* nonstop) {
   Session& s = ODSession();
   const std::uint8_t saved_attr = s.model.attr();
   od_set_attrib(od_control.od_continue_col);
-  SendEncodedText(kPrompt);
+  ODSendText(kPrompt);
   char answer = od_get_answer("YyNn=\r\n");
   // Take the prompt off the line again.
-  SendEncodedText("\r");
+  ODSendText("\r");
   od_repeat(' ', sizeof kPrompt - 1);
-  SendEncodedText("\r");
+  ODSendText("\r");
   od_set_attrib(saved_attr);
   if (answer == 'N' || answer == 'n') return false;
   if (answer == '=') *nonstop = true;
@@ -116,7 +110,8 @@ bool od_send_file(const char* filename) {
     }
     if (end_of_page && pos + 1 < end) {
       lines = 0;
-      kit::ODSession().in_screen_file = false;  // between lines: notices may come
+      // Between lines: notices may come.
+      kit::ODSession().in_screen_file = false;
       const bool go_on = kit::PagePause(&nonstop);
       kit::ODSession().in_screen_file = true;
       if (!go_on) return true;

@@ -48,6 +48,8 @@ Session& ODSession();
 // Queues bytes for the caller and feeds them to the screen model; blocks
 // (servicing the kernel) while too much is waiting for a slow link.
 void ODSendBytes(std::string_view bytes);
+// Text for the caller as it stands (no colour markup), through the encoder.
+void ODSendText(std::string_view text);
 // Queues (and feeds to the screen model) what the encoder holds back, so
 // the model shows what the kit asked for. Never waits.
 void ODFlushEncoder();

@@ -19,24 +19,18 @@ namespace {
 
 constexpr int kChatWrapColumn = 79;
 
-void Say(std::string_view text) {
-  std::string bytes;
-  ODSession().encoder.Text(text, &bytes);
-  ODSendBytes(bytes);
-}
-
 // One typed key in chat, in the colour of whoever typed it.
 void ChatKey(std::uint8_t key, std::uint8_t colour) {
   Session& s = ODSession();
   od_set_attrib(colour);
   if (key == '\r' || key == '\n') {
-    Say("\n\r");
+    ODSendText("\n\r");
   } else if (key == '\b' || key == 0x7F) {
-    if (s.model.cursor_col() > 0) Say("\b \b");
+    if (s.model.cursor_col() > 0) ODSendText("\b \b");
   } else if (key >= 32) {
     const char c = static_cast<char>(key);
-    Say(std::string_view(&c, 1));
-    if (s.model.cursor_col() + 1 >= kChatWrapColumn) Say("\n\r");
+    ODSendText(std::string_view(&c, 1));
+    if (s.model.cursor_col() + 1 >= kChatWrapColumn) ODSendText("\n\r");
   }
 }
 
@@ -49,7 +43,7 @@ void ODSysopChat() {
   const CallerScreen before = ODSnapshotCaller();
   const std::uint8_t saved_attr = s.model.attr();
   od_set_attrib(0x0E);
-  Say("\n\r\n\rThe sysop has started a chat with you.\n\r\n\r");
+  ODSendText("\n\r\n\rThe sysop has started a chat with you.\n\r\n\r");
   // Chat ends with the chat key again or ESC at the console.
   while (s.chatting) {
     ODWaitForInput(ODNowMs() + 250);
@@ -70,7 +64,7 @@ void ODSysopChat() {
     }
   }
   od_set_attrib(0x0E);
-  Say("\n\rChat has ended; back to the door.\n\r");
+  ODSendText("\n\rChat has ended; back to the door.\n\r");
   od_set_attrib(saved_attr);
   ODLogEvent(10);
   s.last_key_ms = ODNowMs();
@@ -84,7 +78,8 @@ void ODSysopShell() {
   const CallerScreen before = ODSnapshotCaller();
   const std::uint8_t saved_attr = s.model.attr();
   od_set_attrib(0x0E);
-  Say("\n\r\n\rThe sysop has gone to the system shell; please wait...\n\r");
+  ODSendText(
+      "\n\r\n\rThe sysop has gone to the system shell; please wait...\n\r");
   od_set_attrib(saved_attr);
   ODFlushOutput();
   s.console->Suspend();
