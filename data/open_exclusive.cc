@@ -34,7 +34,8 @@ ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
   return result;
 }
 
-bool ExclusiveFile::ReadAll(std::string* bytes, std::size_t room) const {
+od_platform::ReadStatus ExclusiveFile::ReadAll(std::string* bytes,
+                                               std::size_t room) const {
   std::error_code unknown;
   const std::uintmax_t size =
       std::filesystem::file_size(od_platform::ResolveDosName("", name), unknown);

@@ -1,10 +1,10 @@
 #include "data/profile_io.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 
-#include "data/profile_merge.h"
 #include "data/profile_store.h"
 #include "od_kit.h"
 
@@ -12,19 +12,52 @@ namespace profile_io {
 namespace {
 
 using od_platform::OpenStatus;
+using od_platform::ReadStatus;
 
 constexpr std::size_t kRecord = profile_record::kRecordSize;
 
 // A writing open has no "create" of its own (it never truncates), so a
 // missing file is made first; an existing one is left as it is.
 ExclusiveFile OpenCreating(const char* file_name, const char* access,
-                           od_platform::Clock& clock, bool* created) {
-  ExclusiveFile file = OpenExclusiveFile(file_name, access, kWaitSeconds,
-                                         clock);
+                           std::int32_t wait, od_platform::Clock& clock,
+                           bool* created) {
+  ExclusiveFile file = OpenExclusiveFile(file_name, access, wait, clock);
   if (file || file.status != OpenStatus::kNotFound) return file;
   if (!od_platform::LockedFile::CreateIfMissing(file_name)) return file;
   *created = true;
-  return OpenExclusiveFile(file_name, access, kWaitSeconds, clock);
+  return OpenExclusiveFile(file_name, access, wait, clock);
+}
+
+// The file open and read whole, or why not.
+struct OpenedFile {
+  ExclusiveFile file;
+  bool created = false;
+  bool unreadable = false;  // opened, but a read failed
+};
+
+// Opens `file_name` (creating it when missing) and reads it into `bytes`.
+// A file found replaced while it is read (a network file system's stale
+// handle, or a length its cache had wrong) is opened and read again; all
+// of it within the one wait of kWaitSeconds.
+OpenedFile OpenAndRead(const char* file_name, const char* access,
+                       od_platform::Clock& clock, std::size_t room,
+                       std::string* bytes) {
+  const std::int64_t last = clock.NowSeconds() + kWaitSeconds;
+  OpenedFile opened;
+  for (;;) {
+    const auto left = static_cast<std::int32_t>(last - clock.NowSeconds());
+    opened.file = OpenCreating(file_name, access, left, clock, &opened.created);
+    if (!opened.file) return opened;
+    const ReadStatus read = opened.file.ReadAll(bytes, room);
+    if (read == ReadStatus::kOk) return opened;
+    opened.file.file.Close();
+    if (read == ReadStatus::kFailed || clock.NowSeconds() > last) {
+      opened.unreadable = true;
+      return opened;
+    }
+    od_kernel();
+    clock.SleepMillis(1);
+  }
 }
 
 std::span<const std::byte> RecordBytes(const std::string& bytes,
@@ -33,16 +66,15 @@ std::span<const std::byte> RecordBytes(const std::string& bytes,
                                                              kRecord);
 }
 
-// Fills `table` with the whole records of `bytes`, then the spare slot,
-// reusing the table's memory.
+// Fills `table` with the whole records of `bytes`, then the spare slot.
+// The table is rebuilt from `bytes` alone, so a table too small for them
+// goes before the new one is made: never two tables at once.
 void FillTable(const std::string& bytes, bool service_kernel,
                std::vector<prf>* table) {
   const std::size_t count = bytes.size() / kRecord;
-  // Exactly the room needed: resize alone may double a large table.
   if (table->capacity() < count + 1) {
-    std::vector<prf> fresh;
-    fresh.reserve(count + 1);
-    table->swap(fresh);
+    std::vector<prf>().swap(*table);
+    table->reserve(count + 1);  // exactly: resize alone may double it
   }
   table->resize(count + 1);
   for (std::size_t k = 0; k < count; ++k) {
@@ -60,13 +92,14 @@ bool TableIsComplete(LoadStatus status) {
 }
 
 LoadStatus Load(const char* file_name, od_platform::Clock& clock,
-                std::vector<prf>* table, std::string* seen) {
+                std::vector<prf>* table, profile_merge::Seen* seen) {
   table->assign(1, prf{});
   seen->clear();
-  bool created = false;
-  ExclusiveFile file = OpenCreating(file_name, "rb", clock, &created);
-  if (!file) {
-    switch (file.status) {
+  std::string bytes;
+  OpenedFile opened = OpenAndRead(file_name, "rb", clock, 0, &bytes);
+  if (opened.unreadable) return LoadStatus::kUnreadable;
+  if (!opened.file) {
+    switch (opened.file.status) {
       case OpenStatus::kNotFound:
         return LoadStatus::kCannotCreate;
       case OpenStatus::kDenied:
@@ -75,48 +108,49 @@ LoadStatus Load(const char* file_name, od_platform::Clock& clock,
         return LoadStatus::kUnreadable;
     }
   }
-  std::string bytes;
-  if (!file.ReadAll(&bytes)) return LoadStatus::kUnreadable;
-  file.file.Close();
+  opened.file.file.Close();
   // A trailing piece shorter than a record is not a profile.
   bytes.resize(bytes.size() / kRecord * kRecord);
   FillTable(bytes, /*service_kernel=*/true, table);
-  *seen = std::move(bytes);
-  return created ? LoadStatus::kCreated : LoadStatus::kLoaded;
+  *seen = profile_merge::Summarize(bytes);
+  return opened.created ? LoadStatus::kCreated : LoadStatus::kLoaded;
 }
 
 SaveStatus Save(const char* file_name, od_platform::Clock& clock,
-                std::vector<prf>* table, int* count, std::string* seen,
+                std::vector<prf>* table, int* count, profile_merge::Seen* seen,
                 std::string* err) {
   const std::span<const prf> in_use(table->data(),
                                     static_cast<std::size_t>(*count));
   const std::vector<profile_merge::Edit> edits =
       profile_merge::FindEdits(in_use, *seen);
 
-  bool created = false;
-  ExclusiveFile file = OpenCreating(file_name, "wb", clock, &created);
-  if (!file) {
-    if (file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
-    *err = std::string("cannot open ") + file_name + " for writing";
-    return SaveStatus::kFailed;
-  }
   // Re-read under the exclusive lock: what other nodes saved since this
   // run last looked is kept.
   std::string now;
-  if (!file.ReadAll(&now, edits.size() * kRecord)) {
+  OpenedFile opened =
+      OpenAndRead(file_name, "wb", clock, edits.size() * kRecord, &now);
+  if (opened.unreadable) {
     *err = std::string("cannot read ") + file_name;
     return SaveStatus::kFailed;
   }
+  if (!opened.file) {
+    if (opened.file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
+    *err = std::string("cannot open ") + file_name + " for writing";
+    return SaveStatus::kFailed;
+  }
   profile_merge::ApplyEdits(in_use, edits, &now);
-  if (!file.file.ReplaceContents(now, err)) return SaveStatus::kFailed;
-  file.file.Close();
+  const od_platform::WriteOutcome written =
+      opened.file.file.ReplaceContents(now, err);
+  if (written == od_platform::WriteOutcome::kFailed) return SaveStatus::kFailed;
+  opened.file.file.Close();
 
   // The file holds the merge now; the table follows it. Edits are never
   // lost from here on, even if memory ran out: they are on disk.
-  *seen = std::move(now);
-  FillTable(*seen, /*service_kernel=*/false, table);
+  FillTable(now, /*service_kernel=*/false, table);
   *count = static_cast<int>(table->size() - 1);
-  return SaveStatus::kSaved;
+  *seen = profile_merge::Summarize(now);
+  return written == od_platform::WriteOutcome::kInPlace ? SaveStatus::kSavedInPlace
+                                                        : SaveStatus::kSaved;
 }
 
 }  // namespace profile_io

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/profile_merge.h"
 #include "data/profile_record.h"
 #include "od_platform.h"
 
@@ -28,29 +29,37 @@ bool TableIsComplete(LoadStatus status);
 
 // Loads `file_name` (current directory) into `table`: its whole records in
 // file order, then one zero-filled spare slot; only the spare slot when the
-// load fails. `seen` gets the whole records' bytes, the base that the next
-// save tells this run's edits from. A missing file is created without
-// waiting; a held one is waited for. Calls od_kernel() after each record.
-// Throws std::bad_alloc when the table does not fit in memory.
+// load fails. `seen` gets the summary of the whole records, the base that
+// the next save tells this run's edits from. A missing file is created
+// without waiting; a held one is waited for, and one found replaced while
+// it is read (another machine's save) is read again, within the same wait.
+// Calls od_kernel() after each record. Holds at most the table and one copy
+// of the file. Throws std::bad_alloc when the table does not fit in memory.
 [[nodiscard]] LoadStatus Load(const char* file_name, od_platform::Clock& clock,
-                              std::vector<prf>* table, std::string* seen);
+                              std::vector<prf>* table,
+                              profile_merge::Seen* seen);
 
 enum class SaveStatus {
   kSaved,   // the file holds the merge; table and seen are updated
+  kSavedInPlace,  // the same, but written over the old file (not atomic:
+                  // `err` says why no new file could replace it)
   kBusy,    // held by another node past the wait: nothing changed
   kFailed,  // cannot be created, read or replaced (`err` says why)
 };
 
 // Saves the edits among the first `*count` entries of `table` (against
 // `seen`) into `file_name`: takes the exclusive lock (waiting), re-reads
-// the file, merges (profile_merge.h) and replaces it atomically. A missing
-// file is created first. On kSaved the table becomes the merged file plus
-// a spare slot, `*count` its profiles and `seen` its bytes; otherwise
-// table, count and seen are left as they were and the file is untouched.
+// the file (again when it turns out replaced), merges (profile_merge.h) and
+// replaces it atomically, or in place where the directory will not take a
+// new file. A missing file is created first. On kSaved and kSavedInPlace
+// the table becomes the merged file plus a spare slot, `*count` its
+// profiles and `seen` its summary; otherwise table, count and seen are left
+// as they were and the file is untouched. Holds at most the table and one
+// copy of the file (plus the summaries).
 // REQUIRES: 0 <= *count <= table->size().
 [[nodiscard]] SaveStatus Save(const char* file_name, od_platform::Clock& clock,
                               std::vector<prf>* table, int* count,
-                              std::string* seen, std::string* err);
+                              profile_merge::Seen* seen, std::string* err);
 
 }  // namespace profile_io
 

@@ -1,6 +1,7 @@
 #include "data/profile_merge.h"
 
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 #include "fixed_text.h"
@@ -19,31 +20,55 @@ std::string_view NameOf(std::string_view record) {
   return fixed_text::Get(record.data(), profile_record::kNameWidth);
 }
 
-bool SameBytes(const prf& record, std::string_view stored) {
-  std::string encoded;
-  encoded.reserve(kRecord);
-  profile_record::Encode(record, &encoded);
-  return encoded == stored;
+// 64 bits of a good string hash: an edit that keeps the fingerprint of the
+// record it replaces is a chance of one in 2^64 per edited record.
+std::uint64_t Fingerprint(std::string_view record) {
+  return static_cast<std::uint64_t>(std::hash<std::string_view>{}(record));
+}
+
+SeenRecord Remember(std::string_view record) {
+  SeenRecord seen{};
+  std::memcpy(seen.name.data(), record.data(), seen.name.size());
+  seen.fingerprint = Fingerprint(record);
+  return seen;
 }
 
 }  // namespace
 
-std::vector<Edit> FindEdits(std::span<const prf> table, std::string_view seen) {
-  const std::size_t seen_count = seen.size() / kRecord;
+Seen Summarize(std::string_view file) {
+  const std::size_t count = file.size() / kRecord;
+  Seen seen;
+  seen.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    seen.push_back(Remember(RecordAt(file, k)));
+  }
+  return seen;
+}
+
+std::vector<Edit> FindEdits(std::span<const prf> table, const Seen& seen) {
   std::vector<Edit> edits;
   std::unordered_map<std::string_view, int> earlier;  // name -> records so far
+  std::string encoded;
+  encoded.reserve(kRecord);
   for (std::size_t j = 0; j < table.size(); ++j) {
-    if (j >= seen_count) {
+    if (j >= seen.size()) {
       edits.push_back(Edit{j, true, {}, 0});
       continue;
     }
-    const std::string_view stored = RecordAt(seen, j);
-    const int occurrence = earlier[NameOf(stored)]++;
-    if (!SameBytes(table[j], stored)) {
-      edits.push_back(Edit{j, false, std::string(NameOf(stored)), occurrence});
+    const std::string_view name =
+        fixed_text::Get(seen[j].name.data(), seen[j].name.size());
+    const int occurrence = earlier[name]++;
+    encoded.clear();
+    profile_record::Encode(table[j], &encoded);
+    if (Fingerprint(encoded) != seen[j].fingerprint) {
+      edits.push_back(Edit{j, false, std::string(name), occurrence});
     }
   }
   return edits;
+}
+
+std::vector<Edit> FindEdits(std::span<const prf> table, std::string_view seen) {
+  return FindEdits(table, Summarize(seen));
 }
 
 void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,

@@ -9,7 +9,9 @@
 #ifndef ZBX_DATA_PROFILE_MERGE_H_
 #define ZBX_DATA_PROFILE_MERGE_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,9 +28,25 @@ struct Edit {
   int occurrence;           // changed only: 0 = first record of that name
 };
 
+// What a run remembers of one record of the file as it last read or wrote
+// it: the stored name, and a fingerprint of the whole record that tells an
+// edited entry from one left alone. A run keeps this instead of a copy of
+// the file, so a save needs the table and one copy of the file only.
+struct SeenRecord {
+  std::array<char, profile_record::kNameWidth> name;
+  std::uint64_t fingerprint;
+  bool operator==(const SeenRecord&) const = default;
+};
+using Seen = std::vector<SeenRecord>;
+
+// The summary of the whole records of `file` (a trailing piece is not one).
+Seen Summarize(std::string_view file);
+
 // The run's edits: entries of `table` that differ from the record at the
 // same place in `seen` (the file's whole records as this run last read or
 // wrote them), and every entry past the end of `seen`, in table order.
+std::vector<Edit> FindEdits(std::span<const prf> table, const Seen& seen);
+// The same against the file's bytes.
 std::vector<Edit> FindEdits(std::span<const prf> table, std::string_view seen);
 
 // Applies `edits` (taken from `table`) to `file`, the file's bytes as they

@@ -21,7 +21,7 @@ constexpr char kFileName[] = "profile.lst";
 // holds all of it. Lives beside `profiles`, from read_file to
 // FreeProfileTable; it is how write_file tells this run's edits apart.
 struct LoadedFile {
-  std::string bytes;
+  profile_merge::Seen seen;
   bool complete = false;
   bool last_save_ok = true;
 };
@@ -54,7 +54,7 @@ void read_file() {
   profile_io::LoadStatus status;
   try {
     status = profile_io::Load(kFileName, od_platform::SystemClock(), &profiles,
-                              &loaded.bytes);
+                              &loaded.seen);
   } catch (const std::bad_alloc&) {
     FreeProfileTable();
     od_printf("\n\rNot enough memory for profile.lst");
@@ -81,15 +81,21 @@ void write_file() {
   profile_io::SaveStatus status;
   try {
     status = profile_io::Save(kFileName, od_platform::SystemClock(), &profiles,
-                              &record_count, &loaded.bytes, &err);
+                              &record_count, &loaded.seen, &err);
   } catch (const std::bad_alloc&) {
     status = profile_io::SaveStatus::kFailed;
   }
   EnsureSpareSlot();
-  loaded.last_save_ok = status == profile_io::SaveStatus::kSaved;
+  loaded.last_save_ok = status == profile_io::SaveStatus::kSaved ||
+                        status == profile_io::SaveStatus::kSavedInPlace;
   if (!loaded.last_save_ok) od_set_cursor(18, 1);  // as above
   switch (status) {
     case profile_io::SaveStatus::kSaved:
+      break;
+    case profile_io::SaveStatus::kSavedInPlace:
+      od_log_write((std::string(kFileName) +
+                    " saved in place, not atomically: " + err)
+                       .c_str());
       break;
     case profile_io::SaveStatus::kBusy:
       TellCaller(
@@ -107,6 +113,6 @@ bool last_save_ok() { return Loaded().last_save_ok; }
 
 void FreeProfileTable() {
   std::vector<prf>().swap(profiles);
-  std::string().swap(Loaded().bytes);
+  profile_merge::Seen().swap(Loaded().seen);
   Loaded().complete = false;
 }

@@ -60,9 +60,11 @@ struct ExclusiveFile {
   explicit operator bool() const { return file.is_open(); }
   // The whole file into `bytes`, sized once from the file's length (plus
   // `room` bytes the caller will append) so that a large file is not
-  // copied while the buffer grows. False on a read error (`bytes` then
-  // holds what came before it).
-  [[nodiscard]] bool ReadAll(std::string* bytes, std::size_t room = 0) const;
+  // copied while the buffer grows. kReplaced: the file was replaced under
+  // the open (a network file system's stale handle), open it again;
+  // kFailed: a read error (`bytes` then holds what came before it).
+  [[nodiscard]] od_platform::ReadStatus ReadAll(std::string* bytes,
+                                                std::size_t room = 0) const;
 };
 
 // Opens `pszFileName` in the current directory. `pszAccess` is a stream

@@ -22,7 +22,15 @@ class Clock {
 };
 Clock& SystemClock();
 
-enum class OpenStatus { kOk, kDenied, kNotFound, kFailed };
+// kReplaced: the file was replaced (renamed over, here or on another
+// machine) while the attempt ran; a new attempt opens the new one.
+enum class OpenStatus { kOk, kDenied, kNotFound, kFailed, kReplaced };
+// kReplaced: as above, found while reading; open again and re-read.
+enum class ReadStatus { kOk, kReplaced, kFailed };
+// How ReplaceContents wrote: kRenamed atomically; kInPlace over the old
+// file (not atomic: the directory refuses new files, or a new file could
+// not keep the old one's group and mode).
+enum class WriteOutcome { kRenamed, kInPlace, kFailed };
 enum class LockMode { kShared, kExclusive };
 
 // An open file that holds an open-file-description lock (F_OFD_SETLK) on its
@@ -39,8 +47,10 @@ class LockedFile {
 
   // One attempt, no wait. kDenied: another open file holds a conflicting
   // lock. kNotFound: no such file. After locking, checks that the name still
-  // names the locked file (a save may have replaced it) and tries again
-  // with the new one, a bounded number of times.
+  // names the locked file, of the same size (a save may have replaced it,
+  // and a network file system's caches may lag), and tries again with the
+  // new one a bounded number of times; kReplaced past that, and when a
+  // network file system answers ESTALE.
   [[nodiscard]] static OpenStatus Open(const std::string& name, LockMode mode,
                                        LockedFile* out);
 
@@ -48,13 +58,19 @@ class LockedFile {
   [[nodiscard]] static bool CreateIfMissing(const std::string& name);
 
   bool is_open() const { return fd_ >= 0; }
-  // The whole file from its start. False on a read error.
-  [[nodiscard]] bool ReadAll(std::string* bytes) const;
-  // Exclusive lock only: writes `bytes` to a temporary file in the same
-  // directory, flushes it to disk and renames it over the name, so a crash
-  // at any moment leaves the old file or the new one. Temporary files that
-  // killed saves left behind are removed first. False: nothing changed.
-  [[nodiscard]] bool ReplaceContents(std::string_view bytes, std::string* err);
+  // The whole file from its start, into `bytes` (its capacity is reused).
+  // kReplaced: the file went stale, or read to another length than it has.
+  [[nodiscard]] ReadStatus ReadAll(std::string* bytes) const;
+  // Exclusive lock only: writes `bytes` to a new file in the same
+  // directory with the old one's mode and group (and owner where
+  // permitted), flushes it to disk and renames it over the name, so a crash
+  // at any moment leaves the old file or the new one; the lock moves to the
+  // new file. Where that cannot be done, the old file is rewritten in place
+  // under the lock (kInPlace, `err` says why). Temporary files that killed
+  // saves left behind are removed first. kFailed: nothing changed, unless
+  // an in-place write failed halfway.
+  [[nodiscard]] WriteOutcome ReplaceContents(std::string_view bytes,
+                                             std::string* err);
   void Close();
 
  private:
@@ -64,8 +80,9 @@ class LockedFile {
 
 // Retries Open while the clock's whole seconds are not later than
 // start + wait_seconds (10 gives 10 to 11 seconds), calling `between` after
-// every denied attempt and sleeping briefly. Any status other than kDenied
-// returns at once.
+// every denied or replaced attempt and sleeping a pause that grows from
+// about 1 ms to 50 ms. kDenied when the wait ends; any status other than
+// kDenied and kReplaced returns at once.
 [[nodiscard]] OpenStatus OpenWithRetry(const std::string& name, LockMode mode,
                                        std::int32_t wait_seconds, Clock& clock,
                                        const std::function<void()>& between,

@@ -2,7 +2,6 @@
 // DOS sharing modes. Unlike classic fcntl locks these belong to the open
 // file, so two opens in one process conflict, and closing another
 // descriptor of the same file drops nothing.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +11,11 @@
 #include <string>
 #include <utility>
 
+#include "kit/platform/file_replace.h"
 #include "kit/platform/path_parts.h"
 #include "kit/platform/posix_status.h"
 #include "kit/platform/unique_fd.h"
+#include "kit/platform/whole_lock.h"
 #include "od_platform.h"
 
 namespace od_platform {
@@ -22,76 +23,19 @@ namespace {
 
 // A save elsewhere may replace the file between our open and our lock; each
 // such race costs one reopen. Past this many in a row the attempt counts as
-// denied, and the caller's retry loop decides how long to keep trying.
+// replaced, and the caller's retry loop decides how long to keep trying.
 constexpr int kMaxReopens = 8;
 
-// Sets a lock on the whole file, now or never (no waiting).
-bool LockWhole(int fd, LockMode mode, int* err) {
-  struct flock lock {};
-  lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;  // to the end, however the file grows
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
-  *err = errno;
-  return false;
-}
+// On a network file system the handle of a file that another machine
+// renamed a new one over answers ESTALE, and the name may look missing for
+// a moment: both mean the file was replaced.
+bool IsStale(int err) { return err == ESTALE; }
 
+// The locked file is the one the name points to, as far as this machine's
+// caches tell: same file and, as its attributes may lag, same size.
 bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size;
 }
-
-bool WriteAll(int fd, std::string_view bytes, int* err) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = errno;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Makes the rename itself durable. The new contents are already on disk, so
-// a failure here is not worth undoing a finished replace for.
-void SyncDirectory(const std::string& dir) {
-  kit::UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) ::fsync(fd.get());
-}
-
-// Removes a temporary file unless the replace got as far as renaming it.
-// Temporary files of saves that were killed before their rename. Only a
-// holder of the exclusive lock makes one, so while we hold it every other
-// one is left over and can go.
-void RemoveLeftoverTemps(const std::string& dir, const std::string& prefix) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return;
-  constexpr std::size_t kSuffix = 6;  // mkstemp's XXXXXX
-  while (const dirent* entry = ::readdir(d)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() == prefix.size() + kSuffix && name.starts_with(prefix)) {
-      ::unlink(kit::JoinPath(dir, std::string(name)).c_str());
-    }
-  }
-  ::closedir(d);
-}
-
-class TempFileGuard final {
- public:
-  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
-  ~TempFileGuard() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  void Dismiss() { path_.clear(); }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -131,21 +75,29 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
                     O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   for (int attempt = 0; attempt < kMaxReopens; ++attempt) {
     kit::UniqueFd fd(::open(path.c_str(), flags));
-    if (!fd.valid()) return kit::OpenStatusFromErrno(errno);
+    if (!fd.valid()) {
+      // Missing after an earlier attempt saw it: renamed over meanwhile.
+      if (IsStale(errno) || (errno == ENOENT && attempt > 0)) continue;
+      return kit::OpenStatusFromErrno(errno);
+    }
     struct stat held {};
-    if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) {
+    if (::fstat(fd.get(), &held) != 0) {
+      if (IsStale(errno)) continue;
       return OpenStatus::kFailed;
     }
+    if (!S_ISREG(held.st_mode)) return OpenStatus::kFailed;
     int err = 0;
-    if (!LockWhole(fd.get(), mode, &err)) {
+    if (!kit::LockWholeFile(fd.get(), mode == LockMode::kExclusive, &err)) {
+      if (IsStale(err)) continue;
       return kit::IsLockConflict(err) ? OpenStatus::kDenied
                                       : OpenStatus::kFailed;
     }
     // Lock, then verify: a save renames a new file over the name, so the
-    // file we locked may already be the unlinked old one.
+    // file we locked may already be the unlinked old one. Both are looked
+    // at again now that the lock holds, when caches must have caught up.
     struct stat named {};
-    if (::stat(path.c_str(), &named) != 0) {
-      if (errno == ENOENT) continue;  // the next open reports it missing
+    if (::fstat(fd.get(), &held) != 0 || ::stat(path.c_str(), &named) != 0) {
+      if (IsStale(errno) || errno == ENOENT) continue;
       return OpenStatus::kFailed;
     }
     if (!SameFile(held, named)) continue;
@@ -154,7 +106,7 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
     out->path_ = path;
     return OpenStatus::kOk;
   }
-  return OpenStatus::kDenied;
+  return OpenStatus::kReplaced;
 }
 
 bool LockedFile::CreateIfMissing(const std::string& name) {
@@ -166,11 +118,14 @@ bool LockedFile::CreateIfMissing(const std::string& name) {
   return errno == EEXIST;
 }
 
-bool LockedFile::ReadAll(std::string* bytes) const {
+ReadStatus LockedFile::ReadAll(std::string* bytes) const {
   bytes->clear();
-  if (fd_ < 0) return false;
+  if (fd_ < 0) return ReadStatus::kFailed;
   struct stat info {};
-  if (::fstat(fd_, &info) == 0 && info.st_size > 0) {
+  if (::fstat(fd_, &info) != 0) {
+    return IsStale(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
+  }
+  if (info.st_size > 0 && bytes->capacity() < std::size_t(info.st_size)) {
     bytes->reserve(static_cast<std::size_t>(info.st_size));
   }
   char buffer[64 * 1024];
@@ -179,71 +134,46 @@ bool LockedFile::ReadAll(std::string* bytes) const {
     const ssize_t n = ::pread(fd_, buffer, sizeof buffer, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return IsStale(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
     }
-    if (n == 0) return true;
+    if (n == 0) break;
     bytes->append(buffer, static_cast<std::size_t>(n));
     offset += n;
   }
+  // Nobody writes a file while we hold its lock; another length means this
+  // machine read through a cache that had not caught up with the file.
+  return offset == info.st_size ? ReadStatus::kOk : ReadStatus::kReplaced;
 }
 
-bool LockedFile::ReplaceContents(std::string_view bytes, std::string* err) {
+WriteOutcome LockedFile::ReplaceContents(std::string_view bytes,
+                                         std::string* err) {
   if (fd_ < 0) {
     *err = "cannot replace a file that is not open";
-    return false;
+    return WriteOutcome::kFailed;
   }
   const int access = ::fcntl(fd_, F_GETFL);
-  struct stat held {};
-  if (access < 0 || (access & O_ACCMODE) != O_RDWR ||
-      ::fstat(fd_, &held) != 0) {
+  if (access < 0 || (access & O_ACCMODE) != O_RDWR) {
     *err = "cannot replace " + path_ + ": it is not held for writing";
-    return false;
+    return WriteOutcome::kFailed;
   }
-  // Through a link to a shared file, the file itself is replaced, not the
-  // link: every node that links it must go on seeing one store.
-  std::string target = path_;
-  if (char* real = ::realpath(path_.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
+  kit::ReplaceRequest request;
+  request.path = path_;
+  request.old_fd = fd_;  // the in-place path writes under our lock
+  request.lock_new = true;
+  kit::ReplaceResult result = kit::ReplaceFileContents(request, bytes);
+  switch (result.outcome) {
+    case kit::ReplaceOutcome::kRenamed:
+      ::close(fd_);  // releases the old, now unlinked, file
+      fd_ = result.new_file.Release();
+      return WriteOutcome::kRenamed;
+    case kit::ReplaceOutcome::kInPlace:
+      *err = std::move(result.in_place_why);
+      return WriteOutcome::kInPlace;
+    case kit::ReplaceOutcome::kFailed:
+      break;
   }
-  const std::string dir = kit::DirPart(target);
-  std::string prefix(1, '.');
-  prefix.append(kit::NamePart(target)).push_back('.');
-  RemoveLeftoverTemps(dir, prefix);
-  std::string temp = kit::JoinPath(dir, prefix + "XXXXXX");
-  kit::UniqueFd out(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!out.valid()) {
-    *err = kit::ErrnoMessage("create a temporary file for", path_, errno);
-    return false;
-  }
-  TempFileGuard guard(temp);
-  // mkstemp makes the file private; the replacement keeps the old rights
-  // so that the other nodes can still open it.
-  ::fchmod(out.get(), held.st_mode & 07777);
-  int e = 0;
-  // The new file is locked before its name appears, so the hold on the
-  // file under the name never lapses during the swap.
-  if (!LockWhole(out.get(), LockMode::kExclusive, &e)) {
-    *err = kit::ErrnoMessage("lock the temporary file for", path_, e);
-    return false;
-  }
-  if (!WriteAll(out.get(), bytes, &e)) {
-    *err = kit::ErrnoMessage("write", temp, e);
-    return false;
-  }
-  if (::fsync(out.get()) != 0) {
-    *err = kit::ErrnoMessage("flush", temp, errno);
-    return false;
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    *err = kit::ErrnoMessage("rename the new contents over", path_, errno);
-    return false;
-  }
-  guard.Dismiss();
-  SyncDirectory(dir);
-  ::close(fd_);  // releases the old, now unlinked, file
-  fd_ = out.Release();
-  return true;
+  *err = std::move(result.err);
+  return WriteOutcome::kFailed;
 }
 
 }  // namespace od_platform

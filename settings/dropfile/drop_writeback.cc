@@ -1,61 +1,28 @@
 // The drop file written back at exit: the session's time left and security
 // in the lines (or record fields) the BBS reads, every other byte as read.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <cstdlib>
 #include <map>
+#include <utility>
 
+#include "kit/platform/file_replace.h"
 #include "settings/dropfile/caller_setup.h"
-#include "settings/dropfile/dos_path.h"
 #include "settings/dropfile/drop_text.h"
 #include "settings/dropfile/exitinfo_reader.h"
 
 namespace kit {
 namespace {
 
-bool Fail(const std::string& what, std::string* err) {
-  *err = what + ": " + std::strerror(errno);
-  return false;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// A temporary file beside `path`, flushed, then renamed over it: the BBS
-// finds the old file or the new one, never a torn one.
-bool ReplaceFile(const std::string& named, std::string_view bytes,
+// A new file beside the old one, renamed over it, so the BBS finds the old
+// file or the new one; in place (truncated and rewritten, as BBSes expect
+// of these files) where the node directory will not take a new file.
+bool ReplaceFile(const std::string& path, std::string_view bytes,
                  std::string* err) {
-  // A drop file linked from elsewhere is rewritten where it lives.
-  std::string path = named;
-  if (char* real = ::realpath(named.c_str(), nullptr)) {
-    path = real;
-    std::free(real);
-  }
-  std::string temp = JoinDropPath(DropPathDirectory(path), ".dropXXXXXX");
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return Fail(temp, err);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  const int write_errno = errno;
-  ::close(fd);
-  if (written && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-  const int why = written ? errno : write_errno;
-  ::unlink(temp.c_str());
-  errno = why;
-  return Fail(written ? path : temp, err);
+  ReplaceRequest request;
+  request.path = path;
+  ReplaceResult result = ReplaceFileContents(request, bytes);
+  if (result.outcome != ReplaceOutcome::kFailed) return true;
+  *err = std::move(result.err);
+  return false;
 }
 
 // Lines to replace in a text drop file, by kind; none for kinds the BBS

@@ -73,7 +73,7 @@ void WriteProfiles(int count) {
 
 double TimeLoad() {
   std::vector<prf> table;
-  std::string seen;
+  profile_merge::Seen seen;
   const auto start = Clock::now();
   (void)profile_io::Load("profile.lst", od_platform::SystemClock(), &table,
                          &seen);
@@ -83,7 +83,7 @@ double TimeLoad() {
 // Loads, makes one edit (an existing profile, or a new one), times the save.
 double TimeSave(bool add) {
   std::vector<prf> table;
-  std::string seen;
+  profile_merge::Seen seen;
   auto& clock = od_platform::SystemClock();
   (void)profile_io::Load("profile.lst", clock, &table, &seen);
   int count = static_cast<int>(table.size()) - 1;

@@ -36,7 +36,7 @@ TEST(HeldFileSlowTest, LoadGoesThroughWhenTheWriterLetsGo) {
   ASSERT_TRUE(writer.held());
   const auto start = std::chrono::steady_clock::now();
   std::vector<prf> table;
-  std::string seen;
+  profile_merge::Seen seen;
   EXPECT_EQ(profile_io::Load("profile.lst", od_platform::SystemClock(), &table,
                              &seen),
             profile_io::LoadStatus::kLoaded);

@@ -38,7 +38,7 @@ prf EditedBy(int node) {
 // profile `node`, odd nodes add a profile of their own. Exit 0 = saved.
 [[noreturn]] void RunNode(int node, int ready_fd, int go_fd) {
   std::vector<prf> table;
-  std::string seen;
+  profile_merge::Seen seen;
   auto& clock = od_platform::SystemClock();
   if (profile_io::Load(kFile, clock, &table, &seen) !=
       profile_io::LoadStatus::kLoaded) {
@@ -138,7 +138,7 @@ std::vector<prf> Version(char v) {
   auto& clock = od_platform::SystemClock();
   for (;;) {
     std::vector<prf> table;
-    std::string seen;
+    profile_merge::Seen seen;
     if (profile_io::Load(kFile, clock, &table, &seen) !=
         profile_io::LoadStatus::kLoaded) {
       _exit(2);

@@ -47,7 +47,7 @@ class ProfileStoreTest : public ::testing::Test {
   GameDir dir_;
   FakeClock clock_;
   std::vector<prf> table_;
-  std::string seen_;
+  profile_merge::Seen seen_;
   int count_ = 0;
   std::string last_error_;
 };
@@ -72,7 +72,8 @@ TEST_F(ProfileStoreTest, LoadKeepsWholeRecordsAtEveryLength) {
     EXPECT_EQ(ProfileBytes(table_), full.substr(0, whole * kRecord) +
                                         std::string(kRecord, '\0'))
         << length;
-    EXPECT_EQ(seen_, full.substr(0, whole * kRecord)) << length;
+    EXPECT_EQ(seen_, profile_merge::Summarize(full.substr(0, whole * kRecord)))
+        << length;
   }
 }
 
@@ -109,7 +110,7 @@ TEST_F(ProfileStoreTest, SaveWhileHeldChangesNothing) {
   table_[count_] = NumberedProfile(2);
   ++count_;
   const std::vector<prf> table_before = table_;
-  const std::string seen_before = seen_;
+  const profile_merge::Seen seen_before = seen_;
 
   // A reader holding a shared lock is enough to keep a save out.
   od_platform::LockedFile reader;

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "od_platform.h"
@@ -40,7 +42,7 @@ TEST_F(OpenRetryTest, HeldFileGivesUpAtTheEndOfTheWholeSecondWindow) {
   const Case cases[] = {
       {0, 10, 10'000, 11'050},   {999, 10, 10'000, 11'050},
       {500, 10, 10'000, 11'050}, {0, 0, 0, 1'050},
-      {999, 0, 0, 1'050},        {0, -5, 0, 50},  // one attempt only
+      {999, 0, 0, 1'050},        {0, -5, 0, 1},  // one attempt only
   };
   LockedFile holder;
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &holder),
@@ -49,11 +51,16 @@ TEST_F(OpenRetryTest, HeldFileGivesUpAtTheEndOfTheWholeSecondWindow) {
     SCOPED_TRACE(testing::Message() << c.start_millis << "ms wait " << c.wait);
     FakeClock clock(1'700'000'000, c.start_millis);
     int between = 0;
+    std::vector<std::int64_t> at;  // when each retry serviced the kernel
     LockedFile f;
-    EXPECT_EQ(
-        OpenWithRetry(
-            File(), LockMode::kShared, c.wait, clock, [&] { ++between; }, &f),
-        OpenStatus::kDenied);
+    EXPECT_EQ(OpenWithRetry(
+                  File(), LockMode::kShared, c.wait, clock,
+                  [&] {
+                    ++between;
+                    at.push_back(clock.NowMillis());
+                  },
+                  &f),
+              OpenStatus::kDenied);
     EXPECT_FALSE(f.is_open());
     const std::int64_t elapsed = clock.NowMillis() - c.start_millis;
     EXPECT_GE(elapsed, c.min_elapsed);
@@ -63,6 +70,13 @@ TEST_F(OpenRetryTest, HeldFileGivesUpAtTheEndOfTheWholeSecondWindow) {
     EXPECT_GE(between, 1);
     EXPECT_EQ(between, clock.sleeps());
     EXPECT_EQ(clock.slept_millis(), elapsed);
+    // The pause grows from 1 ms and never passes 50 ms: a file let go soon
+    // is taken soon, and a long wait costs about 20 tries a second.
+    for (std::size_t k = 1; k < at.size(); ++k) {
+      const std::int64_t pause = at[k] - at[k - 1];
+      EXPECT_EQ(pause, k > 6 ? 50 : std::int64_t{1} << (k - 1))
+          << "before try " << k;
+    }
   }
 }
 
@@ -122,7 +136,7 @@ TEST_F(OpenRetryTest, WaiterGetsTheFileASaveRenamedOverTheName) {
         ++between;
         if (between == 2) {
           std::string err;
-          ASSERT_TRUE(saver.ReplaceContents("saved by another node", &err))
+          ASSERT_EQ(saver.ReplaceContents("saved by another node", &err), od_platform::WriteOutcome::kRenamed)
               << err;
         }
         if (between == 4) saver.Close();
@@ -131,7 +145,7 @@ TEST_F(OpenRetryTest, WaiterGetsTheFileASaveRenamedOverTheName) {
   ASSERT_EQ(status, OpenStatus::kOk);
   EXPECT_EQ(between, 4);  // still denied right after the replace
   std::string bytes;
-  ASSERT_TRUE(waiter.ReadAll(&bytes));
+  ASSERT_EQ(waiter.ReadAll(&bytes), od_platform::ReadStatus::kOk);
   EXPECT_EQ(bytes, "saved by another node");
 }
 
@@ -171,9 +185,9 @@ TEST_F(OpenRetryTest, WaitsForAnotherProcessWithTheRealClock) {
   EXPECT_EQ(status, OpenStatus::kOk);
   EXPECT_GE(waited, kHoldMillis - 100);
   EXPECT_LT(waited, 3000);
-  // Paced by sleeps of about 50 ms, not a spin.
+  // Paced by sleeps that grow to 50 ms (six short ones first), not a spin.
   EXPECT_GE(between, 2);
-  EXPECT_LE(between, waited / 40 + 2);
+  EXPECT_LE(between, 6 + waited / 40 + 2);
 }
 
 }  // namespace
