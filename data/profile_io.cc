@@ -1,6 +1,8 @@
 #include "data/profile_io.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -33,6 +35,7 @@ struct OpenedFile {
   ExclusiveFile file;
   bool created = false;
   bool unreadable = false;  // opened, but a read failed
+  int error = 0;            // errno behind a failure, 0 when unknown
 };
 
 // Opens `file_name` (creating it when missing) and reads it into `bytes`.
@@ -47,9 +50,13 @@ OpenedFile OpenAndRead(const char* file_name, const char* access,
   for (;;) {
     const auto left = static_cast<std::int32_t>(last - clock.NowSeconds());
     opened.file = OpenCreating(file_name, access, left, clock, &opened.created);
-    if (!opened.file) return opened;
+    if (!opened.file) {
+      opened.error = opened.file.file.open_error();
+      return opened;
+    }
     const ReadStatus read = opened.file.ReadAll(bytes, room);
     if (read == ReadStatus::kOk) return opened;
+    opened.error = read == ReadStatus::kReplaced ? ESTALE : errno;
     opened.file.file.Close();
     if (read == ReadStatus::kFailed || clock.NowSeconds() > last) {
       opened.unreadable = true;
@@ -58,6 +65,11 @@ OpenedFile OpenAndRead(const char* file_name, const char* access,
     od_kernel();
     clock.SleepMillis(1);
   }
+}
+
+std::string Why(std::string what, int error) {
+  if (error != 0) what.append(": ").append(std::strerror(error));
+  return what;
 }
 
 std::span<const std::byte> RecordBytes(const std::string& bytes,
@@ -130,12 +142,13 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
   OpenedFile opened =
       OpenAndRead(file_name, "wb", clock, edits.size() * kRecord, &now);
   if (opened.unreadable) {
-    *err = std::string("cannot read ") + file_name;
+    *err = Why(std::string("cannot read ") + file_name, opened.error);
     return SaveStatus::kFailed;
   }
   if (!opened.file) {
     if (opened.file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
-    *err = std::string("cannot open ") + file_name + " for writing";
+    *err = Why(std::string("cannot open ") + file_name + " for writing",
+               opened.error);
     return SaveStatus::kFailed;
   }
   profile_merge::ApplyEdits(in_use, edits, &now);

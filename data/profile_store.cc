@@ -102,6 +102,7 @@ void write_file() {
           "\n\rThe profile file is busy; your profile could not be saved now.");
       break;
     case profile_io::SaveStatus::kFailed:
+      od_log_write((std::string(kFileName) + " not saved: " + err).c_str());
       TellCaller(
           "\n\rThe profile file could not be written; your profile was not "
           "saved.");

@@ -58,6 +58,8 @@ class LockedFile {
   [[nodiscard]] static bool CreateIfMissing(const std::string& name);
 
   bool is_open() const { return fd_ >= 0; }
+  // After a failed Open: the errno value behind it (0 when none).
+  int open_error() const { return error_; }
   // The whole file from its start, into `bytes` (its capacity is reused).
   // kReplaced: the file went stale, or read to another length than it has.
   [[nodiscard]] ReadStatus ReadAll(std::string* bytes) const;
@@ -75,6 +77,7 @@ class LockedFile {
 
  private:
   int fd_ = -1;
+  int error_ = 0;
   std::string path_;
 };
 

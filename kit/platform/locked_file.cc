@@ -42,12 +42,15 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 LockedFile::~LockedFile() { Close(); }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      error_(other.error_),
+      path_(std::move(other.path_)) {}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
     path_ = std::move(other.path_);
   }
   return *this;
@@ -56,6 +59,7 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
 void LockedFile::Close() {
   if (fd_ >= 0) ::close(fd_);  // the lock goes with the open file
   fd_ = -1;
+  error_ = 0;
   path_.clear();
 }
 
@@ -78,17 +82,23 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
     if (!fd.valid()) {
       // Missing after an earlier attempt saw it: renamed over meanwhile.
       if (IsStale(errno) || (errno == ENOENT && attempt > 0)) continue;
+      out->error_ = errno;
       return kit::OpenStatusFromErrno(errno);
     }
     struct stat held {};
     if (::fstat(fd.get(), &held) != 0) {
       if (IsStale(errno)) continue;
+      out->error_ = errno;
       return OpenStatus::kFailed;
     }
-    if (!S_ISREG(held.st_mode)) return OpenStatus::kFailed;
+    if (!S_ISREG(held.st_mode)) {
+      out->error_ = EINVAL;
+      return OpenStatus::kFailed;
+    }
     int err = 0;
     if (!kit::LockWholeFile(fd.get(), mode == LockMode::kExclusive, &err)) {
       if (IsStale(err)) continue;
+      out->error_ = err;
       return kit::IsLockConflict(err) ? OpenStatus::kDenied
                                       : OpenStatus::kFailed;
     }
@@ -98,6 +108,7 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
     struct stat named {};
     if (::fstat(fd.get(), &held) != 0 || ::stat(path.c_str(), &named) != 0) {
       if (IsStale(errno) || errno == ENOENT) continue;
+      out->error_ = errno;
       return OpenStatus::kFailed;
     }
     if (!SameFile(held, named)) continue;
@@ -106,6 +117,7 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
     out->path_ = path;
     return OpenStatus::kOk;
   }
+  out->error_ = ESTALE;
   return OpenStatus::kReplaced;
 }
 
