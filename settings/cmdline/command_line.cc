@@ -103,7 +103,10 @@ void ApplyValue(Opt opt, const std::string& value, OdControl* od,
       od->od_com_address = static_cast<std::int16_t>(LeadingHex(value));
       break;
     case Opt::kIrq: od->od_com_irq = static_cast<std::uint8_t>(n); break;
-    case Opt::kDropFile: fixed_text::Assign(od->info_path, value); break;
+    case Opt::kDropFile:
+      fixed_text::Assign(od->info_path, value);
+      facts->info_path = value;
+      break;
     case Opt::kTimeLeft:
       od->user_timelimit = static_cast<std::int16_t>(n);
       break;

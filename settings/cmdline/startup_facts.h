@@ -2,6 +2,8 @@
 #ifndef ZBX_SETTINGS_CMDLINE_STARTUP_FACTS_H_
 #define ZBX_SETTINGS_CMDLINE_STARTUP_FACTS_H_
 
+#include <string>
+
 namespace kit {
 
 struct StartupFacts {
@@ -11,6 +13,8 @@ struct StartupFacts {
   bool use_stdio = false;    // -STDIO: the caller is on stdin/stdout
   bool handle_given = false;  // -HANDLE, whatever its value
   char config_filename[80] = {};  // od_control.od_config_filename points here
+  // -D whole; od_control.info_path keeps what fits of it (see UncutPath).
+  std::string info_path;
 };
 
 }  // namespace kit

@@ -111,7 +111,11 @@ void ODConfigInit() {
     case kit::ConfigFileStatus::kMissingDefault:
       break;
     case kit::ConfigFileStatus::kFound:
-      kit::ReadConfigText(text, kit::SystemContext(), &od_control, &st.held);
+      {
+        kit::ConfigContext ctx = kit::SystemContext();
+        ctx.cmdline_info_path = st.startup.info_path;
+        kit::ReadConfigText(text, ctx, &od_control, &st.held);
+      }
       break;
   }
 

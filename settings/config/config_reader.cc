@@ -1,6 +1,7 @@
 #include "settings/config/config_reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "settings/config/config_keywords.h"
 #include "settings/config/custom_dropfile.h"
 #include "settings/config/value_forms.h"
+#include "settings/dropfile/dos_path.h"
 
 namespace kit {
 namespace {
@@ -15,8 +17,9 @@ namespace {
 constexpr std::size_t kMaxLine = 256;     // longer lines are read in pieces
 constexpr std::size_t kMaxKeyword = 32;   // only these characters count
 constexpr std::size_t kMaxName = 39;      // SysopName, SystemName
-constexpr std::size_t kMaxDoorDir = 79;
-constexpr std::size_t kMaxFileName = 79;  // CustomFileName
+// Linux paths, not DOS ones; a line's own limit still applies.
+constexpr std::size_t kMaxDoorDir = PATH_MAX - 1;
+constexpr std::size_t kMaxFileName = PATH_MAX - 1;  // CustomFileName
 
 std::string Cut(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, std::min(text.size(), limit)));
@@ -132,6 +135,7 @@ void Reader::Apply(ConfigKey key, std::string_view value) {
       break;
     case ConfigKey::kBbsDir:
       fixed_text::Assign(control_.info_path, value);
+      held_.info_path = value;
       break;
     case ConfigKey::kDoorDir:
       held_.door_dir = TrimDoorDir(Cut(value, kMaxDoorDir));
@@ -225,7 +229,9 @@ void Reader::PagingHours(std::string_view value) {
 void Reader::OpenCustom(std::string_view value) {
   if (custom_ || control_.od_force_local || !ctx_.open_custom) return;
   std::unique_ptr<std::istream> stream = ctx_.open_custom(
-      Cut(value, kMaxFileName), std::string(fixed_text::View(control_.info_path)));
+      Cut(value, kMaxFileName),
+      UncutPath(fixed_text::View(control_.info_path), sizeof control_.info_path,
+                {&held_.info_path, &ctx_.cmdline_info_path}));
   if (!stream) return;
   custom_ = std::make_unique<CustomDropFile>(std::move(stream));
   PresetCustomCaller(&control_);

@@ -29,6 +29,9 @@ struct ConfigContext {
   // The current directory, remembered when DoorDir is read; none when it
   // cannot be had. Unset: nothing is remembered.
   std::function<std::optional<std::string>()> current_dir;
+  // The whole -D path when the command line gave one (od_control.info_path
+  // keeps what fits of it).
+  std::string cmdline_info_path;
 };
 
 // Reads every line of `text` in order and carries out its keyword at once.

@@ -18,8 +18,10 @@ struct HeldSettings {
   std::optional<std::uint16_t> page_end_min;
   std::optional<std::int16_t> inactivity;
   std::optional<std::uint8_t> page_duration;
-  std::optional<std::string> door_dir;       // at most 79 characters
+  std::optional<std::string> door_dir;       // up to the system's path limit
   std::optional<std::string> remembered_dir;  // current when DoorDir was read
+  // BBSDir whole; od_control.info_path keeps what fits of it (UncutPath).
+  std::string info_path;
   bool custom_file_read = false;  // the custom drop file is the caller's
   std::string personality = "STANDARD";
 };

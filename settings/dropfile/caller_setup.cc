@@ -1,4 +1,5 @@
 #include "settings/dropfile/caller_setup.h"
+#include "settings/dropfile/dos_path.h"
 
 #include <cstdlib>
 
@@ -69,7 +70,9 @@ CallerSetup SetUpCaller(const StartupFacts& facts, const HeldSettings& held,
     return CallerSetup::kLocal;
   }
   const std::optional<DropChoice> choice = ChooseDropFile(
-      std::string(fixed_text::View(od->info_path)), od->od_node, getenv_fn);
+      UncutPath(fixed_text::View(od->info_path), sizeof od->info_path,
+                {&held.info_path, &facts.info_path}),
+      od->od_node, getenv_fn);
   DropFields fields;
   std::string raw;
   if (!choice) {

@@ -4,6 +4,7 @@
 #define ZBX_SETTINGS_DROPFILE_DOS_PATH_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ std::string JoinDropPath(std::string_view dir, std::string_view name);
 // The directory part of `path`, without the trailing separator; "./" when
 // the path has none.
 std::string DropPathDirectory(std::string_view path);
+
+// A path given whole (BBSDir, -D) but kept in a fixed od_control field of
+// `field_width` bytes, which holds what fits: the first of `whole` that the
+// field still holds the cut of, else the field's own text (a program set
+// the field itself). Later settings come first in `whole`.
+std::string UncutPath(std::string_view field_text, std::size_t field_width,
+                      std::initializer_list<const std::string*> whole);
 
 struct FoundFile {
   std::string path;        // as it exists on disk

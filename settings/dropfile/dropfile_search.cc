@@ -1,5 +1,6 @@
 #include "settings/dropfile/dropfile_search.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "settings/dropfile/dos_path.h"
@@ -7,7 +8,7 @@
 namespace kit {
 namespace {
 
-constexpr std::size_t kMaxDropPath = 79;
+constexpr std::size_t kMaxDropPath = PATH_MAX - 1;
 constexpr std::int64_t kNewerBy = 10;  // seconds
 constexpr const char* kEnvDirs[] = {"RA", "QUICK", "PCB", "BBS"};
 

@@ -93,8 +93,13 @@ class Node {
   // The caller's answer to the save, then out of the door.
   void ExpectStoredAndLeave() {
     // Other nodes' saves come first; the wait is the store's 10-11 s.
-    EXPECT_TRUE(door_.ReadUntil(kStored, 20000)) << Why("not stored");
-    if (::testing::Test::HasFailure()) return;
+    if (!door_.ReadUntil(kStored, 20000)) {
+      // The door logs why; its log is whole once it has left.
+      door_.Send("\rq");
+      door_.WaitExit(10000);
+      ADD_FAILURE() << Why("not stored");
+      return;
+    }
     EXPECT_EQ(door_.output().find("not saved"), std::string::npos);
     EXPECT_EQ(door_.output().find("busy"), std::string::npos);
     ASSERT_TRUE(door_.Send("q"));

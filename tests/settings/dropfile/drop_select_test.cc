@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "settings/dropfile/caller_setup.h"
+#include "settings/dropfile/dos_path.h"
 #include "settings/dropfile/dropfile_search.h"
 #include "tests/settings/dropfile/drop_test_util.h"
 
@@ -162,14 +163,48 @@ TEST_F(DropSelectTest, OnlyRegularFilesWithAnyCaseName) {
   EXPECT_EQ(choice->kind, DropKind::kChain);
 }
 
-TEST_F(DropSelectTest, PathsLongerThan79CountAsNotFound) {
-  // DOOR.SYS is 8 characters: a 70-character directory gives 79 with "/".
+TEST_F(DropSelectTest, LinuxPathsLongerThanDosOnesAreFound) {
+  // DOS stopped at 79 characters; a Linux node directory may be far longer.
   const std::string base = scratch_.path() + "/";
-  for (const std::size_t length : {70u, 71u}) {
+  for (const std::size_t length : {70u, 71u, 200u}) {
     const std::string dir = base + std::string(length - base.size(), 'd');
     std::filesystem::create_directories(dir);
     Put(dir, "DOOR.SYS", kT);
-    EXPECT_EQ(Choose(dir).has_value(), length == 70) << length;
+    EXPECT_TRUE(Choose(dir).has_value()) << length;
+    const auto named = Choose(dir + "/DOOR.SYS");  // the file itself
+    ASSERT_TRUE(named.has_value()) << length;
+    EXPECT_EQ(ChosenName(named), "DOOR.SYS");
+  }
+}
+
+TEST(UncutPathTest, TheWholePathWhileTheFieldHoldsItsCut) {
+  const std::string long_dir(100, 'd');
+  const std::string other(100, 'o');
+  const std::string short_dir = "/bbs/node1";
+  struct Case {
+    const char* what;
+    std::string field;  // what od_control.info_path holds (width 60)
+    std::vector<const std::string*> whole;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"cut copy in the field", long_dir.substr(0, 59), {&long_dir},
+       long_dir},
+      {"later setting first", other.substr(0, 59), {&other, &long_dir}, other},
+      {"earlier setting still in the field", long_dir.substr(0, 59),
+       {&other, &long_dir}, long_dir},
+      {"program set the field", "/mine", {&long_dir}, "/mine"},
+      {"short path fits the field", short_dir, {&short_dir}, short_dir},
+      {"nothing given", "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    switch (c.whole.size()) {
+      case 0: got = UncutPath(c.field, 60, {}); break;
+      case 1: got = UncutPath(c.field, 60, {c.whole[0]}); break;
+      default: got = UncutPath(c.field, 60, {c.whole[0], c.whole[1]}); break;
+    }
+    EXPECT_EQ(got, c.expected) << c.what;
   }
 }
 
