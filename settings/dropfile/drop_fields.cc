@@ -13,6 +13,11 @@ void ApplyDropFields(const DropFields& f, bool take_node, OdControl* od) {
   fixed_text::Assign(od->user_name, f.user_name);
   od->user_ansi = f.user_ansi;
   if (f.user_avatar) od->user_avatar = *f.user_avatar;
+  if (f.screen_clearing) {
+    od->user_attribute = static_cast<std::uint8_t>(
+        *f.screen_clearing ? od->user_attribute | 0x02
+                           : od->user_attribute & ~0x02);
+  }
   if (f.user_rip) od->user_rip = *f.user_rip;
   if (f.user_location) fixed_text::Assign(od->user_location, *f.user_location);
   if (f.user_handle) fixed_text::Assign(od->user_handle, *f.user_handle);

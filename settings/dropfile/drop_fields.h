@@ -26,6 +26,7 @@ struct DropFields {
   std::optional<std::int16_t> time_left;  // minutes
   std::optional<std::uint16_t> security;
   std::optional<std::uint8_t> screen_length;
+  std::optional<bool> screen_clearing;  // user_attribute bit 1 (0x02)
   std::optional<std::uint32_t> baud;  // 0: a local call
   std::optional<std::int16_t> port;   // 0 = COM1, -1 none
   std::optional<std::uint16_t> node;

@@ -143,7 +143,7 @@ bool ReadDropChoice(const DropChoice& choice, DropFields* out,
     return true;
   }
   // The caller's name and ANSI come from DORINFO1.DEF; the record adds
-  // time left, security, screen length and AVATAR.
+  // time left, security, screen length, screen clearing and AVATAR.
   DropFields exit_fields;
   if (!ReadExitInfo(bytes, &exit_fields, err)) return false;
   FoundFile dorinfo;
@@ -159,6 +159,7 @@ bool ReadDropChoice(const DropChoice& choice, DropFields* out,
   f.time_left = exit_fields.time_left;
   f.security = exit_fields.security;
   f.screen_length = exit_fields.screen_length;
+  f.screen_clearing = exit_fields.screen_clearing;
   if (exit_fields.user_avatar) f.user_avatar = exit_fields.user_avatar;
   *out = std::move(f);
   *raw = std::move(bytes);

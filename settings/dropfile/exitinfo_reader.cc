@@ -9,6 +9,7 @@ constexpr std::size_t kRa2Size = 2363;
 constexpr std::size_t kMinSize = 453;  // the part all layouts share
 
 struct Layout {
+  std::size_t attribute;  // UserInfo.Attribute
   std::size_t security;
   std::size_t screen_length;
   std::size_t time_limit;
@@ -16,8 +17,8 @@ struct Layout {
   bool ra2;
 };
 
-constexpr Layout kRa2 = {691, 723, 1293, 721, true};
-constexpr Layout kQuick = {373, 389, 435, 387, false};
+constexpr Layout kRa2 = {675, 691, 723, 1293, 721, true};
+constexpr Layout kQuick = {360, 373, 389, 435, 387, false};
 constexpr std::size_t kRa2Attribute2 = 676;
 constexpr std::size_t kRa2DoesAvt = 2275;
 
@@ -47,6 +48,7 @@ bool ReadExitInfo(std::string_view bytes, DropFields* out, std::string* err) {
   out->security = U16(bytes, l.security);
   out->screen_length = static_cast<std::uint8_t>(U16(bytes, l.screen_length));
   out->time_left = DropMinutes(U16(bytes, l.time_limit));
+  out->screen_clearing = (bytes[l.attribute] & 0x02) != 0;
   if (l.ra2) {
     const bool avatar = (bytes[kRa2Attribute2] & 0x02) != 0 ||
                         bytes[kRa2DoesAvt] != 0;

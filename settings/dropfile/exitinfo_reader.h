@@ -7,6 +7,7 @@
 //
 // Fields used (offset, little-endian):
 //               RA 2.x   QuickBBS / RA 1.x
+//   Attribute    675        360            bit 1 clear screen
 //   Attribute2   676          -            bit 1 AVATAR
 //   Security     691        373            u16
 //   ScreenLength 723        389            u16
@@ -23,7 +24,8 @@
 
 namespace kit {
 
-// Reads time left, security, screen length and (RA 2.x) AVATAR from the
+// Reads time left, security, screen length, screen clearing and (RA 2.x)
+// AVATAR from the
 // bytes of an EXITINFO.BBS into `out`, leaving its other fields alone.
 // False with `err` set when the file is shorter than 453 bytes.
 [[nodiscard]] bool ReadExitInfo(std::string_view bytes, DropFields* out,

@@ -73,6 +73,8 @@ TEST(ConfigReaderTest, NumberAndFlagKeywords) {
       {"InactivityTimeout 40000", [](auto& r) { return Held(r.held.inactivity); },
        40000 - 65536},  // signed 16 bits: reads as negative
       {"InactivityTimeout 0", [](auto& r) { return Held(r.held.inactivity); }, 0},
+      {"InactivityTimeout -5", [](auto& r) { return Held(r.held.inactivity); },
+       5},  // no minus sign is read, as the sample door.cfg says
       {"PageDuration 300", [](auto& r) { return Held(r.held.page_duration); }, 300 & 0xFF},
       {"ChatSysopColour bright white on blue",
        [](auto& r) { return long{r.control.od_chat_color1}; }, 0x1F},

@@ -239,8 +239,9 @@ TEST_F(DropSelectTest, ExitInfoWithDorInfo1) {
     int security;
     int screen_length;
     std::optional<int> avatar;
-  } cases[] = {{"exitinfo_ra2.bbs", 75, 100, 24, 1},
-               {"exitinfo_quickbbs.bbs", 33, 20, 23, std::nullopt}};
+    bool clearing;  // UserInfo.Attribute bit 1: off in the RA 2.x record
+  } cases[] = {{"exitinfo_ra2.bbs", 75, 100, 24, 1, false},
+               {"exitinfo_quickbbs.bbs", 33, 20, 23, std::nullopt, true}};
   for (const auto& c : cases) {
     const std::string dir = scratch_.Sub(std::string("with_") + c.record);
     Put(dir, "EXITINFO.BBS", kT, Fixture(c.record));
@@ -258,6 +259,11 @@ TEST_F(DropSelectTest, ExitInfoWithDorInfo1) {
     EXPECT_EQ(f.security, c.security) << c.record;
     EXPECT_EQ(f.screen_length, c.screen_length) << c.record;
     EXPECT_EQ(f.user_avatar.has_value(), c.avatar.has_value()) << c.record;
+    EXPECT_EQ(f.screen_clearing, c.clearing) << c.record;
+    OdControl od{};
+    od.user_attribute = c.clearing ? 0x04 : 0x06;  // the other way round
+    ApplyDropFields(f, false, &od);
+    EXPECT_EQ(od.user_attribute, c.clearing ? 0x06 : 0x04) << c.record;
     EXPECT_EQ(raw, Fixture(c.record));
   }
   const std::string dir = scratch_.Sub("short_record");
