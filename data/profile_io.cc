@@ -17,17 +17,41 @@ using od_platform::OpenStatus;
 using od_platform::ReadStatus;
 
 constexpr std::size_t kRecord = profile_record::kRecordSize;
+constexpr int kStalePauseMillis = 5;
+
+std::int32_t SecondsLeft(std::int64_t last, od_platform::Clock& clock) {
+  return static_cast<std::int32_t>(last - clock.NowSeconds());
+}
 
 // A writing open has no "create" of its own (it never truncates), so a
-// missing file is made first; an existing one is left as it is.
+// missing file is made first; an existing one is left as it is. Waits
+// while the clock's whole seconds are not later than `last`.
 ExclusiveFile OpenCreating(const char* file_name, const char* access,
-                           std::int32_t wait, od_platform::Clock& clock,
+                           std::int64_t last, od_platform::Clock& clock,
                            bool* created) {
-  ExclusiveFile file = OpenExclusiveFile(file_name, access, wait, clock);
-  if (file || file.status != OpenStatus::kNotFound) return file;
-  if (!od_platform::LockedFile::CreateIfMissing(file_name)) return file;
-  *created = true;
-  return OpenExclusiveFile(file_name, access, wait, clock);
+  for (;;) {
+    ExclusiveFile file =
+        OpenExclusiveFile(file_name, access, SecondsLeft(last, clock), clock);
+    if (file || file.status != OpenStatus::kNotFound) return file;
+    bool existed = false;
+    if (!od_platform::LockedFile::CreateIfMissing(file_name, &existed)) {
+      return file;
+    }
+    if (!existed) {
+      *created = true;
+      return OpenExclusiveFile(file_name, access, SecondsLeft(last, clock),
+                               clock);
+    }
+    // There after all: on a network file system this machine's view of a
+    // name another machine just renamed a file over can say "missing" for
+    // a moment. That is a replaced file: try again within the wait.
+    if (clock.NowSeconds() > last) {
+      file.status = OpenStatus::kDenied;
+      return file;
+    }
+    od_kernel();
+    clock.SleepMillis(kStalePauseMillis);
+  }
 }
 
 // The file open and read whole, or why not.
@@ -48,8 +72,7 @@ OpenedFile OpenAndRead(const char* file_name, const char* access,
   const std::int64_t last = clock.NowSeconds() + kWaitSeconds;
   OpenedFile opened;
   for (;;) {
-    const auto left = static_cast<std::int32_t>(last - clock.NowSeconds());
-    opened.file = OpenCreating(file_name, access, left, clock, &opened.created);
+    opened.file = OpenCreating(file_name, access, last, clock, &opened.created);
     if (!opened.file) {
       opened.error = opened.file.file.open_error();
       return opened;
@@ -63,7 +86,7 @@ OpenedFile OpenAndRead(const char* file_name, const char* access,
       return opened;
     }
     od_kernel();
-    clock.SleepMillis(1);
+    clock.SleepMillis(kStalePauseMillis);
   }
 }
 

@@ -55,7 +55,11 @@ class LockedFile {
                                        LockedFile* out);
 
   // Creates `name` empty if it does not exist; never empties an existing one.
-  [[nodiscard]] static bool CreateIfMissing(const std::string& name);
+  // `existed` (when given) tells whether the name was there already: the
+  // file system itself says so, even where this machine's cached view of
+  // the name says it is missing.
+  [[nodiscard]] static bool CreateIfMissing(const std::string& name,
+                                            bool* existed = nullptr);
 
   bool is_open() const { return fd_ >= 0; }
   // After a failed Open: the errno value behind it (0 when none).

@@ -121,11 +121,12 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
   return OpenStatus::kReplaced;
 }
 
-bool LockedFile::CreateIfMissing(const std::string& name) {
+bool LockedFile::CreateIfMissing(const std::string& name, bool* existed) {
   // A name that exists in another case is the same DOS file.
   const std::string path = ResolveDosName("", name);
   kit::UniqueFd fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (existed != nullptr) *existed = !fd.valid() && errno == EEXIST;
   if (fd.valid()) return true;
   return errno == EEXIST;
 }

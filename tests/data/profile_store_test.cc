@@ -1,5 +1,8 @@
 // Loading and saving profile.lst: damaged files, held files, byte-exact
 // saves, and the table the screens see through read_file / write_file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "od_platform.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/game_data.h"
+#include "tests/support/refusing_dir.h"
 
 namespace {
 
@@ -227,6 +231,58 @@ TEST_F(ProfileStoreTest, TableGrowsPastFiftyAndKeepsItsSpareSlot) {
 
   FreeProfileTable();
   EXPECT_TRUE(profiles.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A door directory the BBS owns: the door may write profile.lst but not put
+// a new file beside it. Saves go on, in place under the lock, merging as
+// ever; the file keeps its inode, owner and mode.
+TEST_F(ProfileStoreTest, DirectoryThatRefusesNewFilesSavesInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for chattr +i";
+  ASSERT_TRUE(dir_.Write(kFile, ProfileBytes({NumberedProfile(0),
+                                               NumberedProfile(1)})));
+  ASSERT_EQ(::chown(dir_.Path(kFile).c_str(), 1000, 4242), 0);
+  ASSERT_EQ(::chmod(dir_.Path(kFile).c_str(), 0664), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(dir_.Path(kFile).c_str(), &before), 0);
+  test_support::RefusingDir refusing(dir_.path());
+  if (!refusing.ok()) GTEST_SKIP() << "this file system has no chattr +i";
+
+  ASSERT_EQ(Load(), LoadStatus::kLoaded);
+  count_ = Count();
+  fixed_text::Assign(table_[0].data[0].line, "edited in place");
+  table_[static_cast<std::size_t>(count_)] = NumberedProfile(7);
+  ++count_;
+  // Another node saved meanwhile, in place too.
+  std::vector<prf> theirs = {NumberedProfile(0), NumberedProfile(1)};
+  fixed_text::Assign(theirs[1].data[0].line, "their edit");
+  {
+    od_platform::LockedFile f;
+    ASSERT_EQ(od_platform::LockedFile::Open(dir_.Path(kFile),
+                                            od_platform::LockMode::kExclusive,
+                                            &f),
+              od_platform::OpenStatus::kOk);
+    std::string err;
+    ASSERT_EQ(f.ReplaceContents(ProfileBytes(theirs), &err),
+              od_platform::WriteOutcome::kInPlace);
+  }
+  ASSERT_EQ(Save(), SaveStatus::kSavedInPlace);
+  EXPECT_NE(last_error_.find("profile.lst"), std::string::npos) << last_error_;
+
+  std::vector<prf> expected = theirs;
+  fixed_text::Assign(expected[0].data[0].line, "edited in place");
+  expected.push_back(NumberedProfile(7));
+  EXPECT_EQ(dir_.Read(kFile), ProfileBytes(expected));
+  struct stat after {};
+  ASSERT_EQ(::stat(dir_.Path(kFile).c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 1000u);
+  EXPECT_EQ(after.st_gid, 4242u);
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+  EXPECT_EQ(Count(), 3);  // the table follows the file
 }
 
 }  // namespace

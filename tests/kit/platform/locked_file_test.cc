@@ -100,12 +100,15 @@ TEST_F(LockedFileTest, OpenFindsTheNameInAnyCaseAndNeverTruncates) {
 }
 
 TEST_F(LockedFileTest, CreateIfMissingNeverEmptiesAndKnowsOtherCases) {
-  EXPECT_TRUE(LockedFile::CreateIfMissing(File()));
+  bool existed = false;
+  EXPECT_TRUE(LockedFile::CreateIfMissing(File(), &existed));
+  EXPECT_TRUE(existed);
   EXPECT_EQ(dir_.Read("profile.lst"), "old contents");
   EXPECT_TRUE(LockedFile::CreateIfMissing(dir_.Path("Profile.Lst")));
   EXPECT_EQ(dir_.EntryCount(), 1);
 
-  EXPECT_TRUE(LockedFile::CreateIfMissing(dir_.Path("player.lst")));
+  EXPECT_TRUE(LockedFile::CreateIfMissing(dir_.Path("player.lst"), &existed));
+  EXPECT_FALSE(existed);
   EXPECT_EQ(dir_.Read("player.lst"), "");
   EXPECT_FALSE(LockedFile::CreateIfMissing(dir_.Path("nodir/player.lst")));
 }
