@@ -34,17 +34,21 @@ ExclusiveFile OpenCreating(const char* file_name, const char* access,
         OpenExclusiveFile(file_name, access, SecondsLeft(last, clock), clock);
     if (file || file.status != OpenStatus::kNotFound) return file;
     bool existed = false;
-    if (!od_platform::LockedFile::CreateIfMissing(file_name, &existed)) {
+    int error = 0;
+    if (!od_platform::LockedFile::CreateIfMissing(file_name, &existed,
+                                                  &error) &&
+        error != ENOENT && error != ESTALE) {
       return file;
     }
-    if (!existed) {
+    if (!existed && error == 0) {
       *created = true;
       return OpenExclusiveFile(file_name, access, SecondsLeft(last, clock),
                                clock);
     }
-    // There after all: on a network file system this machine's view of a
-    // name another machine just renamed a file over can say "missing" for
-    // a moment. That is a replaced file: try again within the wait.
+    // There after all, or a view of the directory that is out of date: on
+    // a network file system this machine's view of a name another machine
+    // just renamed a file over can say "missing" for a moment. That is a
+    // replaced file: try again within the wait.
     if (clock.NowSeconds() > last) {
       file.status = OpenStatus::kDenied;
       return file;

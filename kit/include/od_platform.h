@@ -57,9 +57,11 @@ class LockedFile {
   // Creates `name` empty if it does not exist; never empties an existing one.
   // `existed` (when given) tells whether the name was there already: the
   // file system itself says so, even where this machine's cached view of
-  // the name says it is missing.
+  // the name says it is missing. `error` (when given) gets the errno value
+  // of a failure, 0 otherwise.
   [[nodiscard]] static bool CreateIfMissing(const std::string& name,
-                                            bool* existed = nullptr);
+                                            bool* existed = nullptr,
+                                            int* error = nullptr);
 
   bool is_open() const { return fd_ >= 0; }
   // After a failed Open: the errno value behind it (0 when none).

@@ -121,14 +121,16 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
   return OpenStatus::kReplaced;
 }
 
-bool LockedFile::CreateIfMissing(const std::string& name, bool* existed) {
+bool LockedFile::CreateIfMissing(const std::string& name, bool* existed,
+                                 int* error) {
   // A name that exists in another case is the same DOS file.
   const std::string path = ResolveDosName("", name);
   kit::UniqueFd fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (existed != nullptr) *existed = !fd.valid() && errno == EEXIST;
-  if (fd.valid()) return true;
-  return errno == EEXIST;
+  const int err = fd.valid() ? 0 : errno;
+  if (existed != nullptr) *existed = err == EEXIST;
+  if (error != nullptr) *error = err == EEXIST ? 0 : err;
+  return err == 0 || err == EEXIST;
 }
 
 ReadStatus LockedFile::ReadAll(std::string* bytes) const {
