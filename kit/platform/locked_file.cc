@@ -27,9 +27,11 @@ namespace {
 constexpr int kMaxReopens = 8;
 
 // On a network file system the handle of a file that another machine
-// renamed a new one over answers ESTALE, and the name may look missing for
-// a moment: both mean the file was replaced.
+// renamed a new one over answers ESTALE, or ENOENT (GlusterFS), and the
+// name may look missing for a moment: all mean the file was replaced. A
+// file we hold open that is "missing" can only have been replaced.
 bool IsStale(int err) { return err == ESTALE; }
+bool IsGone(int err) { return err == ESTALE || err == ENOENT; }
 
 // The locked file is the one the name points to, as far as this machine's
 // caches tell: same file and, as its attributes may lag, same size.
@@ -87,7 +89,7 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
     }
     struct stat held {};
     if (::fstat(fd.get(), &held) != 0) {
-      if (IsStale(errno)) continue;
+      if (IsGone(errno)) continue;
       out->error_ = errno;
       return OpenStatus::kFailed;
     }
@@ -97,7 +99,7 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
     }
     int err = 0;
     if (!kit::LockWholeFile(fd.get(), mode == LockMode::kExclusive, &err)) {
-      if (IsStale(err)) continue;
+      if (IsGone(err)) continue;
       out->error_ = err;
       return kit::IsLockConflict(err) ? OpenStatus::kDenied
                                       : OpenStatus::kFailed;
@@ -107,7 +109,7 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
     // at again now that the lock holds, when caches must have caught up.
     struct stat named {};
     if (::fstat(fd.get(), &held) != 0 || ::stat(path.c_str(), &named) != 0) {
-      if (IsStale(errno) || errno == ENOENT) continue;
+      if (IsGone(errno)) continue;
       out->error_ = errno;
       return OpenStatus::kFailed;
     }
@@ -138,7 +140,7 @@ ReadStatus LockedFile::ReadAll(std::string* bytes) const {
   if (fd_ < 0) return ReadStatus::kFailed;
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
-    return IsStale(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
+    return IsGone(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
   }
   if (info.st_size > 0 && bytes->capacity() < std::size_t(info.st_size)) {
     bytes->reserve(static_cast<std::size_t>(info.st_size));
@@ -149,7 +151,7 @@ ReadStatus LockedFile::ReadAll(std::string* bytes) const {
     const ssize_t n = ::pread(fd_, buffer, sizeof buffer, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return IsStale(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
+      return IsGone(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
     }
     if (n == 0) break;
     bytes->append(buffer, static_cast<std::size_t>(n));
