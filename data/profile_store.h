@@ -5,7 +5,11 @@
 // Files are named without a directory (the current directory). Nodes share
 // them through open-file-description locks: a load holds a shared lock, a
 // save an exclusive one, and a save replaces the file atomically (temporary
-// file, flush, rename), so a crash leaves the old or the new file whole.
+// file with the old one's mode and group, flush, rename), so a crash leaves
+// the old or the new file whole. Where the directory refuses new files the
+// save rewrites the file in place under its lock and logs that it was not
+// atomic. A file another machine replaced under an open (a network file
+// system's stale handle) is opened again, within the same wait.
 #ifndef ZBX_DATA_PROFILE_STORE_H_
 #define ZBX_DATA_PROFILE_STORE_H_
 

@@ -35,8 +35,10 @@ void ODPostProcess();
 // (d) Writes the drop file back in its package's format: EXITINFO.BBS
 // patched, DOOR.SYS, CHAIN.TXT and the SFDOORS.DAT family rewritten with
 // the time left (the cut given back) and security. Other kinds, local mode
-// and runs without a drop file write nothing. Never leaves a half-written
-// file; a failure leaves the old file and is noted in the log.
+// and runs without a drop file write nothing. A new file is renamed over
+// the old one, so the BBS never finds a half-written file; where the node
+// directory refuses new files the file is rewritten in place instead. A
+// failure is noted in the log.
 void ODWriteBackDropFile();
 
 // --- The same steps over explicit state.
