@@ -12,7 +12,7 @@
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
-#include "settings/log/log.h"
+#include "kit/session/log.h"
 
 namespace kit {
 namespace {

@@ -1,7 +1,8 @@
 // The configuration component's side of the kit's start-up and exit:
 // finding the file, applying what it held back, the kit's defaults, the
-// custom drop file's finish and the return from the door directory.
-// ODConfigInit itself is declared in od_kit.h.
+// custom drop file's finish and the return from the door directory, each
+// over the state it is given. ODConfigInit, which runs them with the kit's
+// state, is declared in od_kit.h and lives with the kit's start-up.
 #ifndef ZBX_SETTINGS_CONFIG_CONFIG_INIT_H_
 #define ZBX_SETTINGS_CONFIG_CONFIG_INIT_H_
 
@@ -51,7 +52,7 @@ void ODFinishCustomDropFile();
 
 // At exit: back to the directory that was current when DoorDir was read,
 // when one was remembered. Safe to call more than once or without DoorDir.
-void ODConfigRestoreDirectory();
+void ODConfigRestoreDirectory(const HeldSettings& held);
 
 }  // namespace kit
 
