@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "data/profile_merge.h"
-#include "data/profile_store.h"
+#include "data/open_exclusive.h"
 #include "od_kit.h"
 
 namespace profile_io {
