@@ -7,6 +7,7 @@
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "od_kit.h"
+#include "settings/config/custom_dropfile.h"
 #include "settings/dropfile/caller_setup.h"
 
 namespace kit {
@@ -26,6 +27,8 @@ void ODSettleNode() {
       task == nullptr && !st.held.node && od_control.od_node == 0;
   od_control.od_node = SettleNode(task, st.held.node, od_control.od_node);
 }
+
+void ODFinishCustomDropFile() { FinishCustomDropFile(&od_control); }
 
 void ODReadCallerInfo(void (*fail)(const std::string& message)) {
   KitState& st = ODState();

@@ -31,6 +31,11 @@ void ODSettleNode();
 // to return. Not for a run whose custom drop file was read.
 void ODReadCallerInfo(void (*fail)(const std::string& message));
 
+// (b') Finishes a custom drop file as the caller's drop file
+// (held.custom_file_read): 60 minutes when it gave no time, a local call
+// when its port is -1. In place of (b) when the custom drop file was read.
+void ODFinishCustomDropFile();
+
 // (c) od_maxtime's cut, "Sysop" for an empty sysop name, the forced speed
 // (not over a local call) and port.
 void ODPostProcess();

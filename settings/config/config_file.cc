@@ -7,10 +7,8 @@
 #include <cerrno>
 
 #include "kit/platform/unique_fd.h"
-#include "od_kit.h"
 #include "od_platform.h"
 #include "settings/config/config_init.h"
-#include "settings/config/custom_dropfile.h"
 
 namespace kit {
 namespace {
@@ -52,8 +50,6 @@ ConfigFileStatus LoadConfigFile(const char* named, std::string* text) {
   return is_named ? ConfigFileStatus::kMissingNamed
                   : ConfigFileStatus::kMissingDefault;
 }
-
-void ODFinishCustomDropFile() { FinishCustomDropFile(&od_control); }
 
 void ODConfigRestoreDirectory(const HeldSettings& held) {
   if (!held.door_dir || !held.remembered_dir) return;
