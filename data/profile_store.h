@@ -39,7 +39,7 @@ enum class SaveOutcome {
   kBusy,       // another node held the file past the wait
   kFailed,     // the file could not be written
 };
-SaveOutcome last_save_outcome();
+[[nodiscard]] SaveOutcome last_save_outcome();
 
 // Drops the table and what the store remembers of the load.
 void FreeProfileTable();

@@ -5,10 +5,10 @@
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
+#include "kit/session/log.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "settings/config/config_init.h"
-#include "kit/session/log.h"
 
 namespace kit {
 namespace {
