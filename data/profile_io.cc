@@ -7,7 +7,8 @@
 #include <span>
 #include <utility>
 
-#include "data/profile_store.h"
+#include "data/open_exclusive.h"
+#include "data/profile_merge.h"
 #include "od_kit.h"
 
 namespace profile_io {
