@@ -190,8 +190,9 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
   FillTable(now, /*service_kernel=*/false, table);
   *count = static_cast<int>(table->size() - 1);
   *seen = profile_merge::Summarize(now);
-  return written == od_platform::WriteOutcome::kInPlace ? SaveStatus::kSavedInPlace
-                                                        : SaveStatus::kSaved;
+  return written == od_platform::WriteOutcome::kInPlace
+             ? SaveStatus::kSavedInPlace
+             : SaveStatus::kSaved;
 }
 
 }  // namespace profile_io

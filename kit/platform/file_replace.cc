@@ -53,7 +53,8 @@ void RemoveLeftoverTemps(const std::string& dir, const std::string& prefix) {
   if (d == nullptr) return;
   while (const dirent* entry = ::readdir(d)) {
     const std::string_view name = entry->d_name;
-    if (name.size() == prefix.size() + kTempSuffix && name.starts_with(prefix)) {
+    if (name.size() == prefix.size() + kTempSuffix &&
+        name.starts_with(prefix)) {
       ::unlink(JoinPath(dir, std::string(name)).c_str());
     }
   }
@@ -69,8 +70,7 @@ bool TakeOverRights(int fd, const struct stat& old, int* err) {
     *err = errno;
     return false;
   }
-  if (now.st_uid != old.st_uid &&
-      ::fchown(fd, old.st_uid, old.st_gid) == 0) {
+  if (now.st_uid != old.st_uid && ::fchown(fd, old.st_uid, old.st_gid) == 0) {
     now.st_gid = old.st_gid;
   }
   if (now.st_gid != old.st_gid && ::fchown(fd, -1, old.st_gid) != 0) {
@@ -152,9 +152,8 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
     std::free(real);
   }
   struct stat old {};
-  const bool have_old = request.old_fd >= 0
-                            ? ::fstat(request.old_fd, &old) == 0
-                            : ::stat(target.c_str(), &old) == 0;
+  const bool have_old = request.old_fd >= 0 ? ::fstat(request.old_fd, &old) == 0
+                                            : ::stat(target.c_str(), &old) == 0;
   if (!have_old) return Failed(ErrnoMessage("examine", target, errno));
 
   const std::string dir = DirPart(target);
@@ -185,7 +184,8 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   if (!WriteAllAt(out.get(), bytes, &e)) {
     return Failed(ErrnoMessage("write", temp, e));
   }
-  if (::fsync(out.get()) != 0) return Failed(ErrnoMessage("flush", temp, errno));
+  if (::fsync(out.get()) != 0)
+    return Failed(ErrnoMessage("flush", temp, errno));
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     e = errno;
     const std::string why =

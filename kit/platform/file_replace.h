@@ -19,9 +19,9 @@
 namespace kit {
 
 enum class ReplaceOutcome {
-  kRenamed,    // a new file holds the bytes under the name
-  kInPlace,    // the old file was rewritten (not atomic)
-  kFailed,     // nothing usable was written (`err` says why)
+  kRenamed,  // a new file holds the bytes under the name
+  kInPlace,  // the old file was rewritten (not atomic)
+  kFailed,   // nothing usable was written (`err` says why)
 };
 
 struct ReplaceRequest {
@@ -41,7 +41,7 @@ struct ReplaceResult {
   // kRenamed with lock_new: the new file, open for reading and writing and
   // locked.
   UniqueFd new_file;
-  std::string err;        // kFailed: why
+  std::string err;           // kFailed: why
   std::string in_place_why;  // kInPlace: why no new file could be used
 };
 

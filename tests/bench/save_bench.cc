@@ -40,8 +40,8 @@ long FileBytes() {
 
 struct Node {
   pid_t pid = -1;
-  int go = -1;     // parent writes a byte: save now
-  int done = -1;   // child writes its status byte after loading, then saving
+  int go = -1;    // parent writes a byte: save now
+  int done = -1;  // child writes its status byte after loading, then saving
 };
 
 // A node loads, edits profile `number`, says it is ready, waits for its go,
@@ -69,9 +69,15 @@ Node StartNode(int number) {
     std::string err;
     switch (profile_io::Save(kFile, clock, &table, &count, &seen, &err)) {
       case profile_io::SaveStatus::kSaved:
-      case profile_io::SaveStatus::kSavedInPlace: byte = 's'; break;
-      case profile_io::SaveStatus::kBusy: byte = 'b'; break;
-      case profile_io::SaveStatus::kFailed: byte = 'f'; break;
+      case profile_io::SaveStatus::kSavedInPlace:
+        byte = 's';
+        break;
+      case profile_io::SaveStatus::kBusy:
+        byte = 'b';
+        break;
+      case profile_io::SaveStatus::kFailed:
+        byte = 'f';
+        break;
     }
     _exit(::write(done[1], &byte, 1) == 1 ? 0 : 1);
   }
@@ -169,10 +175,11 @@ int main(int argc, char** argv) {
   const long empty = EmptyPeakKib();
   const long peak = SavePeakKib();
   std::printf("profiles %d, file %ld KiB\n", profiles, file_kib);
-  std::printf("save peak %ld KiB, empty process %ld KiB: (peak - empty) / "
-              "file = %.2f\n",
-              peak, empty,
-              static_cast<double>(peak - empty) / static_cast<double>(file_kib));
+  std::printf(
+      "save peak %ld KiB, empty process %ld KiB: (peak - empty) / "
+      "file = %.2f\n",
+      peak, empty,
+      static_cast<double>(peak - empty) / static_cast<double>(file_kib));
   if (argc > 2 && std::string(argv[2]) == "memory") return 0;
 
   WriteProfiles(profiles);

@@ -1,9 +1,8 @@
 // The directories a Linux BBS gives the door: node and door directories
 // with long paths, and directories the BBS owns, where the door may write
 // its files but not put new ones beside them.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -37,8 +36,8 @@ class DoorDirsE2eTest : public testing::Test {
   // The game's files in `dir` (relative to the work directory); the
   // roster holds DOOR.SYS's caller, Rick Greer.
   void InstallGame(const std::string& dir) {
-    for (const char* art : {"propen.ans", "profile.ans", "pr.ans",
-                            "prhelp.ans", "prline.ans", "prline2.ans"}) {
+    for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
+                            "prline.ans", "prline2.ans"}) {
       ASSERT_TRUE(door_.CopyAsset(art, dir + "/" + art));
     }
     ASSERT_TRUE(door_.WriteFile(
@@ -48,8 +47,8 @@ class DoorDirsE2eTest : public testing::Test {
   }
 
   void EnterProfileScreen() {
-    ASSERT_TRUE(door_.WaitFor([&] { return door_.output().size() > 200; },
-                              5000))
+    ASSERT_TRUE(
+        door_.WaitFor([&] { return door_.output().size() > 200; }, 5000))
         << "no splash: " << door_.StderrLog() << door_.ReadFile("ZBX.LOG");
     ASSERT_EQ(door_.output().find("Player not found!"), std::string::npos);
     ASSERT_TRUE(door_.Send(" "));
@@ -91,16 +90,20 @@ TEST_P(LongPathsE2eTest, TwoHundredCharacterDirectoriesAreFound) {
     ASSERT_EQ(door_.PathOf(node).size(), 200u);
     ASSERT_EQ(door_.PathOf(game).size(), 200u);
     InstallGame(game);
-    ASSERT_TRUE(door_.WriteFile(node + "/DOOR.SYS",
-                                DropFixture("door_gap_52.sys")));
+    ASSERT_TRUE(
+        door_.WriteFile(node + "/DOOR.SYS", DropFixture("door_gap_52.sys")));
     std::string config = "DoorDir " + door_.PathOf(game) + "\n";
     std::vector<std::string> args;
     switch (via) {
-      case Via::kDashDDirectory: args = {"-D", door_.PathOf(node)}; break;
+      case Via::kDashDDirectory:
+        args = {"-D", door_.PathOf(node)};
+        break;
       case Via::kDashDFile:
         args = {"-D", door_.PathOf(node + "/DOOR.SYS")};
         break;
-      case Via::kBbsDir: config += "BBSDir " + door_.PathOf(node) + "/\n"; break;
+      case Via::kBbsDir:
+        config += "BBSDir " + door_.PathOf(node) + "/\n";
+        break;
     }
     ASSERT_TRUE(door_.WriteFile("door.cfg", config));
     ASSERT_TRUE(door_.Start(args)) << door_.error();
@@ -116,9 +119,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, LongPathsE2eTest,
                                          Via::kBbsDir),
                          [](const testing::TestParamInfo<Via>& info) {
                            switch (info.param) {
-                             case Via::kDashDDirectory: return "DashDDirectory";
-                             case Via::kDashDFile: return "DashDFile";
-                             case Via::kBbsDir: return "BbsDir";
+                             case Via::kDashDDirectory:
+                               return "DashDDirectory";
+                             case Via::kDashDFile:
+                               return "DashDFile";
+                             case Via::kBbsDir:
+                               return "BbsDir";
                            }
                            return "Unknown";
                          });
@@ -126,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, LongPathsE2eTest,
 TEST_F(DoorDirsE2eTest, DirectoriesThatRefuseNewFilesStillTakeTheSaves) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root for chattr +i";
   InstallGame("game");
-  ASSERT_TRUE(door_.WriteFile("node1/DOOR.SYS", DropFixture("door_gap_52.sys")));
+  ASSERT_TRUE(
+      door_.WriteFile("node1/DOOR.SYS", DropFixture("door_gap_52.sys")));
   ASSERT_TRUE(door_.WriteFile("door.cfg", "DoorDir game\n"));
   test_support::RefusingDir game(door_.PathOf("game"));
   test_support::RefusingDir node(door_.PathOf("node1"));

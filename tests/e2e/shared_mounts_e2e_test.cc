@@ -7,9 +7,8 @@
 // mounts ("/mnt/a/door:/mnt/b/door"); scripts/shared_mount_test.sh sets up a
 // GlusterFS volume for it. Skipped, saying so, everywhere else.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +26,7 @@ namespace {
 
 using test_support::ParseProfiles;
 
-constexpr int kNodes = 8;   // half on each mount
+constexpr int kNodes = 8;  // half on each mount
 constexpr int kRounds = 5;
 constexpr const char* kStored = "Your profile is stored.";
 
@@ -73,8 +72,8 @@ class Node {
     ASSERT_TRUE(door_.Start({"-USERNAME", "Caller", std::to_string(number_),
                              "-B", "38400", "-P", "1", "-TIMELEFT", "30"}))
         << door_.error();
-    ASSERT_TRUE(door_.WaitFor([&] { return door_.output().size() > 200; },
-                              10000))
+    ASSERT_TRUE(
+        door_.WaitFor([&] { return door_.output().size() > 200; }, 10000))
         << Why("no splash");
     ASSERT_TRUE(door_.Send(" "));
     ASSERT_TRUE(door_.ReadUntil("press any key to enter", 10000))
@@ -111,8 +110,8 @@ class Node {
   std::string Why(const char* what) {
     return std::string(what) + " on node " + std::to_string(number_) +
            "\nscreen:\n" + zbx_test::DumpScreen(door_.caller_screen()) +
-           "stderr: " + door_.StderrLog() + "\nlog: " +
-           door_.ReadFile("ZBX.LOG");
+           "stderr: " + door_.StderrLog() +
+           "\nlog: " + door_.ReadFile("ZBX.LOG");
   }
 
   const int number_;

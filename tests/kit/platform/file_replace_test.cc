@@ -102,8 +102,8 @@ TEST_F(FileReplaceTest, TwoUsersOfOneGroupSaveInTurn) {
   // With a setgid directory new files are born in its group; without one
   // the replace gives the new file the old one's group itself.
   for (const mode_t dir_mode : {mode_t{02775}, mode_t{0775}}) {
-    SCOPED_TRACE(testing::Message() << "directory mode 0" << std::oct
-                                    << dir_mode);
+    SCOPED_TRACE(testing::Message()
+                 << "directory mode 0" << std::oct << dir_mode);
     MakeStore(dir_mode, 0664);
     const std::vector<User> turns = {kNodeB, kNodeA, kNodeB, kNodeA};
     for (std::size_t k = 0; k < turns.size(); ++k) {
@@ -175,7 +175,8 @@ TEST_F(FileReplaceTest, DirectoryThatRefusesNewFilesIsWrittenInPlace) {
   // The drop file's way: by name.
   kit::ReplaceRequest request;
   request.path = file_;
-  const kit::ReplaceResult result = kit::ReplaceFileContents(request, "by name");
+  const kit::ReplaceResult result =
+      kit::ReplaceFileContents(request, "by name");
   EXPECT_EQ(result.outcome, kit::ReplaceOutcome::kInPlace) << result.err;
   EXPECT_EQ(scratch_.Read("door/profile.lst"), "by name");
   const Stat after = StatOf(file_);

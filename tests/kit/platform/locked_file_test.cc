@@ -18,6 +18,8 @@ namespace {
 using od_platform::LockedFile;
 using od_platform::LockMode;
 using od_platform::OpenStatus;
+using od_platform::ReadStatus;
+using od_platform::WriteOutcome;
 using test_support::ScratchDir;
 
 class LockedFileTest : public ::testing::Test {
@@ -92,7 +94,7 @@ TEST_F(LockedFileTest, OpenFindsTheNameInAnyCaseAndNeverTruncates) {
       LockedFile::Open(dir_.Path("PROFILE.LST"), LockMode::kExclusive, &f),
       OpenStatus::kOk);
   std::string bytes;
-  ASSERT_EQ(f.ReadAll(&bytes), od_platform::ReadStatus::kOk);
+  ASSERT_EQ(f.ReadAll(&bytes), ReadStatus::kOk);
   EXPECT_EQ(bytes, "old contents");
   f.Close();
   EXPECT_EQ(dir_.Read("profile.lst"), "old contents");
@@ -119,11 +121,12 @@ TEST_F(LockedFileTest, ReadAllReadsFromTheStartWhateverTheSize) {
   LockedFile f;
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kShared, &f), OpenStatus::kOk);
   std::string bytes = "leftover";
-  ASSERT_EQ(f.ReadAll(&bytes), od_platform::ReadStatus::kOk);
+  ASSERT_EQ(f.ReadAll(&bytes), ReadStatus::kOk);
   EXPECT_EQ(bytes, big);
-  ASSERT_EQ(f.ReadAll(&bytes), od_platform::ReadStatus::kOk);  // again, not from where the last stopped
+  ASSERT_EQ(f.ReadAll(&bytes),
+            ReadStatus::kOk);  // again, not from where the last stopped
   EXPECT_EQ(bytes.size(), big.size());
-  EXPECT_EQ(LockedFile().ReadAll(&bytes), od_platform::ReadStatus::kFailed);
+  EXPECT_EQ(LockedFile().ReadAll(&bytes), ReadStatus::kFailed);
 }
 
 TEST_F(LockedFileTest, ReplaceKeepsTheHoldOnTheNewFile) {
@@ -131,20 +134,23 @@ TEST_F(LockedFileTest, ReplaceKeepsTheHoldOnTheNewFile) {
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &writer),
             OpenStatus::kOk);
   std::string err;
-  ASSERT_EQ(writer.ReplaceContents("new contents", &err), od_platform::WriteOutcome::kRenamed) << err;
+  ASSERT_EQ(writer.ReplaceContents("new contents", &err),
+            WriteOutcome::kRenamed)
+      << err;
   EXPECT_EQ(dir_.Read("profile.lst"), "new contents");
   EXPECT_EQ(dir_.EntryCount(), 1);  // no temporary file left
   // The name now points at a new file, and it is still ours alone.
   EXPECT_EQ(LockedFile::Open(File(), LockMode::kShared, &other),
             OpenStatus::kDenied);
   std::string bytes;
-  ASSERT_EQ(writer.ReadAll(&bytes), od_platform::ReadStatus::kOk);
+  ASSERT_EQ(writer.ReadAll(&bytes), ReadStatus::kOk);
   EXPECT_EQ(bytes, "new contents");
-  ASSERT_EQ(writer.ReplaceContents("", &err), od_platform::WriteOutcome::kRenamed) << err;  // shrinks to empty
+  ASSERT_EQ(writer.ReplaceContents("", &err), WriteOutcome::kRenamed)
+      << err;  // shrinks to empty
   writer.Close();
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kShared, &other),
             OpenStatus::kOk);
-  ASSERT_EQ(other.ReadAll(&bytes), od_platform::ReadStatus::kOk);
+  ASSERT_EQ(other.ReadAll(&bytes), ReadStatus::kOk);
   EXPECT_EQ(bytes, "");
 }
 
@@ -158,7 +164,9 @@ TEST_F(LockedFileTest, ReplaceThroughALinkChangesTheLinkedFile) {
   ASSERT_EQ(LockedFile::Open(link, LockMode::kExclusive, &writer),
             OpenStatus::kOk);
   std::string err;
-  ASSERT_EQ(writer.ReplaceContents("saved by node 2", &err), od_platform::WriteOutcome::kRenamed) << err;
+  ASSERT_EQ(writer.ReplaceContents("saved by node 2", &err),
+            WriteOutcome::kRenamed)
+      << err;
   writer.Close();
   struct stat info {};
   ASSERT_EQ(::lstat(link.c_str(), &info), 0);
@@ -172,7 +180,7 @@ TEST_F(LockedFileTest, ReplaceKeepsTheFileMode) {
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &writer),
             OpenStatus::kOk);
   std::string err;
-  ASSERT_EQ(writer.ReplaceContents("x", &err), od_platform::WriteOutcome::kRenamed) << err;
+  ASSERT_EQ(writer.ReplaceContents("x", &err), WriteOutcome::kRenamed) << err;
   struct stat info {};
   ASSERT_EQ(::stat(File().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0664u);
@@ -184,10 +192,11 @@ TEST_F(LockedFileTest, FailedReplaceChangesNothing) {
     ASSERT_EQ(LockedFile::Open(File(), LockMode::kShared, &reader),
               OpenStatus::kOk);
     std::string err;
-    EXPECT_EQ(reader.ReplaceContents("new", &err), od_platform::WriteOutcome::kFailed);
+    EXPECT_EQ(reader.ReplaceContents("new", &err), WriteOutcome::kFailed);
     EXPECT_NE(err.find("profile.lst"), std::string::npos) << err;
     std::string err2;
-    EXPECT_EQ(LockedFile().ReplaceContents("new", &err2), od_platform::WriteOutcome::kFailed);
+    EXPECT_EQ(LockedFile().ReplaceContents("new", &err2),
+              WriteOutcome::kFailed);
     EXPECT_FALSE(err2.empty());
   }
   // The directory went away under an open file: no temporary file can be
@@ -201,7 +210,7 @@ TEST_F(LockedFileTest, FailedReplaceChangesNothing) {
   ASSERT_EQ(::unlink(dir_.Path("sub/profile.lst").c_str()), 0);
   ASSERT_EQ(::rmdir(dir_.Path("sub").c_str()), 0);
   std::string err;
-  EXPECT_EQ(writer.ReplaceContents("new", &err), od_platform::WriteOutcome::kFailed);
+  EXPECT_EQ(writer.ReplaceContents("new", &err), WriteOutcome::kFailed);
   EXPECT_NE(err.find("new file"), std::string::npos) << err;
   EXPECT_EQ(dir_.Read("profile.lst"), "old contents");
   EXPECT_EQ(dir_.EntryCount(), 1);
@@ -224,7 +233,7 @@ TEST_F(LockedFileTest, WriteFailureHalfwayLeavesTheOldFileAndNoTemporary) {
     std::string err;
     const bool replaced =
         writer.ReplaceContents(std::string(std::size_t{64} * 1024, 'n'),
-                               &err) != od_platform::WriteOutcome::kFailed;
+                               &err) != WriteOutcome::kFailed;
     ::_exit(replaced ? 1 : (err.find("write") != std::string::npos ? 0 : 3));
   }
   int status = 0;

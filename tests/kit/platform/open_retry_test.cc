@@ -19,6 +19,8 @@ namespace {
 using od_platform::LockedFile;
 using od_platform::LockMode;
 using od_platform::OpenStatus;
+using od_platform::ReadStatus;
+using od_platform::WriteOutcome;
 using od_platform::OpenWithRetry;
 using test_support::FakeClock;
 using test_support::ScratchDir;
@@ -136,7 +138,8 @@ TEST_F(OpenRetryTest, WaiterGetsTheFileASaveRenamedOverTheName) {
         ++between;
         if (between == 2) {
           std::string err;
-          ASSERT_EQ(saver.ReplaceContents("saved by another node", &err), od_platform::WriteOutcome::kRenamed)
+          ASSERT_EQ(saver.ReplaceContents("saved by another node", &err),
+                    WriteOutcome::kRenamed)
               << err;
         }
         if (between == 4) saver.Close();
@@ -145,7 +148,7 @@ TEST_F(OpenRetryTest, WaiterGetsTheFileASaveRenamedOverTheName) {
   ASSERT_EQ(status, OpenStatus::kOk);
   EXPECT_EQ(between, 4);  // still denied right after the replace
   std::string bytes;
-  ASSERT_EQ(waiter.ReadAll(&bytes), od_platform::ReadStatus::kOk);
+  ASSERT_EQ(waiter.ReadAll(&bytes), ReadStatus::kOk);
   EXPECT_EQ(bytes, "saved by another node");
 }
 

@@ -22,6 +22,8 @@ namespace {
 using od_platform::LockedFile;
 using od_platform::LockMode;
 using od_platform::OpenStatus;
+using od_platform::ReadStatus;
+using od_platform::WriteOutcome;
 using test_support::ScratchDir;
 
 // Version v of the file: an 8-digit header, then a body whose length and
@@ -53,7 +55,8 @@ long VersionOf(const std::string& bytes) {
       ::_exit(2);
     }
     std::string err;
-    if (f.ReplaceContents(Contents(v), &err) != od_platform::WriteOutcome::kRenamed) ::_exit(3);
+    if (f.ReplaceContents(Contents(v), &err) != WriteOutcome::kRenamed)
+      ::_exit(3);
   }
 }
 
@@ -90,7 +93,9 @@ TEST(SharedFileRaceTest, SaveKilledAtRandomMomentsLeavesAWholeFile) {
   LockedFile f;
   ASSERT_EQ(LockedFile::Open(path, LockMode::kExclusive, &f), OpenStatus::kOk);
   std::string err;
-  ASSERT_EQ(f.ReplaceContents(Contents(version + 1), &err), od_platform::WriteOutcome::kRenamed) << err;
+  ASSERT_EQ(f.ReplaceContents(Contents(version + 1), &err),
+            WriteOutcome::kRenamed)
+      << err;
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
     names.push_back(entry.path().filename().string());
@@ -169,7 +174,7 @@ TEST(SharedFileRaceTest, ReaderHoldsTheFileTheNameNamesWhileSavesReplaceIt) {
     // comparison itself is kept free of it only to keep the reads simple.
     ::sigprocmask(SIG_BLOCK, &alarm_only, &old_mask);
     std::string held;
-    const bool read_ok = f.ReadAll(&held) == od_platform::ReadStatus::kOk;
+    const bool read_ok = f.ReadAll(&held) == ReadStatus::kOk;
     const std::string named = dir.Read("profile.lst");
     ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     ASSERT_TRUE(read_ok);

@@ -2,10 +2,9 @@
 // may rewrite the drop file but not make a new file beside it. The time
 // left and a lock-out (security 0) still reach the BBS, in the same file,
 // with its owner and mode.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -43,7 +42,8 @@ TEST(WriteBackRefusingDirTest, LockOutAndTimeLeftAreWrittenInPlace) {
          EXPECT_EQ(lines.Line(15), "0");   // security: locked out
          EXPECT_EQ(lines.Line(19), "12");  // minutes left
          // Shorter than before: nothing of the old text is left at the end.
-         EXPECT_EQ(lines.count(), DropLines(Fixture("door_gap_52.sys")).count());
+         EXPECT_EQ(lines.count(),
+                   DropLines(Fixture("door_gap_52.sys")).count());
        }},
       {"EXITINFO.BBS", "exitinfo_ra2.bbs",
        [](const std::string& after) {
