@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "od_platform.h"
@@ -25,13 +26,23 @@ OpenStatus OpenWithRetry(const std::string& name, LockMode mode,
   const std::int64_t start = clock.NowSeconds();
   const std::int64_t last = start + wait_seconds;
   int pause = kFirstPauseMillis;
+  // Nodes that began waiting together would otherwise retry in step and
+  // leave the file idle for a whole pause after each holder lets go: each
+  // pause is drawn from its upper half. Seeded only once a wait begins.
+  std::minstd_rand jitter;
+  bool seeded = false;
   for (;;) {
     const OpenStatus status = LockedFile::Open(name, mode, out);
     if (status != OpenStatus::kDenied && status != OpenStatus::kReplaced) {
       return status;
     }
     if (between) between();
-    clock.SleepMillis(pause);
+    if (!seeded) {
+      jitter.seed(std::random_device{}());
+      seeded = true;
+    }
+    clock.SleepMillis(std::uniform_int_distribution<int>(
+        std::max(1, pause / 2), pause)(jitter));
     pause = std::min(pause * 2, kLongestPauseMillis);
     if (clock.NowSeconds() > last) return OpenStatus::kDenied;
   }

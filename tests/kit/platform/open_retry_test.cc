@@ -73,11 +73,13 @@ TEST_F(OpenRetryTest, HeldFileGivesUpAtTheEndOfTheWholeSecondWindow) {
     EXPECT_EQ(between, clock.sleeps());
     EXPECT_EQ(clock.slept_millis(), elapsed);
     // The pause grows from 1 ms and never passes 50 ms: a file let go soon
-    // is taken soon, and a long wait costs about 20 tries a second.
+    // is taken soon, and a long wait costs 20 to 40 tries a second. Each
+    // pause lies in the upper half of its step, so waiters fall out of step.
     for (std::size_t k = 1; k < at.size(); ++k) {
+      const std::int64_t step = k > 6 ? 50 : std::int64_t{1} << (k - 1);
       const std::int64_t pause = at[k] - at[k - 1];
-      EXPECT_EQ(pause, k > 6 ? 50 : std::int64_t{1} << (k - 1))
-          << "before try " << k;
+      EXPECT_GE(pause, std::max<std::int64_t>(1, step / 2)) << "try " << k;
+      EXPECT_LE(pause, step) << "try " << k;
     }
   }
 }
@@ -188,9 +190,10 @@ TEST_F(OpenRetryTest, WaitsForAnotherProcessWithTheRealClock) {
   EXPECT_EQ(status, OpenStatus::kOk);
   EXPECT_GE(waited, kHoldMillis - 100);
   EXPECT_LT(waited, 3000);
-  // Paced by sleeps that grow to 50 ms (six short ones first), not a spin.
+  // Paced by sleeps that grow to 25-50 ms (six short ones first), not a
+  // spin.
   EXPECT_GE(between, 2);
-  EXPECT_LE(between, 6 + waited / 40 + 2);
+  EXPECT_LE(between, 6 + waited / 20 + 2);
 }
 
 }  // namespace
