@@ -48,7 +48,8 @@ void SaveCost(const std::string& path) {
       LockedFile f;
       std::string err;
       if (LockedFile::Open(path, LockMode::kExclusive, &f) != OpenStatus::kOk ||
-          !f.ReplaceContents(bytes, &err)) {
+          f.ReplaceContents(bytes, &err) !=
+              od_platform::WriteOutcome::kRenamed) {
         std::printf("save failed: %s\n", err.c_str());
         return;
       }
