@@ -146,9 +146,14 @@ TEST(ProfilesToolSlowTest, ChangesBesideSavingDoorsLoseNothing) {
 
   std::vector<std::string> expected;
   for (int n = 0; n < 8; ++n) {
-    const std::string round = dir.Read("done." + std::to_string(n));
-    expected.push_back(Describe(n < kDoors ? EditedBy(n, std::stoi(round.empty() ? "-1" : round))
-                                           : NumberedProfile(n)));
+    if (n >= kDoors) {
+      expected.push_back(Describe(NumberedProfile(n)));
+      continue;
+    }
+    const int round = std::stoi("0" + dir.Read("done." + std::to_string(n)));
+    // The doors kept saving all through the sysop's changes.
+    EXPECT_GT(round, 20) << "node " << n;
+    expected.push_back(Describe(EditedBy(n, round)));
   }
   prf renamed = NumberedProfile(9);
   fixed_text::SetFull(std::span<char>(renamed.player_name), "Renamed 9");
