@@ -14,6 +14,7 @@
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "kit/session/session.h"
+#include "kit/session/setup_check.h"
 #include "od_kit.h"
 #include "od_platform.h"
 
@@ -151,6 +152,7 @@ void SecondPass() {
 void od_init() {
   kit::KitState& st = kit::ODState();
   if (st.started) return;
+  if (st.startup.check_setup) kit::ODRunSetupCheck();
   if (!st.first_pass_done) {
     kit::FirstPass();
     if (od_control.od_config_file != nullptr && !st.in_config_reader) {

@@ -14,6 +14,7 @@ enum class Opt {
   kConfig, kLocal, kBaud, kPort, kNode, kHelp, kPersonality, kMaxTime,
   kAddress, kIrq, kNoFossil, kNoFifo, kDropFile, kUserName, kTimeLeft,
   kSecurity, kLocation, kGraphics, kBbsName, kHandle, kSilent, kStdio,
+  kCheck,
 };
 
 struct OptionWord {
@@ -21,7 +22,7 @@ struct OptionWord {
   Opt opt;
 };
 
-constexpr std::array<OptionWord, 38> kOptions = {{
+constexpr std::array<OptionWord, 39> kOptions = {{
     {"C", Opt::kConfig},         {"CONFIG", Opt::kConfig},
     {"CONFIGFILE", Opt::kConfig}, {"CFGFILE", Opt::kConfig},
     {"CFG", Opt::kConfig},       {"L", Opt::kLocal},
@@ -41,6 +42,8 @@ constexpr std::array<OptionWord, 38> kOptions = {{
     {"HANDLE", Opt::kHandle},    {"SILENT", Opt::kSilent},
     // Ours: the caller is on standard input/output.
     {"STDIO", Opt::kStdio},
+    // Ours: report what start-up would do, and start nothing.
+    {"CHECK", Opt::kCheck},
 }};
 
 // The option an argument names, if it is one ("-x" or "/x", any case).
@@ -128,6 +131,7 @@ void ApplyFlag(Opt opt, OdControl* od, StartupFacts* facts) {
     case Opt::kNoFifo: od->od_com_no_fifo = 1; break;
     case Opt::kSilent: od->od_silent_mode = 1; break;
     case Opt::kStdio: facts->use_stdio = true; break;
+    case Opt::kCheck: facts->check_setup = true; break;
     default: break;
   }
 }
