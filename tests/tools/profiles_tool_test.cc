@@ -254,4 +254,26 @@ TEST(ProfilesTool, CommandsOnAStore) {
       << missing.err;
 }
 
+TEST(ProfilesTool, HelpNamesEveryDocumentedCommand) {
+  // docs/man/zbx-profiles.commands feeds zbx-profiles(1) and the README.
+  const std::string docs = test_support::ReadBytes(
+      std::string(ZBX_SOURCE_DIR) + "/docs/man/zbx-profiles.commands");
+  ASSERT_FALSE(docs.empty());
+  const std::string& help = profiles_tool::ProfilesHelpText();
+  std::size_t start = 0;
+  int commands = 0;
+  while (start < docs.size()) {
+    std::size_t end = docs.find('\n', start);
+    if (end == std::string::npos) end = docs.size();
+    const std::string line = docs.substr(start, end - start);
+    start = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    const std::string usage = line.substr(0, line.find(" | "));
+    EXPECT_NE(help.find("  " + usage + " "), std::string::npos) << usage;
+    ++commands;
+  }
+  EXPECT_EQ(commands, 8);
+  EXPECT_EQ(Tool({"--help"}).out, help);
+}
+
 }  // namespace
