@@ -13,9 +13,9 @@
 
 #include "data/profile_io.h"
 #include "data/profile_merge.h"
-#include "data/profile_store.h"
+#include "data/open_exclusive.h"
 #include "fixed_text.h"
-#include "kit/output/attr_table.h"
+#include "kit/screen/attr_table.h"
 #include "kit/output/color_markup.h"
 #include "tools/profiles/field_codec.h"
 #include "tools/profiles/profile_formats.h"
