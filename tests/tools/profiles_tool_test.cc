@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/profile_io.h"
 #include "fixed_text.h"
 #include "tests/support/game_data.h"
 #include "tools/profiles/profile_formats.h"
@@ -252,6 +253,33 @@ TEST(ProfilesTool, CommandsOnAStore) {
                              "\"; name the door directory with -d DIR"),
             std::string::npos)
       << missing.err;
+}
+
+TEST(ProfilesTool, ADoorThatLoadedBeforeARemovalLosesNothingWhenItSaves) {
+  // The caller "Twin" has two profiles; the sysop removes the first while
+  // the caller's door, which loaded both, is in the editor with the first.
+  GameDir dir;
+  dir.Enter();
+  ASSERT_TRUE(dir.Write(kFile, ProfileBytes({MakeProfile("Twin", {"first"}),
+                                             MakeProfile("Twin", {"second"}),
+                                             MakeProfile("Cy", {"x"})})));
+  auto& clock = od_platform::SystemClock();
+  std::vector<prf> table;
+  std::string seen, err;
+  ASSERT_EQ(profile_io::Load(kFile, clock, &table, &seen),
+            profile_io::LoadStatus::kLoaded);
+  ASSERT_EQ(Tool({"remove", "Twin", "--index", "1"}).status, 0);
+  fixed_text::Assign(table[0].data[0].line, "first, edited");
+  int count = 3;
+  ASSERT_EQ(profile_io::Save(kFile, clock, &table, &count, &seen, &err),
+            profile_io::SaveStatus::kSaved);
+  std::vector<std::string> got;
+  for (const prf& r : ParseProfiles(dir.Read(kFile))) {
+    got.push_back(test_support::Describe(r));
+  }
+  // "second" is not overwritten; the edit comes back at the end.
+  EXPECT_EQ(got, (std::vector<std::string>{"Twin|second", "Cy|x",
+                                           "Twin|first, edited"}));
 }
 
 TEST(ProfilesTool, HelpNamesEveryDocumentedCommand) {
