@@ -213,7 +213,12 @@ TEST(ProfilesTool, CommandsOnAStore) {
   EXPECT_NE(plain.out.find("  1  `bright cyan`Pilot\n"), std::string::npos);
   EXPECT_EQ(plain.out.find("As callers see it"), std::string::npos);
   const ToolRun colour = Tool({"show", "Ana"}, /*color=*/true);
-  EXPECT_NE(colour.out.find("\x1b[1;36mPilot"), std::string::npos) << colour.out;
+  // On the first line's bar (bright white on cyan), the markup's bright
+  // cyan on black, then the bar again to its 48th column.
+  EXPECT_NE(colour.out.find("     \x1b[0;1;46m\x1b[36;40mPilot\x1b[37;46m" +
+                            std::string(43, ' ') + "\x1b[0m\n"),
+            std::string::npos)
+      << colour.out;
 
   struct Step {
     std::vector<std::string> args;

@@ -17,6 +17,7 @@
 #include "fixed_text.h"
 #include "kit/screen/attr_table.h"
 #include "kit/output/color_markup.h"
+#include "screens/profile_paint.h"
 #include "tools/profiles/field_codec.h"
 #include "tools/profiles/profile_formats.h"
 #include "tools/profiles/store_check.h"
@@ -138,8 +139,13 @@ int List(Context& c) {
   return kExitOk;
 }
 
-// A line as callers see it: markup turned into colour, on this terminal.
-std::string AsItLooks(std::string_view line) {
+std::uint8_t Attr(int foreground, int background) {
+  return static_cast<std::uint8_t>((background << 4) | foreground);
+}
+
+// A field as callers see it on the profile screen: its bar's colour, the
+// text's markup turned into colour, the rest of the bar behind it.
+std::string AsItLooks(std::string_view text, std::uint8_t bar, int width) {
   std::string out;
   int attr = -1;
   const auto set = [&](std::uint8_t to) {
@@ -154,13 +160,19 @@ std::string AsItLooks(std::string_view line) {
     }
     attr = to;
   };
-  set(0x07);
-  for (const kit::MarkupPiece& piece : kit::ParseColorMarkup(line)) {
+  set(bar);
+  int shown = 0;
+  for (const kit::MarkupPiece& piece : kit::ParseColorMarkup(text)) {
     if (piece.is_color) {
       set(piece.attr);
     } else {
       out += Printable(piece.text);
+      shown += static_cast<int>(piece.text.size());
     }
+  }
+  if (shown < width) {
+    set(bar);
+    out.append(static_cast<std::size_t>(width - shown), ' ');
   }
   out += "\x1b[0m";
   return out;
@@ -182,9 +194,20 @@ int Show(Context& c, const std::string& name) {
       c.out << number << Printable(LineOf(records[i], k)) << "\n";
     }
     if (c.color) {
-      c.out << "As callers see it:\n";
+      c.out << "As callers see it:\n     "
+            << AsItLooks(NameOf(records[i]),
+                         Attr(screens::kNameBarColors[0],
+                              screens::kNameBarColors[1]),
+                         screens::kNameBarWidth)
+            << "\n";
       for (int k = 0; k < profile_record::kShownLines; ++k) {
-        c.out << "     " << AsItLooks(LineOf(records[i], k)) << "\n";
+        const int row = screens::kFirstLineRow + k;
+        c.out << "     "
+              << AsItLooks(LineOf(records[i], k),
+                           Attr(screens::kLineBarForeground,
+                                screens::LineBarBackground(row)),
+                           screens::kLineBarWidth)
+              << "\n";
       }
     }
   }
