@@ -1,6 +1,7 @@
 #include "kit/session/setup_check.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 #include "fixed_text.h"
+#include "kit/console/terminal_caps.h"
 #include "kit/session/kit_state.h"
 #include "od_kit.h"
 #include "od_platform.h"
@@ -185,6 +187,20 @@ bool HasTerminal() {
   return true;
 }
 
+// Why the door's terminal would not do as the console: its type or size.
+std::string TerminalProblem() {
+  std::string problem = TerminalTypeProblem(std::getenv("TERM"));
+  if (!problem.empty()) return problem;
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return {};
+  winsize size {};
+  if (::ioctl(tty, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    problem = TerminalSizeProblem(size.ws_col, size.ws_row);
+  }
+  ::close(tty);
+  return problem;
+}
+
 void ReportFiles(const std::string& dir, const OdDoorFile* files, Report* r) {
   if (files == nullptr) return;
   std::string found, missing;
@@ -343,20 +359,25 @@ SetupCheckResult CheckSetup() {
   bool local = false;
   const bool channel_ok = caller_ok && ReportChannel(od, facts, drop, &r, &local);
   if (caller_ok && channel_ok) {
-    const bool tty = HasTerminal();
+    const bool tty = HasTerminal() && !(od.od_silent_mode && !local);
+    const std::string unfit = tty ? TerminalProblem() : std::string();
     if (local) {
       r.Line(std::string("Console: the terminal the door runs in") +
-             (tty ? "" : " -- there is none here"));
+             (!tty ? " -- there is none here" : unfit.empty() ? "" : " -- " + unfit));
       if (!tty) {
         r.Problem("a local call needs a terminal to run in; start the door "
                   "from one");
+      } else if (!unfit.empty()) {
+        r.Problem("the terminal cannot be the console: " + unfit);
       }
     } else if (od.od_silent_mode) {
       r.Line("Console: none (-SILENT)");
     } else {
-      r.Line(tty ? "Console: the terminal the door was started in (80x25 "
-                   "or larger, with sysop keys)"
-                 : "Console: none (no terminal of its own)");
+      r.Line(!tty ? "Console: none (no terminal of its own)"
+             : unfit.empty()
+                 ? "Console: the terminal the door was started in, with the "
+                   "sysop keys"
+                 : "Console: none, the door goes on without one: " + unfit);
     }
   }
 
