@@ -159,6 +159,33 @@ TEST(KitEndToEnd, StdioDoorTalksOnStandardInputAndOutput) {
   EXPECT_TRUE(door.WaitExit(5000).Exited(0));
 }
 
+// sshd's ForceCommand, stood in for by a pty: the door's stdin and stdout
+// are its controlling terminal, which is the caller's and no console. The
+// caller gets the door's screen and nothing of the sysop's: no alternate
+// screen, no mirror, no status line.
+TEST(KitEndToEnd, StdioDoorOnItsControllingTerminalOpensNoConsole) {
+  DoorProcess door;
+  WriteGame(door);
+  DoorOptions options;
+  options.link = CallerLink::kConsole;
+  options.args = {"-STDIO", "-B", "38400", "-P", "1", "-USERNAME", "Bob",
+                  "Caller"};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.Send("x"));
+  ASSERT_TRUE(door.ReadUntil("Zembrayl", 5000));
+  ASSERT_TRUE(door.Send("x"));
+  ASSERT_TRUE(door.ReadUntil("Default Dude", 5000));
+  door.ReadFor(300);
+  const std::string& got = door.output();
+  EXPECT_EQ(got.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
+  EXPECT_EQ(got.find("Time left:"), std::string::npos) << "status line";
+  // The door's bytes are CP437: what the console would draw is UTF-8.
+  EXPECT_EQ(got.find("\xe2\x96"), std::string::npos) << "UTF-8 mirror";
+  EXPECT_EQ(zbx_test::TextAt(door.caller_screen(), 0, 26, 12), "Default Dude");
+  ASSERT_TRUE(door.Send("q"));
+  EXPECT_TRUE(door.WaitExit(5000).Exited(0));
+}
+
 // Descriptor 0 is a handle like any other.
 TEST(KitEndToEnd, HandleZeroIsTheCallersChannel) {
   DoorProcess door;
@@ -196,6 +223,44 @@ TEST(KitEndToEnd, StartupErrorsSayWhatIsWrong) {
         << door.StdoutLog();
     EXPECT_NE(door.StdoutLog().find(c.message), std::string::npos)
         << door.StdoutLog();
+  }
+}
+
+// Where a start-up failure reaches the caller (inetd's socket on stdin,
+// stdout and stderr; a stdio door's stdout) its lines end in CR LF.
+TEST(KitEndToEnd, StartupFailuresOnTheCallersChannelEndInCrLf) {
+  const struct {
+    const char* name;
+    CallerLink link;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"inetd, serial port", CallerLink::kSocket,
+       {"-B", "2400", "-P", "98", "-USERNAME", "Bob"},
+       "/dev/ttyS98: No such file or directory\r\n"},
+      {"inetd, configuration file", CallerLink::kSocket,
+       {"-C", "missing.cfg", "-HANDLE", "0"},
+       "Unable to access configuration file.\r\nUse the -HELP"},
+      {"stdio, configuration file", CallerLink::kStdio,
+       {"-STDIO", "-C", "missing.cfg"},
+       "Unable to access configuration file.\r\nUse the -HELP"},
+  };
+  for (const auto& c : cases) {
+    DoorProcess door;
+    DoorOptions options;
+    options.link = c.link;
+    options.pass_handle = false;
+    options.socket_on_stdio = true;
+    options.args = c.args;
+    ASSERT_TRUE(door.Start(options)) << door.error();
+    const zbx_test::ExitResult result = door.WaitExit(5000);
+    EXPECT_TRUE(result.Exited(0)) << c.name << ": " << zbx_test::Describe(result);
+    const std::string& got = door.output();
+    EXPECT_NE(got.find(c.message), std::string::npos) << c.name << ": " << got;
+    for (std::size_t lf = got.find('\n'); lf != std::string::npos;
+         lf = got.find('\n', lf + 1)) {
+      EXPECT_TRUE(lf > 0 && got[lf - 1] == '\r') << c.name << ": " << got;
+    }
   }
 }
 
