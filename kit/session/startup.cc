@@ -144,6 +144,7 @@ void SecondPass() {
   LocalNamePrompt();
   ODStartLimits();
   ODStartLog();
+  ODSetUpCallerCharset();
   od_kernel();
 }
 

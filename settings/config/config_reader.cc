@@ -96,6 +96,9 @@ void Reader::HandlePiece(std::string_view piece) {
 
   if (const std::optional<ConfigKey> key = MatchKeyword(keyword)) {
     Apply(*key, value);
+  } else if (keyword == kCharacterSetKeyword) {
+    CallerCharset charset;
+    if (ParseCallerCharset(value, &charset)) held_.charset = charset;
   }
   if (control_.od_config_function != nullptr) {
     // The hook takes writable strings; give it copies it may change.
