@@ -353,7 +353,12 @@ TEST(EndingsE2eTest, ShellOnAStdioDoorRunsOnTheConsole) {
   EXPECT_TRUE(door.ConsoleShows("SHELL-SAYS-HI", 3000));
   ASSERT_TRUE(door.Send("from-the-caller\n"));
   ASSERT_TRUE(door.SendConsole("from-the-sysop\r"));
-  EXPECT_TRUE(door.ConsoleShows("GOT:from-the-sysop", 3000));
+  // The shell ends right after this line and the door redraws at once, so
+  // look for it in what the console received, not on the final screen.
+  EXPECT_TRUE(door.WaitFor([&] {
+    return door.console_output().find("GOT:from-the-sysop") !=
+           std::string::npos;
+  }));
   EXPECT_EQ(door.output().find("SHELL-SAYS-HI"), std::string::npos);
   ASSERT_TRUE(door.ReadUntil("to continue.", 5000));  // the screen is back
   ASSERT_TRUE(door.Send("\r"));
