@@ -136,20 +136,20 @@ ProbeReply FindProbeReply(std::string_view input, std::string* rest) {
     // ESC [ row ; column R
     std::size_t j = i + 2;
     int fields[2] = {0, 0};
+    bool digits[2] = {false, false};
     int field = 0;
-    bool digits = false;
     for (; j < input.size(); ++j) {
       const char c = input[j];
       if (c >= '0' && c <= '9') {
         if (fields[field] < 10000) fields[field] = fields[field] * 10 + (c - '0');
-        digits = true;
+        digits[field] = true;
       } else if (c == ';' && field == 0) {
         field = 1;
       } else {
         break;
       }
     }
-    if (j < input.size() && input[j] == 'R' && field == 1 && digits) {
+    if (j < input.size() && input[j] == 'R' && digits[0] && digits[1]) {
       rest->append(input.substr(0, i));
       rest->append(input.substr(j + 1));
       return fields[1] == 2 ? ProbeReply::kUtf8 : ProbeReply::kCp437;

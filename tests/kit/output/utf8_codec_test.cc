@@ -111,6 +111,7 @@ TEST(CharsetProbeTest, ReplyIsFoundAmongTypedKeys) {
       {"\x1b[C\x1b[24;2R", ProbeReply::kUtf8, "\x1b[C"},  // an arrow first
       {"\x1b[5;2", ProbeReply::kNone, "\x1b[5;2"},        // not all there
       {"\x1b[2R", ProbeReply::kNone, "\x1b[2R"},          // no column
+      {"\x1b[;2R", ProbeReply::kNone, "\x1b[;2R"},        // no row
       {"x", ProbeReply::kNone, "x"},
   };
   for (const auto& c : cases) {
