@@ -1,6 +1,5 @@
 #include "kit/output/utf8_codec.h"
 
-#include "fixed_text.h"
 #include "kit/screen/cp437.h"
 
 namespace kit {
@@ -35,20 +34,6 @@ void AppendGlyph(std::uint8_t b, std::string* out) {
 }
 
 }  // namespace
-
-bool ParseCallerCharset(std::string_view value, CallerCharset* charset) {
-  const std::string upper = fixed_text::AsciiUpper(value);
-  if (upper == "CP437") {
-    *charset = CallerCharset::kCp437;
-  } else if (upper == "UTF-8" || upper == "UTF8") {
-    *charset = CallerCharset::kUtf8;
-  } else if (upper == "AUTO") {
-    *charset = CallerCharset::kAuto;
-  } else {
-    return false;
-  }
-  return true;
-}
 
 void Utf8Output::Convert(std::string_view cp437, std::string* out) {
   for (const char ch : cp437) {

@@ -14,15 +14,6 @@
 
 namespace kit {
 
-// CharacterSet in door.cfg, -UTF8 on the command line. kAuto asks the
-// caller's terminal once at start (CharsetProbeBytes).
-enum class CallerCharset { kCp437, kUtf8, kAuto };
-
-// "CP437", "UTF-8" (or "UTF8") and "AUTO", in any case; anything else is
-// not a character set.
-[[nodiscard]] bool ParseCallerCharset(std::string_view value,
-                                      CallerCharset* charset);
-
 // CP437 bytes in the caller's terminal language -> UTF-8. Bytes 0x80-0xFF
 // become their Unicode glyphs; control codes and escape sequences (all
 // below 0x80) pass untouched, except that an ANSI caller's form feed

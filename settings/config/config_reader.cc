@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "fixed_text.h"
+#include "settings/config/caller_charset.h"
 #include "settings/config/config_keywords.h"
 #include "settings/config/custom_dropfile.h"
 #include "settings/config/value_forms.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/output/utf8_codec.h"
+#include "settings/config/caller_charset.h"
 
 namespace kit {
 
