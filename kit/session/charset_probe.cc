@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
@@ -13,6 +14,8 @@ namespace {
 
 // A terminal on the other side of the world answers well within this.
 constexpr std::int64_t kProbeWaitMs = 500;
+// One that answers later still does so within this.
+constexpr std::int64_t kLateReplyMs = 5000;
 constexpr std::int64_t kWriteWaitMs = 2000;
 
 // Writes bytes that are not for the screen model (the probe), straight to
@@ -49,10 +52,27 @@ ProbeReply Probe(std::string* typed) {
     reply = FindProbeReply(got, typed);
   }
   WriteDirect(CharsetProbeCleanup());
+  if (reply == ProbeReply::kNone) {
+    s.late_probe_reply_until_ms = ODNowMs() + kLateReplyMs;
+  }
   return reply;
 }
 
 }  // namespace
+
+void ODDropLateProbeReply(std::string* bytes) {
+  Session& s = ODSession();
+  if (s.late_probe_reply_until_ms == 0 || bytes->empty()) return;
+  if (ODNowMs() >= s.late_probe_reply_until_ms) {
+    s.late_probe_reply_until_ms = 0;
+    return;
+  }
+  std::string rest;
+  if (FindProbeReply(*bytes, &rest) != ProbeReply::kNone) {
+    s.late_probe_reply_until_ms = 0;
+    *bytes = std::move(rest);
+  }
+}
 
 void ODSetUpCallerCharset() {
   Session& s = ODSession();

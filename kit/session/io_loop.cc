@@ -132,6 +132,7 @@ void ODPollCallerInput() {
   if (!s.transport) return;
   std::string bytes;
   const IoStatus status = s.transport->Read(&bytes);
+  ODDropLateProbeReply(&bytes);
   ODQueueCallerBytes(bytes);
   if (status == IoStatus::kCarrierLost) ODCarrierLost();
 }

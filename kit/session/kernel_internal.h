@@ -2,6 +2,7 @@
 #ifndef ZBX_KIT_SESSION_KERNEL_INTERNAL_H_
 #define ZBX_KIT_SESSION_KERNEL_INTERNAL_H_
 
+#include <string>
 #include <string_view>
 
 #include "kit/console/console.h"
@@ -17,6 +18,8 @@ void ODQueueCallerBytes(std::string_view bytes);
 // The caller's character set from -UTF8 or CharacterSet (probing the
 // caller's terminal once for AUTO). Start-up, with the channel open.
 void ODSetUpCallerCharset();
+// Takes a late answer to the probe out of `bytes` (see Session).
+void ODDropLateProbeReply(std::string* bytes);
 // Reads console keys; sysop keys act at once, others join the queue.
 void ODPollConsole();
 // Carrier, time left, inactivity, status line. With !allow_output nothing

@@ -30,6 +30,9 @@ struct Session {
   // into UTF-8 for the channel, and typed UTF-8 back into CP437.
   std::optional<Utf8Output> utf8_out;
   std::optional<Utf8Input> utf8_in;
+  // After an unanswered character-set probe, a cursor report that comes
+  // late is no key; until then it is taken out of the input.
+  std::int64_t late_probe_reply_until_ms = 0;
   std::size_t local_backlog = 0;  // bytes drawn for a local caller, unpaced
   std::deque<QueuedKey> keys;   // raw characters, oldest first
   bool caller_is_local = false;  // local mode, or a local call from the BBS

@@ -198,6 +198,24 @@ TEST(KitEndToEnd, AutoCharacterSetAsksTheCallersTerminal) {
   }
 }
 
+// A terminal that answers after the wait is taken as CP437, and its late
+// answer is no key: the splash goes on until a real one.
+TEST(KitEndToEnd, LateProbeAnswerIsNoKey) {
+  DoorProcess door;
+  WriteGame(door);
+  ASSERT_TRUE(door.WriteFile("door.cfg", "CharacterSet AUTO\r\n"));
+  ASSERT_TRUE(door.Start(RemoteWithConsole())) << door.error();
+  ASSERT_TRUE(door.ReadUntil("\x1b[6n", 5000));
+  ASSERT_TRUE(door.ReadUntil("\r  \r", 3000));  // the wait is over
+  ASSERT_TRUE(door.Send("\x1b[1;2R"));
+  door.ReadFor(600);
+  EXPECT_EQ(door.output().find("press any key to enter"), std::string::npos);
+  EXPECT_NE(door.output().find('\f'), std::string::npos);  // CP437
+  ASSERT_TRUE(door.Send("x"));
+  EXPECT_TRUE(door.ReadUntil("press any key to enter", 5000));
+  door.Send("xq");
+}
+
 // A caller whose terminal speaks AVATAR (DOOR32.SYS emulation 2) gets
 // AVATAR codes, and they build the same profile screen.
 TEST(KitEndToEnd, AvatarCallerGetsAvatarCodes) {
