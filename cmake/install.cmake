@@ -20,7 +20,8 @@ add_custom_command(
   COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${ZBX_CHANGELOG}
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
 add_custom_target(changelog ALL DEPENDS ${ZBX_CHANGELOG})
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/bbs-recipes.md
+              ${CMAKE_SOURCE_DIR}/packaging/copyright
               ${ZBX_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -358,6 +358,16 @@ SetupCheckResult CheckSetup() {
 
   bool local = false;
   const bool channel_ok = caller_ok && ReportChannel(od, facts, drop, &r, &local);
+  if (caller_ok && channel_ok && !local) {
+    const CallerCharset charset =
+        facts.utf8 ? CallerCharset::kUtf8
+                   : held.charset.value_or(CallerCharset::kCp437);
+    r.Line(std::string("Caller's character set: ") +
+           (charset == CallerCharset::kUtf8   ? "UTF-8"
+            : charset == CallerCharset::kAuto ? "asked of the caller's terminal"
+                                              : "CP437") +
+           (facts.utf8 ? " (-UTF8)" : held.charset ? " (CharacterSet)" : ""));
+  }
   if (caller_ok && channel_ok) {
     const bool tty = HasTerminal() && !(od.od_silent_mode && !local);
     const std::string unfit = tty ? TerminalProblem() : std::string();

@@ -24,6 +24,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 expected_files="usr/bin/zbx
 usr/bin/zbx-profiles
 usr/share/doc/zbx/README.md
+usr/share/doc/zbx/bbs-recipes.md
 usr/share/doc/zbx/changelog.gz
 usr/share/doc/zbx/copyright
 usr/share/man/man1/zbx-profiles.1.gz
@@ -45,6 +46,8 @@ touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # The root has no libc to satisfy the dependencies; the files are the point.
 $sudo_cmd dpkg --root="$root" --force-depends --force-script-chrootless \
   -i "$deb" >/dev/null 2>&1
+export LC_ALL=C
+expected_files=$(echo "$expected_files" | sort)
 got=$(cd "$root" && find usr -type f | sort)
 [ "$got" = "$expected_files" ] || fail "files in the clean root differ:
 $(diff <(echo "$expected_files") <(echo "$got"))"
