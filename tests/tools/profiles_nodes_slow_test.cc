@@ -77,12 +77,16 @@ bool Stopped(int stop_fd) {
   _exit(0);
 }
 
-// Runs the installed-layout tool on the current directory; its output goes
-// to tool.log. Returns the exit status.
-int Tool(const std::vector<std::string>& args) {
+// Runs the tool binary on the current directory, with `input` on its
+// standard input; its output goes to tool.log. Returns the exit status.
+int Tool(const std::vector<std::string>& args, const std::string& input = "") {
+  int in[2];
+  if (::pipe(in) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int log = ::open("tool.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ::dup2(in[0], 0);
+    ::close(in[1]);
     ::dup2(log, 1);
     ::dup2(log, 2);
     std::vector<char*> argv{const_cast<char*>(ZBX_PROFILES_BINARY)};
@@ -91,9 +95,13 @@ int Tool(const std::vector<std::string>& args) {
     ::execv(ZBX_PROFILES_BINARY, argv.data());
     _exit(127);
   }
+  ::close(in[0]);
+  const bool fed = ::write(in[1], input.data(), input.size()) ==
+                   static_cast<ssize_t>(input.size());
+  ::close(in[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return fed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(ProfilesToolSlowTest, ChangesBesideSavingDoorsLoseNothing) {
@@ -166,6 +174,20 @@ TEST(ProfilesToolSlowTest, ChangesBesideSavingDoorsLoseNothing) {
   std::vector<std::string> got;
   for (const prf& r : ParseProfiles(file)) got.push_back(Describe(r));
   EXPECT_EQ(got, expected);
+}
+
+TEST(ProfilesToolSlowTest, ImportReadsJsonFromStandardInput) {
+  GameDir dir;
+  dir.Enter();
+  const std::vector<prf> store = {
+      MakeProfile(std::string(30, 'N'), {std::string(48, 'x'), "caf\x82 \xb0"}),
+      MakeProfile("Ana", {"`bright red`hi"})};
+  const std::string json =
+      "[{\"name\": \"" + std::string(30, 'N') + "\", \"lines\": [\"" +
+      std::string(48, 'x') + "\", \"caf\u00e9 \u2591\"]},\n"
+      " {\"name\": \"Ana\", \"lines\": [\"`bright red`hi\"]}]\n";
+  ASSERT_EQ(Tool({"import", "-"}, json), 0) << dir.Read("tool.log");
+  EXPECT_EQ(dir.Read(kFile), ProfileBytes(store));
 }
 
 }  // namespace
