@@ -179,7 +179,7 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
                opened.error);
     return SaveStatus::kFailed;
   }
-  profile_merge::ApplyEdits(in_use, edits, &now);
+  profile_merge::ApplyEdits(in_use, edits, *seen, &now);
   const od_platform::WriteOutcome written =
       opened.file.file.ReplaceContents(now, err);
   if (written == od_platform::WriteOutcome::kFailed) return SaveStatus::kFailed;
@@ -193,6 +193,32 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
   return written == od_platform::WriteOutcome::kInPlace
              ? SaveStatus::kSavedInPlace
              : SaveStatus::kSaved;
+}
+
+SaveStatus Change(const char* file_name, od_platform::Clock& clock,
+                  const FileChange& change, std::string* err) {
+  std::string now;
+  OpenedFile opened = OpenAndRead(file_name, "wb", clock, 0, &now);
+  if (opened.unreadable) {
+    *err = Why(std::string("cannot read ") + file_name, opened.error);
+    return SaveStatus::kFailed;
+  }
+  if (!opened.file) {
+    if (opened.file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
+    *err = Why(std::string("cannot open ") + file_name + " for writing",
+               opened.error);
+    return SaveStatus::kFailed;
+  }
+  if (!change(&now, err)) return SaveStatus::kFailed;
+  switch (opened.file.file.ReplaceContents(now, err)) {
+    case od_platform::WriteOutcome::kRenamed:
+      return SaveStatus::kSaved;
+    case od_platform::WriteOutcome::kInPlace:
+      return SaveStatus::kSavedInPlace;
+    case od_platform::WriteOutcome::kFailed:
+      break;
+  }
+  return SaveStatus::kFailed;
 }
 
 }  // namespace profile_io

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "settings/config/caller_charset.h"
+
 namespace kit {
 
 struct HeldSettings {
@@ -24,6 +26,7 @@ struct HeldSettings {
   std::string info_path;
   bool custom_file_read = false;  // the custom drop file is the caller's
   std::string personality = "STANDARD";
+  std::optional<CallerCharset> charset;  // CharacterSet
 };
 
 }  // namespace kit

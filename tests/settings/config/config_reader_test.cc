@@ -75,6 +75,11 @@ TEST(ConfigReaderTest, NumberAndFlagKeywords) {
       {"InactivityTimeout 0", [](auto& r) { return Held(r.held.inactivity); }, 0},
       {"InactivityTimeout -5", [](auto& r) { return Held(r.held.inactivity); },
        5},  // no minus sign is read, as the sample door.cfg says
+      {"CharacterSet utf-8", [](auto& r) { return Held(r.held.charset); },
+       static_cast<long>(CallerCharset::kUtf8)},
+      {"characterset Auto", [](auto& r) { return Held(r.held.charset); },
+       static_cast<long>(CallerCharset::kAuto)},
+      {"CharacterSet Latin1", [](auto& r) { return Held(r.held.charset); }, -1},
       {"PageDuration 300", [](auto& r) { return Held(r.held.page_duration); }, 300 & 0xFF},
       {"ChatSysopColour bright white on blue",
        [](auto& r) { return long{r.control.od_chat_color1}; }, 0x1F},
