@@ -7,6 +7,9 @@
 namespace kit {
 
 [[noreturn]] void ODCarrierLost();
+// What od_kernel() does when its turn is due: the encoder's held-back bytes,
+// the caller's and the console's keys, the timed checks, the console.
+void ODKernelTurn();
 // Reads whatever the caller sent into the key queue; never waits.
 void ODPollCallerInput();
 // Reads console keys; sysop keys act at once, others join the queue.

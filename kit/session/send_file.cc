@@ -22,7 +22,7 @@ enum class FlowKey { kNone, kStop, kPause };
 // type-ahead for the screen that follows stays queued.
 FlowKey TakeFlowKey() {
   Session& s = ODSession();
-  od_kernel();
+  ODKernelTurn();  // a key typed just now must stop the very next chunk
   if (s.keys.empty()) return FlowKey::kNone;
   switch (s.keys.front().value) {
     case 's': case 'S': case 0x03: case 0x0B: case 0x18:

@@ -14,6 +14,7 @@
 #include "kit/input/key_decoder.h"
 #include "kit/output/encoder.h"
 #include "kit/screen/screen_model.h"
+#include "kit/transport/link_pacer.h"
 #include "kit/transport/transport.h"
 
 namespace kit {
@@ -24,6 +25,7 @@ struct Session {
   ScreenModel model;
   Encoder encoder{TermKind::kAnsi};
   std::string out;              // encoded bytes not yet written to the caller
+  LinkPacer pacer;              // how much of `out` the link may take now
   std::size_t local_backlog = 0;  // bytes drawn for a local caller, unpaced
   std::deque<QueuedKey> keys;   // raw characters, oldest first
   bool caller_is_local = false;  // local mode, or a local call from the BBS
@@ -32,6 +34,7 @@ struct Session {
   std::int64_t deadline_s = 0;       // the caller's time runs out
   std::int64_t last_key_ms = 0;      // for the inactivity limit
   std::int64_t next_check_ms = 0;    // next timed check
+  std::int64_t next_turn_ms = 0;     // od_kernel() does more than look
   std::int64_t next_render_ms = 0;   // next local redraw
   int last_time_warning = 0;         // minutes left when last warned
   bool inactivity_warned = false;

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,8 @@ IoStatus StatusFromErrno(int err) {
 }
 
 FdChannel::FdChannel(int fd, bool is_socket) : fd_(fd), is_socket_(is_socket) {
+  struct stat st;
+  is_pipe_ = ::fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode);
   saved_flags_ = ::fcntl(fd_, F_GETFL);
   if (saved_flags_ >= 0 && !(saved_flags_ & O_NONBLOCK)) {
     ::fcntl(fd_, F_SETFL, saved_flags_ | O_NONBLOCK);
@@ -68,6 +72,15 @@ IoStatus FdChannel::WriteSome(std::string_view bytes, std::size_t* written) {
     return IoStatus::kCarrierLost;
   }
   return IoStatus::kOk;
+}
+
+std::size_t FdChannel::Unsent() const {
+  int unsent = 0;
+  // SIOCOUTQ is TIOCOUTQ's request number; a pipe counts what it holds
+  // from either end.
+  const unsigned long request = is_pipe_ ? FIONREAD : TIOCOUTQ;
+  if (lost_ || ::ioctl(fd_, request, &unsent) != 0 || unsent < 0) return 0;
+  return static_cast<std::size_t>(unsent);
 }
 
 bool FdChannel::HungUp() {
