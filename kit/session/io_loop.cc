@@ -75,6 +75,7 @@ static void WaitForRoom(bool blocked) {
     ODPollCallerInput();
   }
   ODTimedChecks(/*allow_output=*/false);
+  ODRenderConsole(/*force=*/false);  // a long screen at 2400 bps: keep up
 }
 
 // Writes what is queued, never more at a time than the link can carry in

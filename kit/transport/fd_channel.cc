@@ -1,6 +1,7 @@
 #include "kit/transport/fd_channel.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -75,12 +76,16 @@ IoStatus FdChannel::WriteSome(std::string_view bytes, std::size_t* written) {
 }
 
 std::size_t FdChannel::Unsent() const {
+  if (lost_) return 0;
   int unsent = 0;
-  // SIOCOUTQ is TIOCOUTQ's request number; a pipe counts what it holds
-  // from either end.
-  const unsigned long request = is_pipe_ ? FIONREAD : TIOCOUTQ;
-  if (lost_ || ::ioctl(fd_, request, &unsent) != 0 || unsent < 0) return 0;
-  return static_cast<std::size_t>(unsent);
+  // A TCP socket: what is not sent yet. Bytes sent and not yet acknowledged
+  // are on their way already; counting them would throttle a long path to
+  // a window per round trip. Other sockets only have SIOCOUTQ (TIOCOUTQ's
+  // request number); a pipe counts what it holds from either end.
+  const bool counted =
+      (is_socket_ && ::ioctl(fd_, SIOCOUTQNSD, &unsent) == 0) ||
+      ::ioctl(fd_, is_pipe_ ? FIONREAD : TIOCOUTQ, &unsent) == 0;
+  return counted && unsent > 0 ? static_cast<std::size_t>(unsent) : 0;
 }
 
 bool FdChannel::HungUp() {

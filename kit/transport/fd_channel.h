@@ -39,9 +39,10 @@ class FdChannel final {
   // Writes until done or the descriptor is full; *written = bytes taken.
   // kOk: all of them; kWouldBlock: some left.
   IoStatus WriteSome(std::string_view bytes, std::size_t* written);
-  // What the descriptor still holds of what was written: TIOCOUTQ for a
-  // terminal, SIOCOUTQ for a socket (buffer memory for a local one, so at
-  // least the bytes), FIONREAD for a pipe; 0 for anything else.
+  // What the descriptor still holds unsent of what was written: TIOCOUTQ
+  // for a terminal, SIOCOUTQNSD for TCP, SIOCOUTQ for another socket
+  // (buffer memory for a local one, so at least the bytes), FIONREAD for a
+  // pipe; 0 for anything else.
   std::size_t Unsent() const;
   // True once the channel has failed, or poll() shows POLLHUP/POLLERR now.
   // Never waits and never reads.

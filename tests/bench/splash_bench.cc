@@ -3,7 +3,8 @@
 // receive buffer and takes bytes no faster than the stated speed (what a
 // telnet-to-modem bridge does). Measured:
 //   - lag: from the key to the screen clear that ends the splash, at 2400,
-//     9600, 38400 and 115200 bps (anchor: one byte's time on the line);
+//     9600, 38400 and 115200 bps (anchor: one byte's time on the line), and
+//     on a line slower than stated;
 //   - CPU: the door's share of a core while the splash runs on a fast link
 //     (the reader drains at once), with the bytes per second it sent.
 //
@@ -154,10 +155,10 @@ int Blocks(const std::string& bytes) {
 // Seconds from the key to the screen clear for the title; -1 when it did
 // not come within `limit_s`.
 double Lag(const std::string& binary, const std::string& dir,
-           std::uint32_t bps, double limit_s) {
+           std::uint32_t bps, std::uint32_t line_bps, double limit_s) {
   Door door = Start(binary, dir, bps);
   if (door.pid <= 0) return -1;
-  const std::int64_t rate = bps / 10;
+  const std::int64_t rate = line_bps / 10;
   std::string got;
   // Let the splash run a good while: 300 blocks.
   bool ok = Drain(door.caller, rate, 120, &got,
@@ -260,7 +261,7 @@ int main(int argc, char** argv) {
               "ratio");
   for (std::uint32_t bps : {2400u, 9600u, 38400u, 115200u}) {
     const double byte_ms = 10000.0 / bps;
-    const double lag = Lag(binary, dir.path(), bps, 120);
+    const double lag = Lag(binary, dir.path(), bps, bps, 120);
     if (lag < 0) {
       std::printf("%8u %14s %16.2f\n", bps, "> 120", byte_ms);
     } else {
@@ -268,6 +269,12 @@ int main(int argc, char** argv) {
                   lag * 1000 / byte_ms);
     }
   }
+  // A line slower than the door was told: only the socket's own queue
+  // shows it, not what waits in the caller's receive buffer.
+  std::printf("\nstated 38400 bps, the line takes 9600\n");
+  const double slow = Lag(binary, dir.path(), 38400, 9600, 120);
+  std::printf("%8s %14.3f %16.2f %8.0f\n", "9600", slow, 10000.0 / 9600,
+              slow * 1000 / (10000.0 / 9600));
   std::printf("\nsplash CPU on a fast link (reader drains at once), 3 s\n");
   std::printf("%10s %12s %14s\n", "-B", "core share", "bytes/s sent");
   for (std::uint32_t bps : {2400u, 38400u, 115200u, 0u}) {
