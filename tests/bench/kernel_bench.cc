@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "data/globals.h"
 #include "data/player_record.h"
 #include "data/roster.h"
-#include "door/globals.h"
 #include "fixed_text.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
