@@ -74,6 +74,9 @@ static void WaitForRoom(bool blocked) {
   if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     ODPollCallerInput();
   }
+  // Output gone (a stdio door's reader closed its end): poll would say so
+  // at once on every turn until the next carrier check.
+  if (n > 0 && (fds[1].revents & (POLLHUP | POLLERR))) ODCarrierLost();
   ODTimedChecks(/*allow_output=*/false);
   ODRenderConsole(/*force=*/false);  // a long screen at 2400 bps: keep up
 }

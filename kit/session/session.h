@@ -56,8 +56,9 @@ void ODSendText(std::string_view text);
 // Queues (and feeds to the screen model) what the encoder holds back, so
 // the model shows what the kit asked for. Never waits.
 void ODFlushEncoder();
-// Writes everything queued, the encoder's held-back bytes included. Waits
-// while the link is busy; carrier loss ends the door.
+// Writes everything queued, the encoder's held-back bytes included, at the
+// link's pace: waits while about 100 ms of the link's time is in flight,
+// reading keys meanwhile; carrier loss ends the door.
 void ODFlushOutput();
 // Sleeps in poll() until more than `baseline` keys are queued or `until_ms`
 // passes, keeping the kernel's checks running. Flushes first.
