@@ -103,8 +103,8 @@ static void WriteQueued() {
     bool blocked = false;
     if (room > 0 && room >= worth) {
       std::size_t written = 0;
-      const IoStatus status = s.transport->Write(
-          std::string_view(s.out).substr(0, room), &written);
+      const IoStatus status =
+          s.transport->Write(std::string_view(s.out).substr(0, room), &written);
       pacer.Wrote(now, written);
       s.out.erase(0, written);
       if (status == IoStatus::kCarrierLost) ODCarrierLost();

@@ -29,13 +29,14 @@ void LinkPacer::Drain(std::int64_t now_ms) {
   if (elapsed <= 0) return;
   drained_at_ms_ = now_ms;
   // Bytes per second times milliseconds: thousandths of a byte.
-  link_milli_bytes_ =
-      std::max<std::int64_t>(0, link_milli_bytes_ - elapsed * bytes_per_second_);
+  link_milli_bytes_ = std::max<std::int64_t>(
+      0, link_milli_bytes_ - elapsed * bytes_per_second_);
 }
 
 std::size_t LinkPacer::InFlight(std::int64_t now_ms) {
   Drain(now_ms);
-  const auto on_link = static_cast<std::size_t>((link_milli_bytes_ + 999) / 1000);
+  const auto on_link =
+      static_cast<std::size_t>((link_milli_bytes_ + 999) / 1000);
   return std::max(on_link, unsent_bound_);
 }
 
@@ -58,7 +59,8 @@ void LinkPacer::NoteUnsent(std::size_t unsent) {
 
 bool LinkPacer::HeldBackByUnsent(std::int64_t now_ms) {
   Drain(now_ms);
-  const auto on_link = static_cast<std::size_t>((link_milli_bytes_ + 999) / 1000);
+  const auto on_link =
+      static_cast<std::size_t>((link_milli_bytes_ + 999) / 1000);
   return unsent_bound_ > on_link;
 }
 

@@ -57,7 +57,7 @@ class LinkPacer final {
   std::int64_t link_milli_bytes_ = 0;
   std::int64_t drained_at_ms_ = 0;
   bool started_ = false;
-  std::size_t unsent_bound_ = 0;        // the operating system, at most
+  std::size_t unsent_bound_ = 0;         // the operating system, at most
   std::size_t written_since_empty_ = 0;  // since it was last seen empty
 };
 

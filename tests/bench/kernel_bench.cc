@@ -61,7 +61,7 @@ double ReadAndScan() {
   if (fd >= 0 && ::fstat(fd, &st) == 0) {
     bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
-    for (ssize_t n = 1; n > 0 && got < bytes.size(); got += n > 0 ? n : 0) {
+    for (ssize_t n = 1; n > 0 && got<bytes.size(); got += n> 0 ? n : 0) {
       n = ::read(fd, bytes.data() + got, bytes.size() - got);
     }
     bytes.resize(got);

@@ -123,7 +123,8 @@ bool Drain(int fd, std::int64_t bytes_per_second, double limit_s,
       const std::int64_t allowed =
           allowed_at_start +
           static_cast<std::int64_t>(SecondsSince(start) * bytes_per_second);
-      const std::int64_t room = allowed - static_cast<std::int64_t>(got->size());
+      const std::int64_t room =
+          allowed - static_cast<std::int64_t>(got->size());
       if (room <= 0) {
         ::usleep(2000);
         continue;
@@ -154,27 +155,25 @@ int Blocks(const std::string& bytes) {
 
 // Seconds from the key to the screen clear for the title; -1 when it did
 // not come within `limit_s`.
-double Lag(const std::string& binary, const std::string& dir,
-           std::uint32_t bps, std::uint32_t line_bps, double limit_s) {
+double Lag(const std::string& binary, const std::string& dir, std::uint32_t bps,
+           std::uint32_t line_bps, double limit_s) {
   Door door = Start(binary, dir, bps);
   if (door.pid <= 0) return -1;
   const std::int64_t rate = line_bps / 10;
   std::string got;
   // Let the splash run a good while: 300 blocks.
-  bool ok = Drain(door.caller, rate, 120, &got,
-                  [](const std::string& all, std::size_t) {
-                    return Blocks(all) >= 300;
-                  });
+  bool ok = Drain(
+      door.caller, rate, 120, &got,
+      [](const std::string& all, std::size_t) { return Blocks(all) >= 300; });
   double lag = -1;
   if (ok) {
     const std::size_t at_key = got.size();
     const Clock::time_point key = Clock::now();
     ok = ::write(door.caller, " ", 1) == 1;
-    if (ok &&
-        Drain(door.caller, rate, limit_s, &got,
-              [at_key](const std::string& all, std::size_t) {
-                return all.find('\f', at_key) != std::string::npos;
-              })) {
+    if (ok && Drain(door.caller, rate, limit_s, &got,
+                    [at_key](const std::string& all, std::size_t) {
+                      return all.find('\f', at_key) != std::string::npos;
+                    })) {
       lag = SecondsSince(key);
     }
   }
@@ -227,7 +226,8 @@ CpuFigures Cpu(const std::string& binary, const std::string& dir,
     const double cpu_after = CpuSeconds(door.pid);
     if (cpu_before >= 0 && cpu_after >= 0) {
       f.share = (cpu_after - cpu_before) / wall;
-      f.bytes_per_second = static_cast<double>(got.size() - bytes_before) / wall;
+      f.bytes_per_second =
+          static_cast<double>(got.size() - bytes_before) / wall;
     }
   }
   Stop(&door);
@@ -241,8 +241,8 @@ int main(int argc, char** argv) {
   test_support::GameDir dir;
   for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
                           "prline.ans", "prline2.ans"}) {
-    const std::string bytes = test_support::ReadBytes(
-        std::string(ZBX_SOURCE_DIR) + "/assets/" + art);
+    const std::string bytes =
+        test_support::ReadBytes(std::string(ZBX_SOURCE_DIR) + "/assets/" + art);
     dir.Write(art, bytes);
   }
   dir.Write("player.lst",
@@ -255,8 +255,9 @@ int main(int argc, char** argv) {
             "Bob Walker\r\n10\r\n30\r\n1\r\n1\r\n");
   std::signal(SIGPIPE, SIG_IGN);
 
-  std::printf("splash over TCP, reader at the stated speed, 2 KB receive "
-              "buffer\n");
+  std::printf(
+      "splash over TCP, reader at the stated speed, 2 KB receive "
+      "buffer\n");
   std::printf("%8s %14s %16s %8s\n", "bps", "key->clear s", "one byte ms",
               "ratio");
   for (std::uint32_t bps : {2400u, 9600u, 38400u, 115200u}) {

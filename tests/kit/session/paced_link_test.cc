@@ -2,9 +2,8 @@
 // and output paced to the link, with a channel that counts every call (each
 // a system call on a real descriptor) and holds what is written as an
 // operating system would.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -111,13 +110,13 @@ TEST_F(PacedLinkTest, FlushKeepsInFlightWithinTheWindow) {
   };
   std::string screen;
   for (int k = 0; screen.size() < 6000; ++k) {
-    screen += "\x1b[" + std::to_string(k % 20 + 1) + ";5Hline " +
-              std::to_string(k);
+    screen +=
+        "\x1b[" + std::to_string(k % 20 + 1) + ";5Hline " + std::to_string(k);
   }
   for (const auto& c : cases) {
-    FakeTransport* link = Use(
-        std::make_unique<FakeTransport>(c.carry_per_ask, c.report_factor),
-        115200);
+    FakeTransport* link =
+        Use(std::make_unique<FakeTransport>(c.carry_per_ask, c.report_factor),
+            115200);
     ODSendBytes(screen);
     ODFlushOutput();
     EXPECT_TRUE(ODSession().out.empty()) << c.what;

@@ -13,9 +13,14 @@ TEST(LinkPacerTest, WindowIsATenthOfASecondOfTheStatedSpeed) {
     std::uint32_t bps;
     std::size_t limit;
   } cases[] = {
-      {2400, 24},     {9600, 96},  {38400, 384}, {115200, 1152},
-      {0, 1152},      // unknown: the default speed
-      {300, 16},      // never a window too small for a cursor move
+      {2400, 24},
+      {9600, 96},
+      {38400, 384},
+      {115200, 1152},
+      // Unknown: the default speed.
+      {0, 1152},
+      // Never a window too small for a cursor move.
+      {300, 16},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LinkPacer(c.bps).limit(), c.limit) << c.bps;
@@ -39,7 +44,7 @@ TEST_P(PacedLineTest, InFlightStaysInTheWindowAndTheLineStaysBusy) {
   const LineCase& c = GetParam();
   LinkPacer pacer(c.stated_bps);
   const std::int64_t real_per_s = c.real_bps / 10;
-  std::int64_t held = 0;       // what the operating system holds
+  std::int64_t held = 0;  // what the operating system holds
   std::int64_t written = 0;
   std::int64_t carried_milli = 0;  // thousandths of a byte the line took
   std::size_t most_held = 0;
@@ -48,7 +53,8 @@ TEST_P(PacedLineTest, InFlightStaysInTheWindowAndTheLineStaysBusy) {
     carried_milli += real_per_s;
     const std::int64_t carry = std::min(held, carried_milli / 1000);
     held -= carry;
-    carried_milli = carry < carried_milli / 1000 ? 0 : carried_milli - carry * 1000;
+    carried_milli =
+        carry < carried_milli / 1000 ? 0 : carried_milli - carry * 1000;
     if (pacer.Room(now) == 0 || pacer.HeldBackByUnsent(now)) {
       pacer.NoteUnsent(static_cast<std::size_t>(held) * c.report_factor);
     }
@@ -57,8 +63,8 @@ TEST_P(PacedLineTest, InFlightStaysInTheWindowAndTheLineStaysBusy) {
     held += static_cast<std::int64_t>(room);
     written += static_cast<std::int64_t>(room);
     most_held = std::max(most_held, static_cast<std::size_t>(held));
-    most_ahead = std::max(most_ahead,
-                          written - (now + 1) * pacer.bytes_per_second() / 1000);
+    most_ahead = std::max(
+        most_ahead, written - (now + 1) * pacer.bytes_per_second() / 1000);
   }
   EXPECT_LE(most_held, pacer.limit()) << c.what;
   EXPECT_LE(most_ahead, static_cast<std::int64_t>(pacer.limit())) << c.what;
