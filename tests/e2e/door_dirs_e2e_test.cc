@@ -23,6 +23,15 @@ std::string DropFixture(const std::string& name) {
                                  "/tests/data/dropfiles/" + name);
 }
 
+// DOOR.SYS of a caller at 38400 bps: the fixture's 2400 would take half a
+// minute to bring the screens, paced to the link.
+std::string FastDoorSys() {
+  std::string bytes = DropFixture("door_gap_52.sys");
+  const std::size_t speed = bytes.find("\r\n2400\r\n");
+  if (speed != std::string::npos) bytes.replace(speed, 10, "\r\n38400\r\n");
+  return bytes;
+}
+
 // A directory name under the work directory that makes its full path
 // exactly `length` characters.
 std::string NameForLength(const DoorProcess& door, const std::string& lead,
@@ -91,7 +100,7 @@ TEST_P(LongPathsE2eTest, TwoHundredCharacterDirectoriesAreFound) {
     ASSERT_EQ(door_.PathOf(game).size(), 200u);
     InstallGame(game);
     ASSERT_TRUE(
-        door_.WriteFile(node + "/DOOR.SYS", DropFixture("door_gap_52.sys")));
+        door_.WriteFile(node + "/DOOR.SYS", FastDoorSys()));
     std::string config = "DoorDir " + door_.PathOf(game) + "\n";
     std::vector<std::string> args;
     switch (via) {
@@ -133,7 +142,7 @@ TEST_F(DoorDirsE2eTest, DirectoriesThatRefuseNewFilesStillTakeTheSaves) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root for chattr +i";
   InstallGame("game");
   ASSERT_TRUE(
-      door_.WriteFile("node1/DOOR.SYS", DropFixture("door_gap_52.sys")));
+      door_.WriteFile("node1/DOOR.SYS", FastDoorSys()));
   ASSERT_TRUE(door_.WriteFile("door.cfg", "DoorDir game\n"));
   test_support::RefusingDir game(door_.PathOf("game"));
   test_support::RefusingDir node(door_.PathOf("node1"));
