@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -33,10 +34,35 @@ constexpr int kMaxReopens = 8;
 bool IsStale(int err) { return err == ESTALE; }
 bool IsGone(int err) { return err == ESTALE || err == ENOENT; }
 
-// The locked file is the one the name points to, as far as this machine's
-// caches tell: same file and, as its attributes may lag, same size.
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size;
+// What the verify looks at, fetched from the file system itself rather
+// than from this machine's attribute cache (AT_STATX_FORCE_SYNC: network
+// and FUSE file systems ask their server; local ones answer as ever).
+struct Identity {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  std::uint64_t size = 0;
+  std::uint32_t links = 0;
+};
+
+bool Fetch(int dir_fd, const char* path, int flags, Identity* out) {
+  struct statx info {};
+  if (::statx(dir_fd, path, flags | AT_STATX_FORCE_SYNC,
+              STATX_INO | STATX_SIZE | STATX_NLINK, &info) != 0) {
+    return false;
+  }
+  out->dev = (std::uint64_t{info.stx_dev_major} << 32) | info.stx_dev_minor;
+  out->ino = info.stx_ino;
+  out->size = info.stx_size;
+  out->links = info.stx_nlink;
+  return true;
+}
+
+// The locked file is the one the name points to: still linked (a file
+// renamed over has no links left, even where a stale cache still gives its
+// name), the same file, and of the same size.
+bool SameFile(const Identity& held, const Identity& named) {
+  return held.links > 0 && held.dev == named.dev && held.ino == named.ino &&
+         held.size == named.size;
 }
 
 }  // namespace
@@ -105,15 +131,16 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
                                       : OpenStatus::kFailed;
     }
     // Lock, then verify: a save renames a new file over the name, so the
-    // file we locked may already be the unlinked old one. Both are looked
-    // at again now that the lock holds, when caches must have caught up.
-    struct stat named {};
-    if (::fstat(fd.get(), &held) != 0 || ::stat(path.c_str(), &named) != 0) {
+    // file we locked may already be the unlinked old one. Both are asked
+    // of the file system now that the lock holds.
+    Identity locked, named;
+    if (!Fetch(fd.get(), "", AT_EMPTY_PATH, &locked) ||
+        !Fetch(AT_FDCWD, path.c_str(), 0, &named)) {
       if (IsGone(errno)) continue;
       out->error_ = errno;
       return OpenStatus::kFailed;
     }
-    if (!SameFile(held, named)) continue;
+    if (!SameFile(locked, named)) continue;
     ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     out->fd_ = fd.Release();
     out->path_ = path;
