@@ -67,10 +67,11 @@ class Node {
     EXPECT_TRUE(door_.WriteFile("door.cfg", "DoorDir " + door_dir + "\n"));
   }
 
-  // Up to the editor, with the first line typed.
+  // Up to the editor, with the first line typed. A fast link: output is
+  // paced to the caller's speed, and the doors start one after another.
   void EnterEditor(int round) {
     ASSERT_TRUE(door_.Start({"-USERNAME", "Caller", std::to_string(number_),
-                             "-B", "38400", "-P", "1", "-TIMELEFT", "30"}))
+                             "-B", "460800", "-P", "1", "-TIMELEFT", "30"}))
         << door_.error();
     ASSERT_TRUE(
         door_.WaitFor([&] { return door_.output().size() > 200; }, 10000))
