@@ -26,11 +26,11 @@ void ChatKey(std::uint8_t key, std::uint8_t colour) {
   if (key == '\r' || key == '\n') {
     ODSendText("\n\r");
   } else if (key == '\b' || key == 0x7F) {
-    if (s.model.cursor_col() > 0) ODSendText("\b \b");
+    if (s.encoder.state().col > 1) ODSendText("\b \b");
   } else if (key >= 32) {
     const char c = static_cast<char>(key);
     ODSendText(std::string_view(&c, 1));
-    if (s.model.cursor_col() + 1 >= kChatWrapColumn) ODSendText("\n\r");
+    if (s.encoder.state().col >= kChatWrapColumn) ODSendText("\n\r");
   }
 }
 
@@ -41,7 +41,7 @@ void ODSysopChat() {
   s.chatting = true;
   ODLogEvent(9);
   const CallerScreen before = ODSnapshotCaller();
-  const std::uint8_t saved_attr = s.model.attr();
+  const auto saved_attr = static_cast<std::uint8_t>(s.encoder.state().attr);
   od_set_attrib(0x0E);
   ODSendText("\n\r\n\rThe sysop has started a chat with you.\n\r\n\r");
   // Chat ends with the chat key again or ESC at the console.
@@ -76,7 +76,7 @@ void ODSysopShell() {
   if (!s.console) return;
   ODLogEvent(6);
   const CallerScreen before = ODSnapshotCaller();
-  const std::uint8_t saved_attr = s.model.attr();
+  const auto saved_attr = static_cast<std::uint8_t>(s.encoder.state().attr);
   od_set_attrib(0x0E);
   ODSendText(
       "\n\r\n\rThe sysop has gone to the system shell; please wait...\n\r");

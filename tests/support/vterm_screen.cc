@@ -38,10 +38,11 @@ std::uint8_t PcColor(const VTermColor& c, std::uint8_t def) {
 
 }  // namespace
 
-VtermScreen::VtermScreen()
+VtermScreen::VtermScreen(Adapt adapt)
     : vt_(vterm_new(kit::kScreenRows, kit::kScreenCols)),
       screen_(vterm_obtain_screen(vt_)),
-      state_(vterm_obtain_state(vt_)) {
+      state_(vterm_obtain_state(vt_)),
+      adapt_(adapt) {
   vterm_set_utf8(vt_, 1);
   vterm_screen_reset(screen_, 1);
 }
@@ -58,6 +59,16 @@ void VtermScreen::Feed(std::string_view bytes) {
 
 void VtermScreen::FeedByte(unsigned char b) {
   const char raw = static_cast<char>(b);
+  if (adapt_ == Adapt::kNone) {
+    if (b < 0x80) {
+      Write(std::string_view(&raw, 1));
+    } else {
+      std::string glyph;
+      AppendUtf8(kit::Cp437ToUnicode(b), &glyph);
+      Write(glyph);
+    }
+    return;
+  }
   if (b == kEsc) {
     seq_ = Seq::kEscape;
     Write(std::string_view(&raw, 1));

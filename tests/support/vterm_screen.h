@@ -11,7 +11,9 @@
 //   character), so a character in column 80 is followed by CR LF.
 // Other differences are not adapted: ESC[s / ESC[u also save the colour in
 // libvterm, and SGR 7 is a reverse flag there (read back as swapped
-// colours).
+// colours). Built with Adapt::kNone, it is an xterm-family terminal as
+// callers have them: form feed is a line feed, ESC[2J leaves the cursor,
+// and the wrap after column 80 waits for the next character.
 #ifndef ZBX_TESTS_SUPPORT_VTERM_SCREEN_H_
 #define ZBX_TESTS_SUPPORT_VTERM_SCREEN_H_
 
@@ -28,7 +30,8 @@ namespace zbx_test {
 
 class VtermScreen final {
  public:
-  VtermScreen();
+  enum class Adapt { kToOurTerminals, kNone };
+  explicit VtermScreen(Adapt adapt = Adapt::kToOurTerminals);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -51,6 +54,7 @@ class VtermScreen final {
   VTerm* vt_;
   VTermScreen* screen_;
   VTermState* state_;
+  const Adapt adapt_;
   Seq seq_ = Seq::kGround;
   std::string csi_;  // parameter bytes of the CSI in progress
 };

@@ -220,7 +220,9 @@ TEST_F(SessionIoTest, CursorBelowOneIsRefusedAndClearFollowsTheCallerSetting) {
   EXPECT_EQ(ReadCaller(20), "");
   od_control.od_always_clear = 1;
   od_clr_scr();
-  EXPECT_EQ(ReadCaller(20), "\f");
+  // Some terminals take the form feed as a line feed: the cursor is put
+  // home by an absolute move.
+  EXPECT_EQ(ReadCaller(20), "\f\x1b[H");
 }
 
 class SendFileTest : public SessionIoTest {
