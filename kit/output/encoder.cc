@@ -105,7 +105,7 @@ void Encoder::Repeat(std::uint8_t ch, int count, std::string* out) {
 void Encoder::Text(std::string_view text, std::string* out) {
   if (text.empty()) return;
   if (kind_ == TermKind::kPlain) {
-    out->append(text);
+    Plain(text, out);
     return;
   }
   if (!Framing()) {
@@ -165,7 +165,7 @@ void Encoder::Text(std::string_view text, std::string* out) {
 
 void Encoder::ClearScreen(std::string* out) {
   if (kind_ == TermKind::kPlain) {
-    *out += kFormFeed;
+    Plain(std::string_view(&kFormFeed, 1), out);
     return;
   }
   std::string bytes;
@@ -189,7 +189,7 @@ void Encoder::ClearScreen(std::string* out) {
 
 void Encoder::Raw(std::string_view bytes, std::string* out) {
   if (kind_ == TermKind::kPlain) {
-    out->append(bytes);
+    Plain(bytes, out);
     return;
   }
   CatchUp(out);
@@ -278,6 +278,14 @@ void Encoder::Stream(std::string_view bytes, std::string* out) {
   }
   if (bytes.find("\x1b[2J") != std::string_view::npos) cells_known_ = true;
   TakeUpShown();
+}
+
+// Plain text goes as it is; the screens follow it, so that state() still
+// says where the text has got to.
+void Encoder::Plain(std::string_view bytes, std::string* out) {
+  out->append(bytes);
+  shown_->Feed(bytes);
+  wanted_->CopyScreen(*shown_);
 }
 
 void Encoder::TakeUpShown() {

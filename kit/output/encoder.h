@@ -94,6 +94,7 @@ class Encoder {
 
  private:
   void Stream(std::string_view bytes, std::string* out);
+  void Plain(std::string_view bytes, std::string* out);
   void CatchUp(std::string* out);  // Flush, then exact cursor and colour
   void TakeUpShown();
   bool Framing() const;

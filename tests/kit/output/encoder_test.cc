@@ -254,6 +254,7 @@ TEST(EncoderTest, PlainSendsTextOnly) {
   e.MoveTo(5, 5, &out);
   e.Repeat(' ', 2, &out);
   e.Text("hi", &out);
+  EXPECT_EQ(e.state().col, 5);  // sysop chat wraps and erases by it
   e.ClearScreen(&out);
   e.Raw("\x1b[0m", &out);
   e.Flush(&out);
