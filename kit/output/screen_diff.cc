@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/output/attr_table.h"
+#include "kit/screen/attr_table.h"
 
 namespace kit {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "kit/output/attr_table.h"
+#include "kit/screen/attr_table.h"
 
 namespace kit {
 namespace {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/output/attr_table.h"
+#include "kit/screen/attr_table.h"
 #include "kit/screen/cp437.h"
 #include "kit/screen/screen_model.h"
 #include "tests/support/game_data.h"
