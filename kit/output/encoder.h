@@ -86,7 +86,8 @@ class Encoder {
   // Sends what the frame holds that the terminal does not show, and puts
   // the cursor where the kit wants it. Call before the bytes go to the
   // caller and before anyone reads a screen fed with them. Cheap when
-  // nothing was drawn since the last call.
+  // nothing was drawn since the last call. While text sent as it stands
+  // has left a control sequence open, waits for the rest of it.
   void Flush(std::string* out);
   // The terminal's cells are no longer to be trusted (its screen was taken
   // over): the next Flush() writes every cell of the frame.
@@ -95,6 +96,7 @@ class Encoder {
  private:
   void Stream(std::string_view bytes, std::string* out);
   void Plain(std::string_view bytes, std::string* out);
+  void TrackSequence(std::uint8_t b);
   void CatchUp(std::string* out);  // Flush, then exact cursor and colour
   void TakeUpShown();
   bool Framing() const;
@@ -111,6 +113,10 @@ class Encoder {
   // text goes where the BBS left the cursor unless it was moved.
   bool move_asked_ = false;
   bool attr_asked_ = false;
+  // A control sequence the bytes sent so far leave open.
+  enum class Sequence { kNone, kEscape, kCsi, kAvatarCode, kOwed };
+  Sequence sequence_ = Sequence::kNone;
+  int owed_ = 0;  // kOwed: argument bytes still to come
 };
 
 }  // namespace kit

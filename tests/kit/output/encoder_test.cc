@@ -219,6 +219,22 @@ TEST(EncoderTest, TextWithControlSequencesGoesAsItStands) {
   ExpectShowsWanted(e);
 }
 
+// A sequence split over two calls goes out whole, not half in the frame.
+TEST(EncoderTest, AControlSequenceSplitOverTwoCallsStaysOne) {
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    Encoder e = WithPage(kind, SamplePage());
+    std::string out;
+    e.MoveTo(20, 1, &out);
+    const bool avatar = kind == TermKind::kAvatar;
+    e.Text(avatar ? "\x16" : "\x1b[", &out);
+    e.Text(avatar ? "\x01\x1e" : "1;33;44m", &out);
+    e.Text("Z", &out);
+    e.Flush(&out);
+    EXPECT_EQ(e.wanted().At(19, 0), (Cell{'Z', 0x1E}));
+    ExpectShowsWanted(e);
+  }
+}
+
 // A screen file goes raw; the frame takes up what it drew, so text right
 // after it needs no move or colour.
 TEST(EncoderTest, ScreenFilesGoRawAndTheFrameTakesThemUp) {

@@ -168,24 +168,27 @@ inline std::vector<ScreenOp> RandomOps(std::uint32_t seed, int n,
   return ops;
 }
 
+// One operation through the encoder.
+inline void EncodeOne(kit::Encoder* e, const ScreenOp& op, std::string* out) {
+  switch (op.kind) {
+    case ScreenOp::Kind::kAttr:
+      e->SetAttr(static_cast<std::uint8_t>(op.a), out);
+      break;
+    case ScreenOp::Kind::kMove: e->MoveTo(op.a, op.b, out); break;
+    case ScreenOp::Kind::kRepeat:
+      e->Repeat(static_cast<std::uint8_t>(op.a), op.b, out);
+      break;
+    case ScreenOp::Kind::kText: e->Text(op.text, out); break;
+    case ScreenOp::Kind::kClear: e->ClearScreen(out); break;
+    case ScreenOp::Kind::kRaw: e->Raw(op.text, out); break;
+    case ScreenOp::Kind::kFlush: e->Flush(out); break;
+  }
+}
+
 // The encoder's bytes for `ops`, ending with a Flush.
 inline std::string Encode(kit::Encoder* e, const std::vector<ScreenOp>& ops) {
   std::string out;
-  for (const ScreenOp& op : ops) {
-    switch (op.kind) {
-      case ScreenOp::Kind::kAttr:
-        e->SetAttr(static_cast<std::uint8_t>(op.a), &out);
-        break;
-      case ScreenOp::Kind::kMove: e->MoveTo(op.a, op.b, &out); break;
-      case ScreenOp::Kind::kRepeat:
-        e->Repeat(static_cast<std::uint8_t>(op.a), op.b, &out);
-        break;
-      case ScreenOp::Kind::kText: e->Text(op.text, &out); break;
-      case ScreenOp::Kind::kClear: e->ClearScreen(&out); break;
-      case ScreenOp::Kind::kRaw: e->Raw(op.text, &out); break;
-      case ScreenOp::Kind::kFlush: e->Flush(&out); break;
-    }
-  }
+  for (const ScreenOp& op : ops) EncodeOne(e, op, &out);
   e->Flush(&out);
   return out;
 }
