@@ -49,6 +49,14 @@ class Planner {
     Start();
     for (int p = 0; p < kCells; ++p) {
       if (head_[p] < 0) continue;
+      // A pending wrap can be made exact where it is, by an absolute move:
+      // then erase and repeat are open to it too.
+      for (int i = head_[p]; i >= 0; i = entries_[i].next) {
+        const Entry e = entries_[i];
+        if (e.known != CursorKnown::kPendingWrap) continue;
+        Add(p, e.attr, CursorKnown::kYes,
+            e.cost + Move(p, CursorKnown::kPendingWrap, p), i, Op::kJump);
+      }
       int best = INT32_MAX;
       for (int i = head_[p]; i >= 0; i = entries_[i].next) {
         best = std::min(best, entries_[i].cost);
