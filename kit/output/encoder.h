@@ -23,7 +23,8 @@
 //
 // Until the first form feed (or a screen file that clears) the caller's
 // screen is whatever the BBS left: the frame cannot know which cells to
-// skip, so drawing calls go out as they are made, as a stream.
+// skip, so drawing goes out as a stream: text as it is made, each move and
+// colour with the text that follows it (or at Flush()).
 //
 // Column 80: the screen model wraps at once, xterm-family terminals wait
 // for the next character. Text lands right on both; after such a cell the
