@@ -64,7 +64,11 @@ static void QueueBytes(std::string_view bytes) {
   Session& s = ODSession();
   s.model.Feed(bytes);
   if (s.transport) {
-    s.out.append(bytes);
+    if (s.utf8_out) {
+      s.utf8_out->Convert(bytes, &s.out);
+    } else {
+      s.out.append(bytes);
+    }
   } else if (s.console && !ODState().exit_done) {
     s.local_backlog += bytes.size();
   }
@@ -128,14 +132,26 @@ void ODPollCallerInput() {
   if (!s.transport) return;
   std::string bytes;
   const IoStatus status = s.transport->Read(&bytes);
+  ODDropLateProbeReply(&bytes);
+  ODQueueCallerBytes(bytes);
+  if (status == IoStatus::kCarrierLost) ODCarrierLost();
+}
+
+void ODQueueCallerBytes(std::string_view bytes) {
+  Session& s = ODSession();
+  if (bytes.empty()) return;
+  std::string cp437;
+  if (s.utf8_in) {
+    s.utf8_in->Convert(bytes, &cp437);
+    bytes = cp437;
+  }
   const std::int64_t now = ODNowMs();
   for (unsigned char c : bytes) {
     // A caller who pastes more than the door could ever read loses the rest.
     if (s.keys.size() >= kMaxQueuedKeys) break;
     s.keys.push_back(QueuedKey{c, true, now});
   }
-  if (!bytes.empty()) s.last_key_ms = now;
-  if (status == IoStatus::kCarrierLost) ODCarrierLost();
+  s.last_key_ms = now;
 }
 
 void ODWaitForInput(std::int64_t until_ms, std::size_t baseline) {

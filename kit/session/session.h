@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "kit/console/console.h"
 #include "kit/input/key_decoder.h"
 #include "kit/output/encoder.h"
+#include "kit/output/utf8_codec.h"
 #include "kit/screen/screen_model.h"
 #include "kit/transport/transport.h"
 
@@ -24,6 +26,13 @@ struct Session {
   ScreenModel model;
   Encoder encoder{TermKind::kAnsi};
   std::string out;              // encoded bytes not yet written to the caller
+  // A caller on a UTF-8 terminal: the CP437 bytes for the model are turned
+  // into UTF-8 for the channel, and typed UTF-8 back into CP437.
+  std::optional<Utf8Output> utf8_out;
+  std::optional<Utf8Input> utf8_in;
+  // After an unanswered character-set probe, a cursor report that comes
+  // late is no key; until then it is taken out of the input.
+  std::int64_t late_probe_reply_until_ms = 0;
   std::size_t local_backlog = 0;  // bytes drawn for a local caller, unpaced
   std::deque<QueuedKey> keys;   // raw characters, oldest first
   bool caller_is_local = false;  // local mode, or a local call from the BBS

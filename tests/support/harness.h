@@ -44,6 +44,9 @@ struct DoorOptions {
   // descriptor is named in a drop file instead.
   bool pass_handle = true;
   int handle_fd = 3;
+  // kSocket: the socket is also the child's stdin, stdout and stderr, as
+  // inetd and systemd's Accept=yes hand a connection over.
+  bool socket_on_stdio = false;
   // Run the child in a pseudo-terminal of rows x cols as its controlling
   // terminal and on its stdin/stdout/stderr (where the link does not use
   // them): the sysop's console. Implied by kConsole.

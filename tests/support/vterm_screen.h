@@ -3,7 +3,9 @@
 // cells as a CP437 byte and a PC attribute, like kit::ScreenModel.
 //
 // ANSI only (libvterm knows no AVATAR). Bytes 128-255 are taken as CP437
-// and handed to libvterm as their Unicode glyphs. Where libvterm follows
+// and handed to libvterm as their Unicode glyphs; a screen made for a UTF-8
+// caller takes them as UTF-8 instead. Either way cells read back through
+// the same CP437 table. Where libvterm follows
 // xterm and our terminals do not, the stream is adapted:
 // - form feed clears the screen and homes the cursor (libvterm: line feed);
 // - ESC[2J also homes the cursor;
@@ -30,8 +32,11 @@ namespace zbx_test {
 
 class VtermScreen final {
  public:
+  enum class Charset { kCp437, kUtf8 };
   enum class Adapt { kToOurTerminals, kNone };
-  explicit VtermScreen(Adapt adapt = Adapt::kToOurTerminals);
+  explicit VtermScreen(Charset charset = Charset::kCp437,
+                       Adapt adapt = Adapt::kToOurTerminals);
+  explicit VtermScreen(Adapt adapt) : VtermScreen(Charset::kCp437, adapt) {}
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -51,10 +56,14 @@ class VtermScreen final {
   void FeedByte(unsigned char byte);
   void Write(std::string_view bytes);
 
+  void WriteGlyph(std::string_view utf8);
+
+  const Charset charset_;
+  const Adapt adapt_;
+  std::string utf8_;  // a UTF-8 character not yet complete
   VTerm* vt_;
   VTermScreen* screen_;
   VTermState* state_;
-  const Adapt adapt_;
   Seq seq_ = Seq::kGround;
   std::string csi_;  // parameter bytes of the CSI in progress
 };
