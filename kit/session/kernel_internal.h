@@ -10,6 +10,9 @@
 namespace kit {
 
 [[noreturn]] void ODCarrierLost();
+// What od_kernel() does when its turn is due: the encoder's held-back bytes,
+// the caller's and the console's keys, the timed checks, the console.
+void ODKernelTurn();
 // Reads whatever the caller sent into the key queue; never waits.
 void ODPollCallerInput();
 // Bytes from the caller, as the transport gave them, into the key queue

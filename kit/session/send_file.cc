@@ -26,13 +26,13 @@ class FlowKeys {
  public:
   // What the caller typed before the file, read or not yet, is type-ahead.
   FlowKeys() {
-    od_kernel();
+    ODKernelTurn();  // od_kernel() may not look at the channel just now
     seen_ = ODSession().keys.size();
   }
 
   FlowKey Take() {
     Session& s = ODSession();
-    od_kernel();
+    ODKernelTurn();  // a key typed just now must stop the very next chunk
     seen_ = std::min(seen_, s.keys.size());
     while (seen_ < s.keys.size()) {
       const auto key = s.keys.begin() + static_cast<std::ptrdiff_t>(seen_);

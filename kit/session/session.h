@@ -16,6 +16,7 @@
 #include "kit/output/encoder.h"
 #include "kit/output/utf8_codec.h"
 #include "kit/screen/screen_model.h"
+#include "kit/transport/link_pacer.h"
 #include "kit/transport/transport.h"
 
 namespace kit {
@@ -26,6 +27,7 @@ struct Session {
   ScreenModel model;
   Encoder encoder{TermKind::kAnsi};
   std::string out;              // encoded bytes not yet written to the caller
+  LinkPacer pacer;              // how much of `out` the link may take now
   // A caller on a UTF-8 terminal: the CP437 bytes for the model are turned
   // into UTF-8 for the channel, and typed UTF-8 back into CP437.
   std::optional<Utf8Output> utf8_out;
@@ -41,6 +43,7 @@ struct Session {
   std::int64_t deadline_s = 0;       // the caller's time runs out
   std::int64_t last_key_ms = 0;      // for the inactivity limit
   std::int64_t next_check_ms = 0;    // next timed check
+  std::int64_t next_turn_ms = 0;     // od_kernel() does more than look
   std::int64_t next_render_ms = 0;   // next local redraw
   int last_time_warning = 0;         // minutes left when last warned
   bool inactivity_warned = false;
@@ -62,8 +65,9 @@ void ODSendText(std::string_view text);
 // Queues (and feeds to the screen model) what the encoder holds back, so
 // the model shows what the kit asked for. Never waits.
 void ODFlushEncoder();
-// Writes everything queued, the encoder's held-back bytes included. Waits
-// while the link is busy; carrier loss ends the door.
+// Writes everything queued, the encoder's held-back bytes included, at the
+// link's pace: waits while about 100 ms of the link's time is in flight,
+// reading keys meanwhile; carrier loss ends the door.
 void ODFlushOutput();
 // Sleeps in poll() until more than `baseline` keys are queued or `until_ms`
 // passes, keeping the kernel's checks running. Flushes first.

@@ -81,6 +81,7 @@ void OpenCallerChannel() {
     s.transport = OpenSerialTransport(od_control.port, od_control.baud, &err);
   }
   if (!s.transport) StartupFailure(err);
+  s.pacer = LinkPacer(od_control.baud);
 }
 
 void OpenLocalConsole() {

@@ -85,15 +85,20 @@ TEST(EndingsE2eTest, HangUpAnywhereEndsTheDoorAtOnce) {
     const char* user;
     std::vector<std::string> keys;  // sent, each waiting for `ready` first
     const char* ready;
+    const char* bps = "38400";
   } cases[] = {
       {"enter pause", "Nobody Here", {}, "to continue."},
       {"splash", "Bob Caller", {}, "\xb2"},
+      // The door spends the splash waiting for a slow link to take more.
+      {"splash at 2400 bps", "Bob Caller", {}, "\xb2", "2400"},
       {"line input", "Bob Caller", {"x", "x", "C", "a"}, ""},
   };
   for (const auto& c : cases) {
     DoorProcess door;
     WriteGame(door);
-    ASSERT_TRUE(door.Start(Remote(c.user))) << door.error();
+    DoorOptions options = Remote(c.user);
+    options.args[1] = c.bps;
+    ASSERT_TRUE(door.Start(options)) << door.error();
     for (const std::string& key : c.keys) {
       door.ReadFor(300);
       ASSERT_TRUE(door.Send(key)) << c.where;

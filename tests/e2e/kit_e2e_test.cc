@@ -98,7 +98,7 @@ TEST(KitEndToEnd, ConsoleMirrorsWhatTheCallerSees) {
   ASSERT_TRUE(door.ReadUntil("Default Dude", 5000));
   // Page to a stored profile with colour markup and a full-width line.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(door.Send(kRight));
-  door.ReadFor(600);
+  door.WaitQuiet(300);
   zbx_test::VtermScreen caller;
   caller.Feed(door.output());
   ASSERT_EQ(zbx_test::TextAt(caller, 0, 26, 9), "Red Comet");
@@ -235,7 +235,7 @@ TEST(KitEndToEnd, AvatarCallerGetsAvatarCodes) {
   ASSERT_TRUE(door.Send("x"));
   ASSERT_TRUE(door.ReadUntil("Default Dude", 5000));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(door.Send(kRight));
-  door.ReadFor(600);
+  door.WaitQuiet(300);
   const std::string& bytes = door.output();
   EXPECT_NE(bytes.find("\x16\x01"), std::string::npos) << "no AVATAR colour";
   EXPECT_NE(bytes.find("\x19 "), std::string::npos) << "no AVATAR repeat";

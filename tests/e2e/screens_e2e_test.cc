@@ -73,20 +73,24 @@ class ProfileScreensTest : public testing::Test {
   std::string NameBar() { return Trimmed(TextAt(Screen(), 0, 26, 25)); }
   std::string Line(int n) { return Trimmed(TextAt(Screen(), n + 1, 22, 48)); }
 
+  // Output is paced to the link: the rest of the page may still be on its
+  // way when the name bar shows, so these wait for the page to be done.
   bool WaitForName(const std::string& name, int timeout_ms = 5000) {
-    return door_.WaitFor([&] { return NameBar() == name; }, timeout_ms);
+    return WaitForScreen([&] { return NameBar() == name; }, timeout_ms);
   }
   bool WaitForScreen(const std::function<bool()>& shown,
                      int timeout_ms = 5000) {
-    return door_.WaitFor([&] {
+    const bool seen = door_.WaitFor([&] {
       Screen();
       return shown();
     }, timeout_ms);
+    if (!seen) return false;
+    Settle();
+    return shown();
   }
   // Collects until the door has been quiet for a while.
   void Settle() {
-    for (int k = 0; k < 40 && !door_.ReadFor(150).empty(); ++k) {
-    }
+    door_.WaitQuiet(150);
     Screen();
   }
   std::string Dump() { return zbx_test::DumpScreen(Screen()); }
@@ -471,7 +475,8 @@ int CountBlocks(const std::string& bytes) {
 TEST_F(ProfileScreensTest, SplashDrawsTableBlocksInItsField) {
   WriteGame({});
   Start();
-  ASSERT_TRUE(door_.WaitFor([&] { return door_.output().size() > 20000; }))
+  ASSERT_TRUE(door_.WaitFor(
+      [&] { return CountBlocks(door_.output()) > 600; }, 10000))
       << door_.output().size();
   ASSERT_TRUE(door_.Send(" "));
   ASSERT_TRUE(door_.ReadUntil("press any key to enter", 5000));

@@ -109,6 +109,10 @@ class DoorProcess final {
   const std::string& output() const { return output_; }
   // Collects for `ms` and returns the bytes that arrived meanwhile.
   std::string ReadFor(int ms);
+  // Collects until nothing has arrived for `quiet_ms`: output paced to the
+  // caller's link comes over time. False when it is still coming after
+  // `timeout_ms`.
+  bool WaitQuiet(int quiet_ms = 200, int timeout_ms = 10000);
   // Expect-style: waits until `needle` appears in output() after the read
   // mark, then moves the mark past it. False on timeout or when the channel
   // closed without it.
