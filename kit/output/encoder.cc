@@ -169,8 +169,11 @@ void Encoder::ClearScreen(std::string* out) {
     Plain(std::string_view(&kFormFeed, 1), out);
     return;
   }
+  // What the frame holds goes first: a terminal that takes the form feed
+  // as a line feed keeps it on its screen, as it would have shown it.
+  Flush(out);
   // ANSI clears in the current colour (before anything set one, the
-  // BBS's); AVT/0 ^L sets its own. What the frame held is cleared unseen.
+  // BBS's); AVT/0 ^L sets its own.
   std::string bytes;
   const std::uint8_t attr = wanted_->attr();
   if (kind_ == TermKind::kAnsi && (attr_ != kUnknownAttr || attr_asked_)) {

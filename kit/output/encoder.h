@@ -12,9 +12,10 @@
 // may differ from the one asked for; Raw() and text that must go as it
 // stands bring it along first.
 //
-// What goes out at once. ClearScreen() sends its form feed and empties the
-// frame, whatever was drawn before it; some terminals take a form feed as a
-// line feed, so the cursor counts as unknown until an absolute move. Raw()
+// What goes out at once. ClearScreen() sends what the frame holds, then
+// its form feed, and empties the frame. Some terminals take a form feed as
+// a line feed: they keep what was drawn, and the cursor counts as unknown
+// until an absolute move. Raw()
 // bytes (screen files) go as they are and the frame takes up what they
 // drew. Text that would scroll the screen (a line feed on row 25, a
 // character in its last column) or that holds other control codes (ESC,

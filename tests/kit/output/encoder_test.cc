@@ -179,16 +179,19 @@ TEST(EncoderTest, AfterAFormFeedTheNextMoveIsAbsolute) {
   EXPECT_EQ(out, kFormFeed + AvtGoto(1, 1));
 }
 
-// What the frame held before a clear is never sent.
-TEST(EncoderTest, AClearDropsWhatWasDrawnBeforeIt) {
+// What the frame holds goes out before a clear: a terminal that takes the
+// form feed as a line feed shows it as the calls drawn one by one would.
+TEST(EncoderTest, WhatWasDrawnBeforeAClearGoesFirst) {
   Encoder e = WithPage(TermKind::kAnsi, SamplePage());
   std::string out;
   e.MoveTo(20, 1, &out);
-  e.Text("never seen", &out);
+  e.Text("drawn first", &out);
   e.SetAttr(0x07, &out);
   e.ClearScreen(&out);
-  e.Flush(&out);
-  EXPECT_EQ(out.find("never"), std::string::npos) << out;
+  const std::size_t text = out.find("drawn first");
+  ASSERT_NE(text, std::string::npos) << out;
+  EXPECT_LT(text, out.find('\f')) << out;
+  EXPECT_EQ(zbx_test::RowText(e.wanted(), 19), "");
 }
 
 TEST(EncoderTest, BeforeTheFirstClearDrawingGoesOutAsAsked) {
