@@ -37,8 +37,7 @@ bool LeavesCursorUncertain(std::string_view bytes) {
   for (std::size_t i = from + 1; i + 1 < bytes.size(); ++i) {
     if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
     std::size_t j = i + 2;
-    while (j < bytes.size() &&
-           static_cast<std::uint8_t>(bytes[j]) >= 0x20 &&
+    while (j < bytes.size() && static_cast<std::uint8_t>(bytes[j]) >= 0x20 &&
            static_cast<std::uint8_t>(bytes[j]) < 0x40) {
       ++j;
     }
@@ -202,7 +201,7 @@ void Encoder::Raw(std::string_view bytes, std::string* out) {
   // A screen file is art made for the screen model's terminal: where it
   // leaves the cursor and colour is taken from the model, clears aside.
   attr_ = shown_->attr();
-  cursor_ = LeavesCursorUncertain(bytes)      ? CursorKnown::kNo
+  cursor_ = LeavesCursorUncertain(bytes)       ? CursorKnown::kNo
             : shown_->wrapped_at_last_column() ? CursorKnown::kPendingWrap
                                                : CursorKnown::kYes;
   if (Clears(bytes)) {
@@ -309,8 +308,10 @@ void Encoder::TrackSequence(std::uint8_t b) {
       if (b != kEsc) sequence_ = b == '[' ? Sequence::kCsi : Sequence::kNone;
       return;
     case Sequence::kCsi:
-      if (b == kEsc) sequence_ = Sequence::kEscape;
-      else if (b < 0x20 || b > 0x3F) sequence_ = Sequence::kNone;
+      if (b == kEsc)
+        sequence_ = Sequence::kEscape;
+      else if (b < 0x20 || b > 0x3F)
+        sequence_ = Sequence::kNone;
       return;
     case Sequence::kAvatarCode:
       owed_ = b == 0x01 ? 1 : b == 0x08 ? 2 : 0;  // ^V^A attr, ^V^H row col

@@ -107,10 +107,10 @@ class Encoder {
   std::unique_ptr<ScreenModel> shown_;   // fed every byte appended
   std::unique_ptr<ScreenModel> wanted_;  // the frame
   CursorKnown cursor_ = CursorKnown::kNo;
-  int attr_ = kUnknownAttr;  // the terminal's colour
-  bool cells_known_ = false;    // the caller's screen has been cleared
+  int attr_ = kUnknownAttr;   // the terminal's colour
+  bool cells_known_ = false;  // the caller's screen has been cleared
   bool cells_trusted_ = true;
-  bool dirty_ = false;          // the frame changed since the last Flush
+  bool dirty_ = false;  // the frame changed since the last Flush
   // Before the first clear only what the program asked for is sent: the
   // text goes where the BBS left the cursor unless it was moved.
   bool move_asked_ = false;

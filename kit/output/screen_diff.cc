@@ -11,10 +11,10 @@ namespace kit {
 namespace {
 
 constexpr int kCells = kScreenRows * kScreenCols;
-constexpr int kNone = kCells;       // no cell left to write
-constexpr int kLast = kCells - 1;   // bottom-right: writing it scrolls
-constexpr int kEnd = kCells + 1;    // the final cursor placement
-constexpr int kMinAvatarRun = 4;    // ^Y is three bytes
+constexpr int kNone = kCells;      // no cell left to write
+constexpr int kLast = kCells - 1;  // bottom-right: writing it scrolls
+constexpr int kEnd = kCells + 1;   // the final cursor placement
+constexpr int kMinAvatarRun = 4;   // ^Y is three bytes
 
 enum class Op : std::uint8_t { kStart, kJump, kWrite, kRepeat, kEraseJump };
 
@@ -72,15 +72,13 @@ class Planner {
   }
 
  private:
-  const Cell& Want(int p) const {
-    return want_.At(RowOf(p), ColOf(p));
-  }
+  const Cell& Want(int p) const { return want_.At(RowOf(p), ColOf(p)); }
 
   void Prepare() {
     for (int p = 0; p < kCells; ++p) {
-      must_[p] = p != kLast &&
-                 (!have_.cells_trusted ||
-                  have_.screen->At(RowOf(p), ColOf(p)) != Want(p));
+      must_[p] =
+          p != kLast && (!have_.cells_trusted ||
+                         have_.screen->At(RowOf(p), ColOf(p)) != Want(p));
     }
     next_must_[kCells] = kNone;
     for (int p = kCells - 1; p >= 0; --p) {
@@ -88,8 +86,8 @@ class Planner {
     }
     for (int r = 0; r < kScreenRows; ++r) {
       const Cell& last = want_.At(r, kScreenCols - 1);
-      const bool clean = kind_ == TermKind::kAvatar ||
-                         (last.attr & (kBright | kBlink)) == 0;
+      const bool clean =
+          kind_ == TermKind::kAvatar || (last.attr & (kBright | kBlink)) == 0;
       int c = kScreenCols;
       while (clean && c > 0 && want_.At(r, c - 1).ch == ' ' &&
              want_.At(r, c - 1).attr == last.attr) {
@@ -148,8 +146,7 @@ class Planner {
         from == end_ && (known == CursorKnown::kYes ||
                          (known == CursorKnown::kPendingWrap && end_may_pend_));
     const int move = in_place ? 0 : Move(from, known, end_);
-    Add(kEnd, attr,
-        in_place ? known : CursorKnown::kYes, cost + move, i, op);
+    Add(kEnd, attr, in_place ? known : CursorKnown::kYes, cost + move, i, op);
   }
 
   void Start() {
@@ -159,7 +156,8 @@ class Planner {
     const int at = have_.cursor == CursorKnown::kNo
                        ? 0
                        : s.cursor_row() * kScreenCols + s.cursor_col();
-    entries_.push_back({at, have_.attr, have_.cursor, 0, -1, Op::kStart, 0, -1});
+    entries_.push_back(
+        {at, have_.attr, have_.cursor, 0, -1, Op::kStart, 0, -1});
     if (first == kNone) {
       AddEnd(0, at, have_.cursor, have_.attr, 0, Op::kJump);
     } else if (have_.cursor != CursorKnown::kNo && at <= first) {
@@ -179,8 +177,8 @@ class Planner {
       if (next == kNone) {
         AddEnd(i, p, e.known, e.attr, e.cost, Op::kJump);
       } else {
-        Add(next, e.attr, CursorKnown::kYes,
-            e.cost + Move(p, e.known, next), i, Op::kJump);
+        Add(next, e.attr, CursorKnown::kYes, e.cost + Move(p, e.known, next), i,
+            Op::kJump);
       }
       // Writing a few unchanged cells can be cheaper than moving over them.
       const int target = next == kNone ? end_ : next;
@@ -231,9 +229,8 @@ class Planner {
     const int attr = want_.At(row, kScreenCols - 1).attr;
     const int cost =
         e.cost + AttrCost(kind_, e.attr, attr) + EraseLineCost(kind_);
-    const int next = row + 1 < kScreenRows
-                         ? next_must_[(row + 1) * kScreenCols]
-                         : kNone;
+    const int next =
+        row + 1 < kScreenRows ? next_must_[(row + 1) * kScreenCols] : kNone;
     if (next == kNone) {
       AddEnd(i, e.pos, CursorKnown::kYes, attr, cost, Op::kEraseJump);
     } else {

@@ -39,8 +39,7 @@ struct DiffEnd {
 // result says which one the terminal is left in. A cursor left pending
 // after column 80 counts as in place when `want` itself has just wrapped
 // there. REQUIRES kind is kAnsi or kAvatar, have.screen non-null.
-[[nodiscard]] DiffEnd AppendScreenChange(TermKind kind,
-                                         const TermSide& have,
+[[nodiscard]] DiffEnd AppendScreenChange(TermKind kind, const TermSide& have,
                                          const ScreenModel& want,
                                          std::string* out);
 

@@ -1,7 +1,7 @@
 #include "kit/output/term_codes.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "kit/screen/attr_table.h"

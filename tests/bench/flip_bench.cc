@@ -9,7 +9,8 @@
 // profiles, colour markup, 30-character names, 47 identical characters;
 // flipped right through every slot and back left, ANSI and AVATAR.
 //
-// Run: cmake --build <dir> --target flip_bench zbx && <dir>/tests/bench/flip_bench
+// Run: cmake --build <dir> --target flip_bench zbx &&
+// <dir>/tests/bench/flip_bench
 #include <curses.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,8 +67,8 @@ std::vector<Slot> FlipSet() {
                test_support::MakeProfile("Ixander Thole", one_changed)});
   s.push_back({"B, line 8 changed, again",
                test_support::MakeProfile("Ixander Thole", one_changed)});
-  s.push_back({"short",
-               test_support::MakeProfile("Bo", {"Hi.", "Short one."})});
+  s.push_back(
+      {"short", test_support::MakeProfile("Bo", {"Hi.", "Short one."})});
   s.push_back({"empty", test_support::MakeProfile("Nobody", {})});
   s.push_back({"empty again", test_support::MakeProfile("Nobody", {})});
   s.push_back({"colour markup", test_support::MakeProfile("Painter", markup)});
@@ -75,8 +76,8 @@ std::vector<Slot> FlipSet() {
                test_support::MakeProfile(name30, {"Name fills the field."})});
   s.push_back({"30-char name 2",
                test_support::MakeProfile(std::string(30, 'M'), long_a)});
-  s.push_back({"47 identical characters",
-               test_support::MakeProfile("Liner", equal)});
+  s.push_back(
+      {"47 identical characters", test_support::MakeProfile("Liner", equal)});
   s.push_back({"47s again", test_support::MakeProfile("Liner", equal)});
   s.push_back({"A again", test_support::MakeProfile("Vela", long_a)});
   return s;
@@ -218,8 +219,7 @@ constexpr char kTerminfo[] =
 
 class CursesAnchor {
  public:
-  CursesAnchor(bool avatar, const std::string& terminfo_dir)
-      : avatar_(avatar) {
+  CursesAnchor(bool avatar, const std::string& terminfo_dir) : avatar_(avatar) {
     setenv("TERMINFO", terminfo_dir.c_str(), 1);
     out_ = std::tmpfile();
     in_ = std::fopen("/dev/null", "r");
@@ -259,13 +259,11 @@ class CursesAnchor {
     for (int r = 0; r < kScreenRows; ++r) {
       for (int c = 0; c < kScreenCols; ++c) {
         const Cell cell = screen.At(r, c);
-        wchar_t wc[2] = {static_cast<wchar_t>(kit::Cp437ToUnicode(cell.ch)),
-                         0};
+        wchar_t wc[2] = {static_cast<wchar_t>(kit::Cp437ToUnicode(cell.ch)), 0};
         attr_t attrs = (cell.attr & kit::kBlink) ? A_BLINK : A_NORMAL;
         if (!avatar_ && (cell.attr & kit::kBright)) attrs |= A_BOLD;
         cchar_t cc;
-        setcchar(&cc, wc, attrs, static_cast<short>(Pair(cell.attr)),
-                 nullptr);
+        setcchar(&cc, wc, attrs, static_cast<short>(Pair(cell.attr)), nullptr);
         mvadd_wch(r, c, &cc);
       }
     }
@@ -389,7 +387,8 @@ bool Measure(bool avatar, const std::string& terminfo_dir,
   feed();
   CursesAnchor curses(avatar, terminfo_dir);
   if (!curses.ok()) {
-    std::fprintf(stderr, "ncurses: no terminal %s\n", avatar ? "avt0" : "pcansi25");
+    std::fprintf(stderr, "ncurses: no terminal %s\n",
+                 avatar ? "avt0" : "pcansi25");
     return false;
   }
   curses.Show(screen);
@@ -408,7 +407,8 @@ bool Measure(bool avatar, const std::string& terminfo_dir,
     const bool right = to == (at + 1) % (n + 1);
     door.Send(right ? "\x1b[C" : "\x1b[D");
     Flip f;
-    f.what = std::string(name(at)) + " -> " + name(to) + (right ? "" : " (left)");
+    f.what =
+        std::string(name(at)) + " -> " + name(to) + (right ? "" : " (left)");
     f.ours = Quiet(door);
     feed();
     f.curses = curses.Show(screen);

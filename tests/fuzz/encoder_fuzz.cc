@@ -38,14 +38,27 @@ std::string TextFrom(Reader* r) {
   for (int k = r->Next() % 24; k > 0; --k) {
     const int b = r->Next();
     switch (b % 16) {
-      case 0: t += '\r'; break;
-      case 1: t += '\n'; break;
-      case 2: t += '\b'; break;
-      case 3: t += '\t'; break;
-      case 4: t += '\a'; break;
-      case 5: t += "\x1b[" + std::to_string(b % 2) + ";3" +
-                   std::to_string(b / 16 % 8) + "m"; break;
-      default: t += static_cast<char>(b < 0x20 ? b + 0x20 : b == 0x7F ? 'x' : b);
+      case 0:
+        t += '\r';
+        break;
+      case 1:
+        t += '\n';
+        break;
+      case 2:
+        t += '\b';
+        break;
+      case 3:
+        t += '\t';
+        break;
+      case 4:
+        t += '\a';
+        break;
+      case 5:
+        t += "\x1b[" + std::to_string(b % 2) + ";3" +
+             std::to_string(b / 16 % 8) + "m";
+        break;
+      default:
+        t += static_cast<char>(b < 0x20 ? b + 0x20 : b == 0x7F ? 'x' : b);
     }
   }
   return t;
@@ -55,7 +68,9 @@ std::vector<ScreenOp> OpsFrom(Reader* r) {
   std::vector<ScreenOp> ops;
   while (r->more()) {
     switch (r->Next() % 8) {
-      case 0: ops.push_back(zbx_test::Attr(r->Next())); break;
+      case 0:
+        ops.push_back(zbx_test::Attr(r->Next()));
+        break;
       case 1: {
         const int row = 1 + r->Next() % 25;
         ops.push_back(zbx_test::Move(row, 1 + r->Next() % 80));
@@ -66,15 +81,22 @@ std::vector<ScreenOp> OpsFrom(Reader* r) {
         ops.push_back({ScreenOp::Kind::kRepeat, ch, r->Next() % 120, {}});
         break;
       }
-      case 3: ops.push_back(zbx_test::Text(TextFrom(r))); break;
-      case 4: ops.push_back(zbx_test::Clear()); break;
+      case 3:
+        ops.push_back(zbx_test::Text(TextFrom(r)));
+        break;
+      case 4:
+        ops.push_back(zbx_test::Clear());
+        break;
       case 5: {
         std::string raw = TextFrom(r);
-        if (r->Next() % 2) raw += "\x1b[" + std::to_string(1 + r->Next() % 25) + "H";
+        if (r->Next() % 2)
+          raw += "\x1b[" + std::to_string(1 + r->Next() % 25) + "H";
         ops.push_back(zbx_test::Raw(raw));
         break;
       }
-      default: ops.push_back(zbx_test::Flush()); break;
+      default:
+        ops.push_back(zbx_test::Flush());
+        break;
     }
   }
   return ops;

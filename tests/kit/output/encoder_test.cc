@@ -111,16 +111,16 @@ TEST(EncoderTest, OnlyTheChangedCellsGoOut) {
 // over; a long one is moved over.
 TEST(EncoderTest, ShortGapsAreRewrittenLongOnesSkipped) {
   Page next = SamplePage();
-  next.lines[0] = "Xine 0 of a profile, some words.";   // 'L' -> 'X'
-  next.lines[0][3] = 'Y';                               // two cells later
-  next.lines[0][30] = '?';                              // far right of it
+  next.lines[0] = "Xine 0 of a profile, some words.";  // 'L' -> 'X'
+  next.lines[0][3] = 'Y';                              // two cells later
+  next.lines[0][30] = '?';                             // far right of it
   Encoder e = WithPage(TermKind::kAnsi, SamplePage());
   std::string out;
   PaintPage(&e, next, &out);
   e.Flush(&out);
   // From home: down a line and right is cheaper than CUP.
-  EXPECT_EQ(out, "\n" + Csi("22C") + Sgr("46") + "XinY" + Csi("26C") + "?" +
-                     kHome);
+  EXPECT_EQ(out,
+            "\n" + Csi("22C") + Sgr("46") + "XinY" + Csi("26C") + "?" + kHome);
   ExpectShowsWanted(e);
 }
 

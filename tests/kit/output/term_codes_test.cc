@@ -17,7 +17,9 @@ std::string Cup(int row, int col) {
 }
 const std::string kHome = Csi("H");
 const std::string kCr = "\r";
-std::string AvtAttr(std::uint8_t a) { return "\x16\x01"s + static_cast<char>(a); }
+std::string AvtAttr(std::uint8_t a) {
+  return "\x16\x01"s + static_cast<char>(a);
+}
 const std::string kAvtBlink = "\x16\x02";
 const std::string kAvtUp = "\x16\x03";
 const std::string kAvtRight = "\x16\x06";
@@ -92,8 +94,8 @@ TEST(TermCodesTest, AnsiMoveTakesTheShortestForm) {
   for (const auto& c : kCases) {
     std::string out;
     AppendMove(TermKind::kAnsi, c.fr, c.fc, c.known, c.tr, c.tc, &out);
-    EXPECT_EQ(out, c.bytes) << c.fr << "," << c.fc << " -> " << c.tr << ","
-                            << c.tc;
+    EXPECT_EQ(out, c.bytes)
+        << c.fr << "," << c.fc << " -> " << c.tr << "," << c.tc;
     EXPECT_EQ(MoveCost(TermKind::kAnsi, c.fr, c.fc, c.known, c.tr, c.tc),
               static_cast<int>(out.size()));
   }
@@ -122,8 +124,8 @@ TEST(TermCodesTest, AvatarMove) {
   for (const auto& c : kCases) {
     std::string out;
     AppendMove(TermKind::kAvatar, c.fr, c.fc, c.known, c.tr, c.tc, &out);
-    EXPECT_EQ(out, c.bytes) << c.fr << "," << c.fc << " -> " << c.tr << ","
-                            << c.tc;
+    EXPECT_EQ(out, c.bytes)
+        << c.fr << "," << c.fc << " -> " << c.tr << "," << c.tc;
     EXPECT_EQ(MoveCost(TermKind::kAvatar, c.fr, c.fc, c.known, c.tr, c.tc),
               static_cast<int>(out.size()));
   }
