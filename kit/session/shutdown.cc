@@ -31,10 +31,11 @@ void ODRegisterExitHandler() {
   std::atexit(AtProcessExit);
 }
 
-void ODKitExit(int reason) {
+void ODKitExit(KitExit reason) {
   ODState().exit_reason = reason;
-  const bool hangup = reason == 1 || reason == 2;
-  od_exit(reason, hangup);
+  const bool hangup =
+      reason == KitExit::kCarrierLost || reason == KitExit::kSysopHangup;
+  od_exit(static_cast<int>(reason), hangup);
 }
 
 }  // namespace kit

@@ -39,7 +39,7 @@ void ChatKey(std::uint8_t key, std::uint8_t colour) {
 void ODSysopChat() {
   Session& s = ODSession();
   s.chatting = true;
-  ODLogEvent(9);
+  ODLogEvent(LogMessage::kChatStart);
   const CallerScreen before = ODSnapshotCaller();
   const std::uint8_t saved_attr = s.model.attr();
   od_set_attrib(0x0E);
@@ -66,7 +66,7 @@ void ODSysopChat() {
   od_set_attrib(0x0E);
   ODSendText("\n\rChat has ended; back to the door.\n\r");
   od_set_attrib(saved_attr);
-  ODLogEvent(10);
+  ODLogEvent(LogMessage::kChatEnd);
   s.last_key_ms = ODNowMs();
   ODRepaintCaller(before);
 }
@@ -74,7 +74,7 @@ void ODSysopChat() {
 void ODSysopShell() {
   Session& s = ODSession();
   if (!s.console) return;
-  ODLogEvent(6);
+  ODLogEvent(LogMessage::kShellStart);
   const CallerScreen before = ODSnapshotCaller();
   const std::uint8_t saved_attr = s.model.attr();
   od_set_attrib(0x0E);
@@ -118,7 +118,7 @@ void ODSysopShell() {
     }
   }
   s.console->Resume();
-  ODLogEvent(7);
+  ODLogEvent(LogMessage::kShellEnd);
   s.keys.clear();
   s.last_key_ms = ODNowMs();
   if (carrier_lost || ODHangupSignalled()) ODCarrierLost();
