@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit/platform/path_parts.h"
+#include "od_platform.h"
 #include "settings/dropfile/dorinfo_reader.h"
 #include "settings/dropfile/dos_path.h"
 #include "settings/dropfile/dropfile_search.h"
@@ -87,9 +89,9 @@ std::optional<DropChoice> ChooseDropFile(const std::string& info_path,
   if (!info_path.empty()) {
     FoundFile file;
     const std::optional<DropKind> kind = KindOfDropPath(info_path);
-    if (kind && FindRegularPath(LocalDropPath(info_path), &file) &&
+    if (kind && FindRegularPath(od_platform::FromDosPath(info_path), &file) &&
         file.readable) {
-      return DropChoice{*kind, file.path, DropPathDirectory(file.path)};
+      return DropChoice{*kind, file.path, DirPart(file.path)};
     }
   }
   const std::vector<DropTableEntry> table = DropNameTable(node);
@@ -127,7 +129,7 @@ bool ReadDropChoice(const DropChoice& choice, DropFields* out,
   FoundFile dorinfo;
   std::string dorinfo_text;
   if (!FindRegularFile(choice.dir, "DORINFO1.DEF", &dorinfo)) {
-    *err = JoinDropPath(choice.dir, "DORINFO1.DEF") + ": not found";
+    *err = JoinPath(choice.dir, "DORINFO1.DEF") + ": not found";
     return false;
   }
   if (!ReadWholeFile(dorinfo.path, &dorinfo_text, err)) return false;

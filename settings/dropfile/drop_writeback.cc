@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "kit/platform/path_parts.h"
 #include "settings/dropfile/caller_setup.h"
-#include "settings/dropfile/dos_path.h"
 #include "settings/dropfile/drop_kinds.h"
 #include "settings/dropfile/drop_text.h"
 #include "settings/dropfile/exitinfo_reader.h"
@@ -44,7 +44,7 @@ bool ReplaceFile(const std::string& named, std::string_view bytes,
     path = real;
     std::free(real);
   }
-  std::string temp = JoinDropPath(DropPathDirectory(path), ".dropXXXXXX");
+  std::string temp = JoinPath(DirPart(path), ".dropXXXXXX");
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return Fail(temp, err);
   struct stat st {};

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "kit/platform/path_parts.h"
+#include "od_platform.h"
 #include "settings/dropfile/dos_path.h"
 
 namespace kit {
@@ -24,7 +26,7 @@ bool SearchOne(const std::string& dir, const std::vector<std::string>& names,
   bool any_found = false;
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     if (skip && skip(choice->index, i)) continue;
-    if (JoinDropPath(dir, names[i]).size() > kMaxDropPath) continue;
+    if (JoinPath(dir, names[i]).size() > kMaxDropPath) continue;
     FoundFile file;
     if (!FindRegularFile(dir, names[i], &file)) continue;
     any_found = true;
@@ -44,11 +46,11 @@ std::optional<DropSearchHit> SearchDropDirectories(
     const std::function<bool(int chosen, int candidate)>& skip,
     const std::function<const char*(const char*)>& getenv_fn) {
   std::vector<std::string> dirs;
-  if (!info_path.empty()) dirs.push_back(LocalDropPath(info_path));
+  if (!info_path.empty()) dirs.push_back(od_platform::FromDosPath(info_path));
   dirs.push_back("./");
   for (const char* var : kEnvDirs) {
     const char* value = getenv_fn ? getenv_fn(var) : std::getenv(var);
-    if (value != nullptr) dirs.push_back(LocalDropPath(value));
+    if (value != nullptr) dirs.push_back(od_platform::FromDosPath(value));
   }
   for (const std::string& dir : dirs) {
     Choice choice;
