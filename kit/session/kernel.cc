@@ -44,7 +44,7 @@ void UpdateStatusLine() {
   input.hour = local.tm_hour;
   input.minute = local.tm_min;
   s.console->SetStatus(
-      BuildStatusRows(PersonalityFromName(ODState().held.personality), input),
+      BuildStatusRows(ODState().held.personality, input),
       s.status_visible);
 }
 

@@ -46,29 +46,6 @@ class StatusLineTest : public ::testing::Test {
   StatusInput input_;
 };
 
-TEST(PersonalityFromNameTest, ExactNamesInAnyCaseElseStandard) {
-  const struct {
-    std::string_view value;
-    Personality want;
-  } cases[] = {
-      {"STANDARD", Personality::kStandard},
-      {"remoteaccess", Personality::kRemoteAccess},
-      {"Wildcat", Personality::kWildcat},
-      {"pcBoard", Personality::kPcBoard},
-      {"", Personality::kStandard},
-      {" PCBOARD", Personality::kStandard},
-      {"PCBOARD ", Personality::kStandard},
-      {"WILDCATS", Personality::kStandard},
-      {"PC BOARD", Personality::kStandard},
-      {"RA", Personality::kStandard},
-      {std::string_view("WILDCAT\0", 8), Personality::kStandard},
-      {"REMOTEACCESSREMOTEACCESSREMOTEACCESS", Personality::kStandard},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PersonalityFromName(c.value), c.want) << '"' << c.value << '"';
-  }
-}
-
 // Where each personality puts its fields, for the fixture's caller.
 TEST_F(StatusLineTest, EachPersonalityPlacesItsFields) {
   const struct {
