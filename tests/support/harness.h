@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/harness_console.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/vterm_screen.h"
 
 namespace zbx_test {
@@ -159,6 +160,7 @@ class DoorProcess final {
   void Reap(bool block);
   void CloseFd(int* fd);
 
+  test_support::TempDir temp_;  // removed last, after the child is gone
   std::string temp_dir_;
   std::string work_dir_;
   std::string error_;
