@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::int64_t kCheckEveryMs = 200;
 constexpr std::int64_t kRenderEveryMs = 40;
-constexpr int kSysopTimeStep = 5;  // minutes per more/less-time key
+constexpr std::int64_t kSysopTimeStep = 5;  // minutes per more/less-time key
 
 volatile std::sig_atomic_t g_hangup_signalled = 0;
 

@@ -22,7 +22,7 @@ constexpr std::string_view kSearchOrder[] = {
 constexpr int kNodeDorInfoIndex = 1;
 constexpr int kDorInfo1Index = 2;
 // Drop files are a few kilobytes; anything far larger is not one.
-constexpr std::size_t kMaxDropFileBytes = 64 * 1024;
+constexpr std::size_t kMaxDropFileBytes = std::size_t{64} * 1024;
 
 bool EndsInName(std::string_view path, std::string_view pattern) {
   return path.size() >= pattern.size() &&
