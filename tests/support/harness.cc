@@ -21,7 +21,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zbx_test {
+namespace test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -387,4 +387,4 @@ void DoorProcess::CloseCallerSide() {
   }
 }
 
-}  // namespace zbx_test
+}  // namespace test_support

@@ -22,7 +22,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/vterm_screen.h"
 
-namespace zbx_test {
+namespace test_support {
 
 // How the caller reaches the child.
 enum class CallerLink {
@@ -182,6 +182,11 @@ class DoorProcess final {
   std::size_t caller_fed_ = 0;  // output_ bytes fed to caller_screen_
 };
 
+}  // namespace test_support
+
+// The namespace's earlier name, for the tests written against it.
+namespace zbx_test {
+using namespace test_support;
 }  // namespace zbx_test
 
 #endif  // ZBX_TESTS_SUPPORT_HARNESS_H_

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace zbx_test {
+namespace test_support {
 namespace {
 
 void AppendUtf8(std::uint32_t cp, std::string* out) {
@@ -111,4 +111,4 @@ int ConsoleScreen::cursor_col() const {
   return pos.col;
 }
 
-}  // namespace zbx_test
+}  // namespace test_support

@@ -16,7 +16,7 @@
 
 #include "tests/support/temp_dir.h"
 
-namespace kit::testing {
+namespace test_support {
 
 inline std::string FixturePath(const std::string& name) {
   return std::string(ZBX_SOURCE_DIR) + "/tests/data/dropfiles/" + name;
@@ -49,7 +49,7 @@ inline long MtimeOf(const std::string& path) {
 }
 
 // The drop tests' name for the tests' temporary directory.
-using ScratchDir = test_support::TempDir;
+using ScratchDir = TempDir;
 
 // Runs the test body in another current directory and returns after.
 class InDirectory {
@@ -80,6 +80,11 @@ class FakeEnv {
   std::map<std::string, std::string> vars_;
 };
 
+}  // namespace test_support
+
+// The helpers' earlier namespace, for the tests written against it.
+namespace kit::testing {
+using namespace test_support;
 }  // namespace kit::testing
 
 #endif  // ZBX_TESTS_SETTINGS_DROPFILE_DROP_TEST_UTIL_H_
