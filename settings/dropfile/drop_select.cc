@@ -1,9 +1,7 @@
 #include "settings/dropfile/drop_select.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "kit/platform/path_parts.h"
+#include "kit/platform/whole_file.h"
 #include "od_platform.h"
 #include "settings/dropfile/dorinfo_reader.h"
 #include "settings/dropfile/dos_path.h"
@@ -31,24 +29,16 @@ bool EndsInName(std::string_view path, std::string_view pattern) {
 
 bool ReadWholeFile(const std::string& path, std::string* bytes,
                    std::string* err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = path + ": cannot be opened";
-    return false;
+  switch (ReadRegularFile(path, bytes, kMaxDropFileBytes)) {
+    case ReadFileStatus::kRead: return true;
+    case ReadFileStatus::kCannotOpen:
+    case ReadFileStatus::kNotRegular: *err = path + ": cannot be opened"; break;
+    case ReadFileStatus::kTooLarge:
+      *err = path + ": too large for a drop file";
+      break;
+    case ReadFileStatus::kReadError: *err = path + ": read error"; break;
   }
-  std::string data(kMaxDropFileBytes + 1, '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  if (in.bad()) {
-    *err = path + ": read error";
-    return false;
-  }
-  data.resize(static_cast<std::size_t>(in.gcount()));
-  if (data.size() > kMaxDropFileBytes) {
-    *err = path + ": too large for a drop file";
-    return false;
-  }
-  *bytes = std::move(data);
-  return true;
+  return false;
 }
 
 }  // namespace
