@@ -120,6 +120,13 @@ bool DoorProcess::CopyAsset(std::string_view asset, std::string_view as_name) {
   return CopyFileIn(from.string(), name);
 }
 
+bool DoorProcess::CopyScreenFiles() {
+  for (const char* art : kScreenFiles) {
+    if (!CopyAsset(art)) return false;
+  }
+  return true;
+}
+
 bool DoorProcess::CopyFileIn(const std::string& from_path,
                              std::string_view as_name) {
   std::ifstream in(from_path, std::ios::binary);

@@ -65,6 +65,11 @@ struct ExitResult {
 // "exited 0", "killed by signal 9", "still running", "not started".
 std::string Describe(const ExitResult& result);
 
+// The door's screen files in assets/, every one the program sends.
+inline constexpr const char* kScreenFiles[] = {
+    "propen.ans", "profile.ans", "pr.ans",
+    "prhelp.ans", "prline.ans",  "prline2.ans"};
+
 class DoorProcess final {
  public:
   // Makes the temporary directory and its work directory, the child's
@@ -82,6 +87,8 @@ class DoorProcess final {
   // Copies ZBX_SOURCE_DIR/assets/<asset> to <as_name> (default: the asset's
   // base name).
   bool CopyAsset(std::string_view asset, std::string_view as_name = {});
+  // Copies every screen file of kScreenFiles in.
+  bool CopyScreenFiles();
   bool CopyFileIn(const std::string& from_path, std::string_view as_name);
   // Whole content; "" when missing (use Exists to tell apart).
   std::string ReadFile(std::string_view name) const;
