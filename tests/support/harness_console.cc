@@ -79,6 +79,7 @@ ConsoleCell ConsoleScreen::CellAt(int row, int col) const {
   out.bg = ColorOf(cell.bg, false);
   out.bold = cell.attrs.bold;
   out.reverse = cell.attrs.reverse;
+  out.blink = cell.attrs.blink;
   return out;
 }
 

@@ -25,6 +25,7 @@ struct ConsoleCell {
   ConsoleColor bg;
   bool bold = false;
   bool reverse = false;
+  bool blink = false;
 };
 
 class ConsoleScreen final {
