@@ -88,9 +88,11 @@ def known_files():
 def missing_from_map():
     sections = read_code_map(os.path.join(ROOT, 'docs/code-map.md'))
     missing = []
+    # An entry may name a file below its section's folder ("package/x.sh").
+    listed = {os.path.join(folder, name)
+              for folder, names in sections.items() for name in names}
     for rel in known_files():
-        folder, name = os.path.split(rel)
-        if name in sections.get(folder, ()):
+        if rel in listed:
             continue
         if TEST_BULK.match(rel):
             top = rel.split('/')[1] + '/'

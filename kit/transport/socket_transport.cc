@@ -53,6 +53,7 @@ class SocketTransport final : public Transport, private ReleaseGuard {
     return *written == bytes.size() ? IoStatus::kOk : IoStatus::kWouldBlock;
   }
 
+  std::size_t Unsent() override { return channel_.Unsent() + owed_.size(); }
   int poll_fd() const override { return channel_.fd(); }
   bool CarrierDetected() override { return !released() && !channel_.HungUp(); }
 

@@ -28,6 +28,7 @@ class TtyTransport final : public Transport, private ReleaseGuard {
     if (released()) return IoStatus::kCarrierLost;
     return channel_.WriteSome(bytes, written);
   }
+  std::size_t Unsent() override { return channel_.Unsent(); }
   int poll_fd() const override { return channel_.fd(); }
   bool CarrierDetected() override { return !released() && !channel_.HungUp(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/platform/personality.h"
+#include "settings/config/caller_charset.h"
 
 namespace kit {
 
@@ -24,6 +25,7 @@ struct HeldSettings {
   std::optional<std::string> remembered_dir;  // current when DoorDir was read
   bool custom_file_read = false;  // the custom drop file is the caller's
   Personality personality = Personality::kStandard;
+  std::optional<CallerCharset> charset;  // CharacterSet
 };
 
 }  // namespace kit
