@@ -11,7 +11,7 @@
 namespace kit {
 namespace {
 
-constexpr std::size_t kMaxWritePerCall = 64 * 1024;
+constexpr std::size_t kMaxWritePerCall = std::size_t{64} * 1024;
 
 class SocketTransport final : public Transport, private ReleaseGuard {
  public:
