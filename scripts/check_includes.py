@@ -12,8 +12,9 @@ It also checks docs/code-map.md: every file git knows (tracked, or new and
 not ignored) must be named in the section of its folder ("## kit/screen/",
 "## top level"). Under tests/, test, fuzz and bench sources and the fixture
 data are covered by the line of their folder in the "## tests/" section;
-helpers and build files there need a line of their own. Exits 1 and lists
-every offending line and every missing file.
+helpers and build files there need a line of their own, and every line
+must name files that exist. Exits 1 and lists every offending line and
+every missing file.
 """
 import os
 import re
@@ -99,6 +100,9 @@ def missing_from_map():
             if top in sections.get('tests', ()):
                 continue
         missing.append(f'{rel}: not in docs/code-map.md')
+    for path in sorted(listed):
+        if not os.path.exists(os.path.join(ROOT, path)):
+            missing.append(f'docs/code-map.md: {path} does not exist')
     return missing
 
 
@@ -161,8 +165,8 @@ def main():
         print(f'check_includes: {len(errors)} include(s) break layers.txt',
               file=sys.stderr)
     if missing:
-        print(f'check_includes: {len(missing)} file(s) missing from '
-              'docs/code-map.md', file=sys.stderr)
+        print(f'check_includes: docs/code-map.md is {len(missing)} line(s) '
+              'out of step with the tree', file=sys.stderr)
     return 1 if errors or missing else 0
 
 
