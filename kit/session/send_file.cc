@@ -65,20 +65,12 @@ class FlowKeys {
   std::size_t seen_ = 0;
 };
 
-void SyncEncoderFromModel() {
-  Session& s = ODSession();
-  // After a character in column 80 a real terminal may not have wrapped yet.
-  const bool ambiguous = s.model.wrapped_at_last_column();
-  s.encoder.Sync(TermState{s.model.attr(),
-                           ambiguous ? -1 : s.model.cursor_row() + 1,
-                           ambiguous ? -1 : s.model.cursor_col() + 1});
-}
-
 // The page pause. Returns false when the caller chose to stop; sets
 // *nonstop for "=".
 bool PagePause(bool* nonstop) {
   Session& s = ODSession();
-  const std::uint8_t saved_attr = s.model.attr();
+  const std::uint8_t saved_attr =
+      static_cast<std::uint8_t>(s.encoder.state().attr);
   od_set_attrib(od_control.od_continue_col);
   ODSendText(kPrompt);
   char answer = od_get_answer("YyNn=\r\n");
@@ -126,7 +118,6 @@ bool od_send_file(const char* filename) {
       std::string bytes;
       kit::ODSession().encoder.Raw(raw, &bytes);
       kit::ODSendBytes(bytes);
-      kit::SyncEncoderFromModel();
       raw.clear();
       switch (flow.Take()) {
         case kit::FlowKey::kStop:

@@ -47,7 +47,8 @@ class DropFileE2eTest : public testing::Test {
     for (int k = 0; k < 40 && !door_.ReadFor(150).empty(); ++k) {
     }
     ASSERT_TRUE(door_.Send("q"));
-    EXPECT_TRUE(door_.ReadUntil("Take care!  We'll see you soon....", 5000));
+    // An AVATAR caller gets the four dots as one ^Y.
+    EXPECT_TRUE(door_.ReadUntil("Take care!  We'll see you soon", 5000));
     const zbx_test::ExitResult r = door_.WaitExit();
     EXPECT_TRUE(r.Exited(0)) << zbx_test::Describe(r) << door_.StderrLog();
   }

@@ -22,8 +22,8 @@ jobs=${JOBS:-4}
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 
-all="screen_fuzz key_decoder_fuzz telnet_fuzz color_markup_fuzz config_fuzz
-command_line_fuzz dropfile_fuzz profile_fuzz utf8_codec_fuzz"
+all="screen_fuzz key_decoder_fuzz telnet_fuzz color_markup_fuzz encoder_fuzz
+config_fuzz command_line_fuzz dropfile_fuzz profile_fuzz utf8_codec_fuzz"
 targets=${*:-$all}
 
 flags="-fsanitize=fuzzer-no-link,address,undefined"
