@@ -16,6 +16,7 @@
 #include "kit/platform/path_parts.h"
 #include "kit/platform/posix_status.h"
 #include "kit/platform/unique_fd.h"
+#include "kit/platform/whole_file.h"
 #include "kit/platform/whole_lock.h"
 #include "od_platform.h"
 
@@ -169,24 +170,14 @@ ReadStatus LockedFile::ReadAll(std::string* bytes) const {
   if (::fstat(fd_, &info) != 0) {
     return IsGone(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
   }
-  if (info.st_size > 0 && bytes->capacity() < std::size_t(info.st_size)) {
-    bytes->reserve(static_cast<std::size_t>(info.st_size));
-  }
-  char buffer[64 * 1024];
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t n = ::pread(fd_, buffer, sizeof buffer, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return IsGone(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
-    }
-    if (n == 0) break;
-    bytes->append(buffer, static_cast<std::size_t>(n));
-    offset += n;
+  if (kit::ReadWholeFd(fd_, bytes) != kit::ReadFileStatus::kRead) {
+    return IsGone(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
   }
   // Nobody writes a file while we hold its lock; another length means this
   // machine read through a cache that had not caught up with the file.
-  return offset == info.st_size ? ReadStatus::kOk : ReadStatus::kReplaced;
+  return bytes->size() == static_cast<std::size_t>(info.st_size)
+             ? ReadStatus::kOk
+             : ReadStatus::kReplaced;
 }
 
 WriteOutcome LockedFile::ReplaceContents(std::string_view bytes,

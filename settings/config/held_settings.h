@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/platform/personality.h"
 #include "settings/config/caller_charset.h"
 
 namespace kit {
@@ -25,7 +26,7 @@ struct HeldSettings {
   // BBSDir whole; od_control.info_path keeps what fits of it (UncutPath).
   std::string info_path;
   bool custom_file_read = false;  // the custom drop file is the caller's
-  std::string personality = "STANDARD";
+  Personality personality = Personality::kStandard;
   std::optional<CallerCharset> charset;  // CharacterSet
 };
 
