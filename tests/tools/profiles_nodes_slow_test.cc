@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,7 @@ TEST(ProfilesToolSlowTest, ChangesBesideSavingDoorsLoseNothing) {
 
   int stop[2];
   ASSERT_EQ(::pipe(stop), 0);
+  const auto started = std::chrono::steady_clock::now();
   std::vector<pid_t> doors;
   for (int node = 0; node < kDoors; ++node) {
     const pid_t pid = ::fork();
@@ -144,7 +146,13 @@ TEST(ProfilesToolSlowTest, ChangesBesideSavingDoorsLoseNothing) {
     EXPECT_EQ(Tool({"check"}), 0) << dir.Read("tool.log");
     EXPECT_EQ(Tool(change), 0) << change[0] << "\n" << dir.Read("tool.log");
   }
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(Tool({"check"}), 0) << dir.Read("tool.log");
+  // Checks go on for a while whatever the machine's speed: the doors' round
+  // count below must not depend on how soon the tool gets the lock.
+  for (int k = 0; k < 3 || std::chrono::steady_clock::now() - started <
+                               std::chrono::seconds(2);
+       ++k) {
+    EXPECT_EQ(Tool({"check"}), 0) << dir.Read("tool.log");
+  }
   ::close(stop[1]);
   for (const pid_t pid : doors) {
     int status = 0;
