@@ -18,8 +18,6 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kTempSuffix = 6;  // mkstemp's XXXXXX
-constexpr int kRenameAttempts = 10;
-constexpr useconds_t kRenamePauseMicros = 50'000;
 
 bool WriteAllAt(int fd, std::string_view bytes, int* err) {
   off_t offset = 0;
@@ -85,24 +83,6 @@ bool TakeOverRights(int fd, const struct stat& old, int* err) {
     return false;
   }
   return true;
-}
-
-// rename(2), again a few times while the new file is still there when a
-// FUSE or network file system says "no such file": its cached entry for a
-// name another machine renamed a file over can stand for a moment.
-bool RenameOver(int new_fd, const std::string& temp,
-                const std::string& target) {
-  for (int attempt = 0;; ++attempt) {
-    if (::rename(temp.c_str(), target.c_str()) == 0) return true;
-    const int e = errno;
-    struct stat mine {};
-    if ((e != ENOENT && e != ESTALE) || attempt == kRenameAttempts - 1 ||
-        ::fstat(new_fd, &mine) != 0 || mine.st_nlink == 0) {
-      errno = e;
-      return false;
-    }
-    ::usleep(kRenamePauseMicros);
-  }
 }
 
 class TempFileGuard final {
@@ -206,7 +186,7 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   }
   if (::fsync(out.get()) != 0)
     return Failed(ErrnoMessage("flush", temp, errno));
-  if (!RenameOver(out.get(), temp, target)) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     e = errno;
     const std::string why =
         ErrnoMessage("rename the new contents over", target, e);
