@@ -4,6 +4,7 @@
 // descriptor of the same file drops nothing.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,6 +65,21 @@ bool Fetch(int dir_fd, const char* path, int flags, Identity* out) {
 bool SameFile(const Identity& held, const Identity& named) {
   return held.links > 0 && held.dev == named.dev && held.ino == named.ino &&
          held.size == named.size;
+}
+
+// A file that a save has renamed a new one over is marked before its lock
+// goes. Where a network file system's cache still gives the old file for
+// the name, the next node to lock it sees the mark and opens again. Where
+// the file system keeps no user attributes, the verify above is all there is.
+constexpr char kReplacedMark[] = "user.zbx.replaced";
+
+void MarkReplaced(int fd) {
+  ::fsetxattr(fd, kReplacedMark, "1", 1, 0);
+}
+
+bool IsMarkedReplaced(int fd) {
+  char value = 0;
+  return ::fgetxattr(fd, kReplacedMark, &value, 1) >= 0;
 }
 
 }  // namespace
@@ -141,7 +157,7 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
       out->error_ = errno;
       return OpenStatus::kFailed;
     }
-    if (!SameFile(locked, named)) continue;
+    if (!SameFile(locked, named) || IsMarkedReplaced(fd.get())) continue;
     ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     out->fd_ = fd.Release();
     out->path_ = path;
@@ -198,6 +214,7 @@ WriteOutcome LockedFile::ReplaceContents(std::string_view bytes,
   kit::ReplaceResult result = kit::ReplaceFileContents(request, bytes);
   switch (result.outcome) {
     case kit::ReplaceOutcome::kRenamed:
+      MarkReplaced(fd_);
       ::close(fd_);  // releases the old, now unlinked, file
       fd_ = result.new_file.Release();
       return WriteOutcome::kRenamed;
