@@ -11,6 +11,9 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kMaxWritePerCall = 64 * 1024;
+// Telnet bytes owed to the peer that it has not taken. The filter's limits
+// keep what it can owe under 2 KB; more means the peer reads nothing.
+constexpr std::size_t kMaxOwed = 4096;
 
 class SocketTransport final : public Transport {
  public:
@@ -25,7 +28,7 @@ class SocketTransport final : public Transport {
   ~SocketTransport() override { Release(/*hangup=*/false); }
 
   IoStatus Read(std::string* out) override {
-    if (released_) return IoStatus::kCarrierLost;
+    if (released_ || gone_) return IoStatus::kCarrierLost;
     std::string raw;
     const IoStatus status = channel_.ReadSome(&raw);
     const std::size_t before = out->size();
@@ -33,13 +36,16 @@ class SocketTransport final : public Transport {
     filter_.Receive(raw, out, &reply);
     owed_ += reply;
     FlushOwed();
-    if (status == IoStatus::kCarrierLost) return status;
+    // A peer that floods negotiation, or does not read what it is owed, is
+    // no caller: it goes as a hung-up one does.
+    if (filter_.flooded() || owed_.size() > kMaxOwed) gone_ = true;
+    if (status == IoStatus::kCarrierLost || gone_) return IoStatus::kCarrierLost;
     return out->size() > before ? IoStatus::kOk : IoStatus::kWouldBlock;
   }
 
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
-    if (released_) return IoStatus::kCarrierLost;
+    if (released_ || gone_) return IoStatus::kCarrierLost;
     if (const IoStatus s = FlushOwed(); s != IoStatus::kOk) return s;
     // More than a socket buffer never goes in one call: escape only that.
     const std::string_view chunk = bytes.substr(0, kMaxWritePerCall);
@@ -53,7 +59,9 @@ class SocketTransport final : public Transport {
   }
 
   int poll_fd() const override { return channel_.fd(); }
-  bool CarrierDetected() override { return !released_ && !channel_.HungUp(); }
+  bool CarrierDetected() override {
+    return !released_ && !gone_ && !channel_.HungUp();
+  }
 
   void Release(bool hangup) override {
     if (released_) return;
@@ -92,6 +100,7 @@ class SocketTransport final : public Transport {
   TelnetFilter filter_;
   std::string owed_;
   bool released_ = false;
+  bool gone_ = false;
 };
 
 }  // namespace
