@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kit/transport/enter_fold.h"
 #include "kit/transport/fd_channel.h"
 #include "kit/transport/terminal_mode.h"
 #include "kit/transport/transport.h"
@@ -29,7 +30,13 @@ class StdioTransport final : public Transport {
 
   IoStatus Read(std::string* out) override {
     if (released_) return IoStatus::kCarrierLost;
-    return in_.ReadSome(out);
+    const std::size_t before = out->size();
+    const IoStatus status = in_.ReadSome(out);
+    enter_.Apply(out, before);
+    if (status == IoStatus::kOk && out->size() == before) {
+      return IoStatus::kWouldBlock;  // only the LF of a CR LF came
+    }
+    return status;
   }
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
@@ -58,6 +65,7 @@ class StdioTransport final : public Transport {
   FdChannel in_;
   FdChannel out_;
   TerminalMode mode_;
+  EnterFold enter_;
   bool released_ = false;
 };
 

@@ -54,12 +54,7 @@ void TelnetFilter::Escape(std::string_view bytes, std::string* out) {
 }
 
 void TelnetFilter::DataByte(std::uint8_t c, std::string* data) {
-  if (after_cr_ && (c == '\0' || c == '\n')) {
-    after_cr_ = false;
-    return;
-  }
-  after_cr_ = c == '\r';
-  data->push_back(static_cast<char>(c));
+  if (enter_.Keep(static_cast<char>(c))) data->push_back(static_cast<char>(c));
 }
 
 // RFC 1143 without the queue bits: a request for a state we are in is not

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/transport/enter_fold.h"
+
 namespace kit {
 
 namespace telnet {
@@ -79,7 +81,7 @@ class TelnetFilter final {
   State state_ = State::kData;
   std::uint8_t verb_ = 0;
   std::size_t sub_length_ = 0;
-  bool after_cr_ = false;  // drop a NUL or LF that follows CR
+  EnterFold enter_;
   std::array<Side, 256> local_{};
   std::array<Side, 256> remote_{};
   std::array<bool, 256> refused_local_{};

@@ -229,4 +229,62 @@ TEST_F(DoorE2eTest, BusySaveIsReportedAndTheEditKeptForTheNextSave) {
   ExpectExit0();
 }
 
+// A client that sends Enter as CR LF or CR NUL, over standard input and
+// output as pipes or as a terminal: the LF or NUL must not open the next
+// line, nor the "q" meant to leave be typed into one.
+TEST(EnterE2eTest, CrLfAndCrNulStoreWhatWasTyped) {
+  const struct {
+    const char* name;
+    zbx_test::CallerLink link;
+    std::string enter;
+  } cases[] = {
+      {"pipes, CR LF", zbx_test::CallerLink::kStdio, "\r\n"},
+      {"pipes, CR NUL", zbx_test::CallerLink::kStdio, std::string("\r\0", 2)},
+      {"terminal, CR LF", zbx_test::CallerLink::kConsole, "\r\n"},
+      {"terminal, CR NUL", zbx_test::CallerLink::kConsole,
+       std::string("\r\0", 2)},
+  };
+  for (const auto& c : cases) {
+    zbx_test::DoorProcess door;
+    for (const char* art : {"propen.ans", "profile.ans", "pr.ans",
+                            "prhelp.ans", "prline.ans", "prline2.ans"}) {
+      ASSERT_TRUE(door.CopyAsset(art));
+    }
+    ASSERT_TRUE(door.WriteFile(
+        "player.lst", test_support::PlayerRecord("Captain Nova", "Bob Walker")));
+    ASSERT_TRUE(door.WriteFile(
+        "profile.lst",
+        ProfileBytes({test_support::MakeProfile(
+            "Captain Nova", {"one", "two", "three"})})));
+    zbx_test::DoorOptions options;
+    options.link = c.link;
+    options.args = {"-STDIO", "-B", "38400", "-P", "1", "-USERNAME", "Bob",
+                    "Walker"};
+    ASSERT_TRUE(door.Start(options)) << c.name << door.error();
+    ASSERT_TRUE(door.WaitFor([&] { return door.output().size() > 200; }))
+        << c.name;
+    ASSERT_TRUE(door.Send(" "));
+    ASSERT_TRUE(door.ReadUntil("press any key to enter", 5000)) << c.name;
+    ASSERT_TRUE(door.Send(" "));
+    ASSERT_TRUE(door.WaitFor([&] {
+      return TextAt(door.caller_screen(), 0, 26, 12) == "Default Dude";
+    })) << c.name << "\n" << zbx_test::DumpScreen(door.caller_screen());
+    ASSERT_TRUE(door.Send("C"));
+    ASSERT_TRUE(door.ReadUntil("EDIT", 5000)) << c.name;
+    door.ReadFor(300);
+    ASSERT_TRUE(door.Send("xNEW" + c.enter + "q"));
+    EXPECT_TRUE(door.WaitFor([&] {
+      return door.ReadFile("profile.lst").find("NEW") != std::string::npos;
+    })) << c.name;
+    door.ReadFor(300);
+    ASSERT_TRUE(door.Send("q"));
+    const zbx_test::ExitResult result = door.WaitExit(5000);
+    EXPECT_TRUE(result.Exited(0)) << c.name << ": " << Describe(result);
+    const std::vector<prf> stored = ParseProfiles(door.ReadFile("profile.lst"));
+    ASSERT_EQ(stored.size(), 1u) << c.name;
+    EXPECT_EQ(test_support::Describe(stored[0]), "Captain Nova|NEW|two|three")
+        << c.name;
+  }
+}
+
 }  // namespace
