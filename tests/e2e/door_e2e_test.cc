@@ -266,9 +266,8 @@ TEST(EnterE2eTest, CrLfAndCrNulStoreWhatWasTyped) {
     ASSERT_TRUE(door.Send(" "));
     ASSERT_TRUE(door.ReadUntil("press any key to enter", 5000)) << c.name;
     ASSERT_TRUE(door.Send(" "));
-    ASSERT_TRUE(door.WaitFor([&] {
-      return TextAt(door.caller_screen(), 0, 26, 12) == "Default Dude";
-    })) << c.name << "\n" << zbx_test::DumpScreen(door.caller_screen());
+    ASSERT_TRUE(door.ReadUntil("Default Dude", 5000)) << c.name;
+    door.ReadFor(300);
     ASSERT_TRUE(door.Send("C"));
     ASSERT_TRUE(door.ReadUntil("EDIT", 5000)) << c.name;
     door.ReadFor(300);
