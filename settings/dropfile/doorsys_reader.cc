@@ -33,8 +33,8 @@ bool ReadLongForm(const DropLines& lines, DropFields* out, std::string* err) {
   f.baud = com == 0 ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(2)));
   f.node = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(4)));
   f.user_location = std::string(lines.Line(11));
-  f.security = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(15)));
-  f.time_left = DropMinutes(LeadingDecimal(lines.Line(19)));
+  f.security = DropSecurity(lines.Line(15));
+  f.time_left = DropMinutesText(lines.Line(19));
   if (lines.count() >= 21) {
     f.screen_length = static_cast<std::uint8_t>(LeadingDecimal(lines.Line(21)));
   }
@@ -53,7 +53,7 @@ bool ReadShortForm(const DropLines& lines, DropFields* out, std::string* err) {
   const std::int32_t port = LeadingDecimal(lines.Line(2));
   f.port = static_cast<std::int16_t>(port - 1);
   f.baud = port == 0 ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(3)));
-  f.time_left = DropMinutes(LeadingDecimal(lines.Line(4)));
+  f.time_left = DropMinutesText(lines.Line(4));
   *out = std::move(f);
   return true;
 }

@@ -43,6 +43,12 @@ std::string DropName(std::string_view line, std::size_t max_length);
 // Minutes as od_control keeps them, clamped to 0..32767.
 std::int16_t DropMinutes(std::int64_t minutes);
 
+// A drop-file line's number of minutes, or security level, clamped to what
+// the field holds rather than wrapped: "65536" minutes are 32767, a
+// security of "-1" is 0 and "4294967296" is 65535.
+std::int16_t DropMinutesText(std::string_view line);
+std::uint16_t DropSecurity(std::string_view line);
+
 // "COMn" (any case, with or without a colon) or a bare number n: the port
 // number n as written, so COM1 gives 1.
 std::int32_t DropComNumber(std::string_view line);

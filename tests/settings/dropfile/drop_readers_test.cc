@@ -142,6 +142,48 @@ TEST(DropReadersTest, OtherFieldsOfEachKind) {
   EXPECT_EQ(f.user_avatar, 1);
 }
 
+// Minutes and security past their fields are clamped as they are read, so
+// neither the session nor the write-back sees a wrapped value.
+TEST(DropReadersTest, NumbersThatDoNotFitAreClamped) {
+  const struct {
+    const char* fixture;
+    DropKind kind;
+    int security_line;
+    int minutes_line;
+  } kinds[] = {
+      {"door_gap_52.sys", DropKind::kDoorSys, 15, 19},
+      {"dorinfo1_ra.def", DropKind::kDorInfo, 11, 12},
+      {"sfdoors_no_last_eol.dat", DropKind::kSfDoors, 11, 7},
+      {"callinfo.bbs", DropKind::kCallInfo, 4, 5},
+      {"door32_telnet.sys", DropKind::kDoor32, 8, 9},
+  };
+  const struct {
+    const char* text;
+    int security;
+    int minutes;
+  } values[] = {
+      {"-1", 0, 0},
+      {"65536", 65535, 32767},
+      {"4294967296", 65535, 32767},
+      {"4294967297", 65535, 32767},
+      {"99999999999999999999999", 65535, 32767},
+      {"65535", 65535, 32767},
+      {"32767", 32767, 32767},
+  };
+  for (const auto& k : kinds) {
+    const std::string original = Fixture(k.fixture);
+    for (const auto& v : values) {
+      const std::string text = DropLines(original).WithLines(
+          {{k.security_line, v.text}, {k.minutes_line, v.text}});
+      DropFields f;
+      std::string err;
+      ASSERT_TRUE(ReadDropText(k.kind, text, &f, &err)) << k.fixture << err;
+      EXPECT_EQ(f.security, v.security) << k.fixture << " " << v.text;
+      EXPECT_EQ(f.time_left, v.minutes) << k.fixture << " " << v.text;
+    }
+  }
+}
+
 TEST(DropReadersTest, NameRules) {
   const struct {
     DropKind kind;
