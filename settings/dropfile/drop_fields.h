@@ -31,6 +31,9 @@ struct DropFields {
   std::optional<std::uint16_t> node;
   std::optional<std::uint32_t> open_handle;  // DOOR32.SYS line 2
   std::optional<int> door32_comm_type;       // DOOR32.SYS line 1
+  // False when the reader had to guess the file's form: the exit then
+  // leaves the file as it was rather than write fields that may be others.
+  bool write_back = true;
 };
 
 // Writes the set fields into `od` (name, ANSI and the kind always). The

@@ -247,19 +247,80 @@ TEST(DropReadersTest, AnsiFlags) {
 }
 
 // Line 1 "COM" and digits marks the GAP form, with or without the colon
-// (WWIV writes none) and with two-digit ports.
+// (WWIV writes none), with two-digit ports, blanks before it and whatever
+// follows the colon. The whole file is read in that form: the name from
+// line 10, the port from line 1, and it may be written back; a short form
+// only when its lines look like one.
 TEST(DropReadersTest, DoorSysFormFromLineOne) {
   const struct {
     const char* line;
     bool long_form;
+    int port;  // of the GAP form, 0 = COM1
   } cases[] = {
-      {"COM1:", true},  {"COM1", true},   {"COM10:", true},
-      {"com2:", true},  {"COM0:", true},  {"COM1: ", true},
-      {"COM", false},   {"COM1X", false}, {"COMPUTER BOB", false},
-      {"Mary-Ann Smith", false}, {"", false},
+      {"COM1:", true, 0},       {"COM1", true, 0},        {"COM10:", true, 9},
+      {"com2:", true, 1},       {"COM0:", true, -1},      {"COM1: ", true, 0},
+      {" COM1:", true, 0},      {"\tCOM2:", true, 1},     {"COM1:38400", true, 0},
+      {"COM1: 8N1", true, 0},   {"COM3 19200", true, 2},  {"COM", false, 0},
+      {"COM1X", false, 0},      {"COMPUTER BOB", false, 0},
+      {"Mary-Ann Smith", false, 0}, {"", false, 0},
   };
+  const std::string gap = Fixture("door_gap_52.sys");
   for (const auto& c : cases) {
     EXPECT_EQ(IsDoorSysLongForm(c.line), c.long_form) << c.line;
+    const std::string text = DropLines(gap).WithLines({{1, c.line}});
+    DropFields f;
+    std::string err;
+    ASSERT_TRUE(ReadDoorSys(text, &f, &err)) << c.line << err;
+    if (c.long_form) {
+      EXPECT_EQ(f.info_type, OD_DROP_DOORSYS) << c.line;
+      EXPECT_EQ(f.user_name, "Rick Greer") << c.line;
+      EXPECT_EQ(f.port, c.port) << c.line;
+      EXPECT_TRUE(f.write_back) << c.line;
+    } else {
+      // Taken for a short form, but lines 2-4 of a GAP file are no port,
+      // rate and minutes: not to be rewritten at exit.
+      EXPECT_EQ(f.info_type, OD_DROP_DOORSYS_SHORT) << c.line;
+      EXPECT_FALSE(f.write_back) << c.line;
+    }
+  }
+}
+
+// The shapes a DOOR.SYS arrives in beyond the plain one: a byte-order mark,
+// bare CR line ends, and short forms whose lines do not read as one.
+TEST(DropReadersTest, DoorSysShapes) {
+  const std::string gap = Fixture("door_gap_52.sys");
+  const std::string short_form = Fixture("door_short_form.sys");
+  std::string bare_cr;
+  for (char c : gap) {
+    if (c != '\n') bare_cr += c;
+  }
+  const struct {
+    const char* name;
+    std::string text;
+    std::uint8_t info_type;
+    const char* user;
+    bool write_back;
+  } cases[] = {
+      {"GAP form after a byte-order mark", "\xEF\xBB\xBF" + gap,
+       OD_DROP_DOORSYS, "Rick Greer", true},
+      {"GAP form, bare CR line ends", bare_cr, OD_DROP_DOORSYS, "Rick Greer",
+       true},
+      {"short form", short_form, OD_DROP_DOORSYS_SHORT, "Mary-Ann Smith", true},
+      {"short form after a byte-order mark", "\xEF\xBB\xBF" + short_form,
+       OD_DROP_DOORSYS_SHORT, "Mary-Ann Smith", true},
+      {"short form, a word where minutes belong",
+       DropLines(short_form).WithLines({{4, "lots"}}), OD_DROP_DOORSYS_SHORT,
+       "Mary-Ann Smith", false},
+      {"short form, line 1 a port word", DropLines(short_form).WithLines({{1, "COM1;"}}),
+       OD_DROP_DOORSYS_SHORT, "Com1;", false},
+  };
+  for (const auto& c : cases) {
+    DropFields f;
+    std::string err;
+    ASSERT_TRUE(ReadDoorSys(c.text, &f, &err)) << c.name << ": " << err;
+    EXPECT_EQ(f.info_type, c.info_type) << c.name;
+    EXPECT_EQ(f.user_name, c.user) << c.name;
+    EXPECT_EQ(f.write_back, c.write_back) << c.name;
   }
 }
 
@@ -274,6 +335,11 @@ TEST(DropTextTest, LineEnds) {
       {"a\r\n\r\nc\r\n", {"a", "", "c"}},
       {"a\r\nb\r\n\x1a", {"a", "b"}},
       {"a\r\nb\x1agarbage\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\rc", {"a", "", "c"}},
+      {"a\n\rb\r\n\nd", {"a", "", "b", "", "d"}},
+      {"\xEF\xBB\xBF" "a\r\nb", {"a", "b"}},
+      {"\xEF\xBB\xBF", {}},
       {"", {}},
   };
   for (const auto& c : cases) {
@@ -292,6 +358,8 @@ TEST(DropTextTest, ReplacingLinesKeepsEveryOtherByte) {
   EXPECT_EQ(lines.WithLines({}), text);
   EXPECT_EQ(lines.WithLines({{2, "2"}, {4, "FOUR!"}, {9, "x"}}),
             "one\r\n2\nthree\r\nFOUR!\x1a");
+  const std::string marked = "\xEF\xBB\xBFone\rtwo\r";
+  EXPECT_EQ(DropLines(marked).WithLines({{2, "2"}}), "\xEF\xBB\xBFone\r2\r");
 }
 
 }  // namespace

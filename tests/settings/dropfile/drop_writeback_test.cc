@@ -70,6 +70,11 @@ TEST_F(WriteBackTest, TextFilesChangeOnlyTheirTimeAndSecurityLines) {
       {"door_gap_31_padded.sys", "door.sys", {{15, "0"}, {18, "900"}, {19, "15"}}},
       {"door_wwiv_no_colon.sys", "DOOR.SYS", {{15, "0"}, {18, "900"}, {19, "15"}}},
       {"door_short_form.sys", "DOOR.SYS", {{4, "15"}}},
+      // Line 1 " COM1: 8N1" after a byte-order mark, bare CR line ends: the
+      // GAP form still, so line 4 (the node) stays.
+      {"door_gap_bom_blank.sys", "DOOR.SYS", {{15, "0"}, {18, "900"}, {19, "15"}}},
+      // Neither form for certain: the file is left as it was.
+      {"door_unsure_form.sys", "DOOR.SYS", {}},
       {"chain_30_lines.txt", "CHAIN.TXT", {{11, "0"}, {16, "900"}}},
       {"chain_wwiv5.txt", "chain.txt", {{11, "0"}, {16, "900"}}},
       {"sfdoors_no_last_eol.dat", "SFDOORS.DAT", {{7, "15"}, {11, "0"}}},
