@@ -1,9 +1,8 @@
 // Screen files: sent raw to the caller and interpreted for the local screen,
 // with the caller's keys to stop or pause them and a pause each screenful.
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "kit/platform/regular_file.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
@@ -14,6 +13,9 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kChunk = 256;
+// Screen art is a few kilobytes; a megabyte is an hour at 2400 bps. More is
+// no screen file, and must not be read into memory whole.
+constexpr std::size_t kMaxScreenFileBytes = 1 << 20;
 constexpr char kPrompt[] = "Continue? [Y/n/=]";
 
 enum class FlowKey { kNone, kStop, kPause };
@@ -69,11 +71,18 @@ bool PagePause(bool* nonstop) {
 bool od_send_file(const char* filename) {
   if (filename == nullptr || !kit::ODState().started) return false;
   const std::string path = od_platform::ResolveDosName("", filename);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string content((std::istreambuf_iterator<char>(in)),
-                            std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return false;
+  std::string content;
+  const kit::RegularFileStatus status =
+      kit::ReadRegularFile(path, kit::kMaxScreenFileBytes, &content);
+  if (status != kit::RegularFileStatus::kOk) {
+    // A missing file is the door's business; anything else, the sysop's.
+    if (status != kit::RegularFileStatus::kMissing) {
+      od_log_write(("Screen file " + path + " not shown: " +
+                    kit::RegularFileProblem(status))
+                       .c_str());
+    }
+    return false;
+  }
 
   struct ScreenFileFlag {  // cleared on every way out
     ScreenFileFlag() { kit::ODSession().in_screen_file = true; }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "kit/platform/unique_fd.h"
+#include "kit/platform/regular_file.h"
 #include "kit/session/kit_state.h"
 #include "od_kit.h"
 #include "od_platform.h"
@@ -22,24 +22,14 @@ namespace {
 
 constexpr char kDefaultConfigName[] = "door.cfg";
 
-// Reads a regular file whole. False when it cannot be opened or read.
-bool ReadRegularFile(const std::string& name, std::string* text) {
+// A configuration file is a few kilobytes of text.
+constexpr std::size_t kMaxConfigBytes = 1 << 20;
+
+// Reads a regular file whole. False when it cannot be opened or read, or
+// is no regular file (a FIFO there must not hang the start-up).
+bool ReadConfigFile(const std::string& name, std::string* text) {
   const std::string path = od_platform::ResolveDosName("", name);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  text->clear();
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text->append(buffer, static_cast<std::size_t>(n));
-  }
+  return ReadRegularFile(path, kMaxConfigBytes, text) == RegularFileStatus::kOk;
 }
 
 int TodayWeekday() {
@@ -68,10 +58,10 @@ ConfigContext SystemContext() {
 ConfigFileStatus LoadConfigFile(const char* named, std::string* text) {
   const bool is_named = named != nullptr && named[0] != '\0';
   const std::string name = is_named ? named : kDefaultConfigName;
-  if (ReadRegularFile(name, text)) return ConfigFileStatus::kFound;
+  if (ReadConfigFile(name, text)) return ConfigFileStatus::kFound;
   const std::size_t cut = name.find_last_of("\\/:");
   if (cut != std::string::npos && cut + 1 < name.size() &&
-      ReadRegularFile(name.substr(cut + 1), text)) {
+      ReadConfigFile(name.substr(cut + 1), text)) {
     return ConfigFileStatus::kFound;
   }
   text->clear();
