@@ -286,4 +286,40 @@ TEST(EnterE2eTest, CrLfAndCrNulStoreWhatWasTyped) {
   }
 }
 
+// profile.lst written by another program, and a roster name from the host
+// game, holding terminal commands: another caller who views them gets the
+// text around them, never the commands.
+TEST_F(DoorE2eTest, StoredControlBytesReachNoCaller) {
+  const std::string nasty_name = "Evil\x1b[6n One";
+  ASSERT_TRUE(door_.WriteFile(
+      "profile.lst",
+      ProfileBytes({test_support::MakeProfile(
+          nasty_name, {"hi\x1b[6n there", "\x1b]0;owned\x07title",
+                       "8-bit \x9b" "c CSI", "\x1b[c\x1b[2Jgone", "`cyan`kept"})})));
+  Start("Bob", "Walker");
+  EnterProfileScreen();
+  Settle();
+  const std::size_t before = door_.output().size();
+  // The sample stands in the first slot and again after the last profile.
+  ASSERT_TRUE(door_.Send("\x1b[C"));
+  Settle();
+  ASSERT_TRUE(door_.Send("\x1b[C"));
+  ASSERT_TRUE(door_.WaitFor([&] { return TextAt(Screen(), 0, 26, 7) == "Evil[6n"; }))
+      << Why();
+  Settle();
+  const std::string shown = door_.output().substr(before);
+  for (const std::string bad : {"\x1b[6n", "\x1b]0;", "\x9b", "\x1b[c", "\x07"}) {
+    EXPECT_EQ(shown.find(bad), std::string::npos) << "sent: " << bad << Why();
+  }
+  EXPECT_EQ(TextAt(Screen(), 0, 26, 11), "Evil[6n One");
+  EXPECT_EQ(TextAt(Screen(), 1, 22, 11), "hi[6n there");
+  EXPECT_EQ(TextAt(Screen(), 2, 22, 16), "]0;ownedtitle   ");
+  EXPECT_EQ(TextAt(Screen(), 3, 22, 12), "8-bit c CSI ");
+  EXPECT_EQ(TextAt(Screen(), 4, 22, 12), "[c[2Jgone   ");
+  EXPECT_EQ(TextAt(Screen(), 5, 22, 5), "kept ");
+  EXPECT_EQ(Screen().At(5, 22).attr & 0x0F, kCyan);
+  ASSERT_TRUE(door_.Send("q"));
+  ExpectExit0();
+}
+
 }  // namespace
