@@ -322,4 +322,42 @@ TEST_F(DoorE2eTest, StoredControlBytesReachNoCaller) {
   ExpectExit0();
 }
 
+// The first save of a new profile fails as busy, and another node appends a
+// profile meanwhile: the next save merges the caller's profile in behind
+// it. The editor must not meet the caller's profile again at its new
+// place: one "Q" leaves it.
+TEST_F(DoorE2eTest, SaveThatMovesTheProfileDoesNotReopenTheEditor) {
+  Start("Bob", "Walker");
+  EnterProfileScreen();
+  {
+    LockHolder node(door_.PathOf("profile.lst"), "exclusive", 13000);
+    ASSERT_TRUE(node.held());
+    ASSERT_TRUE(door_.Send("C"));
+    ASSERT_TRUE(door_.ReadUntil("EDIT", 5000)) << Why();
+    ASSERT_TRUE(door_.Send("xHello\rQ"));
+    ASSERT_TRUE(door_.ReadUntil("could not be saved now.", 15000)) << Why();
+    ASSERT_TRUE(door_.ReadUntil(kPromptEnd)) << Why();
+    ASSERT_TRUE(door_.Send("\r"));
+    ASSERT_TRUE(door_.ReadUntil("Captain Nova", 5000)) << Why();
+  }
+  ASSERT_TRUE(door_.WriteFile(
+      "profile.lst",
+      ProfileBytes({test_support::MakeProfile("Other Pilot", {"first"})})));
+  ASSERT_TRUE(door_.Send("C"));
+  ASSERT_TRUE(door_.ReadUntil("EDIT", 5000)) << Why();
+  Settle();
+  ASSERT_TRUE(door_.Send("Q"));
+  ASSERT_TRUE(door_.WaitFor(
+      [&] { return ParseProfiles(door_.ReadFile("profile.lst")).size() == 2; },
+      5000))
+      << Why();
+  Settle();
+  ASSERT_TRUE(door_.Send("q"));  // the browser's: back to the game
+  ExpectExit0();
+  const std::vector<prf> saved = ParseProfiles(door_.ReadFile("profile.lst"));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(test_support::Describe(saved[0]), "Other Pilot|first");
+  EXPECT_EQ(test_support::Describe(saved[1]), "Captain Nova|Hello");
+}
+
 }  // namespace
