@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/profile_store.h"
+#include "data/open_exclusive.h"
 #include "od_kit.h"
 
 namespace {

@@ -98,12 +98,7 @@ struct on_line_player {
   std::int16_t last_played;
 };
 
-// The caller's roster entry. Zero at program start; r_player_file fills
-// `name` and `bbs_name` (terminated) when the caller is found and leaves
-// every other field zero. Read by the profile editor for the owner's name.
-extern on_line_player current;
-// 1 after a lookup that found the caller, else 0. Written by r_player_file.
-extern int playerfound;
+// `current` and `playerfound` are declared in data/globals.h.
 
 namespace player_record {
 

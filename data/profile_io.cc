@@ -4,8 +4,8 @@
 #include <span>
 #include <utility>
 
+#include "data/open_exclusive.h"
 #include "data/profile_merge.h"
-#include "data/profile_store.h"
 #include "od_kit.h"
 
 namespace profile_io {

@@ -1,17 +1,14 @@
 // The profile table and the program's load and save calls, wrapped around
-// profile_io with the caller's messages.
+// profile_io.
 #include "data/profile_store.h"
 
 #include <algorithm>
 #include <new>
 #include <string>
 
+#include "data/globals.h"
 #include "data/profile_io.h"
-#include "door/door.h"
 #include "od_kit.h"
-
-std::vector<prf> profiles;
-int record_count = 0;
 
 namespace {
 
@@ -23,7 +20,7 @@ constexpr char kFileName[] = "profile.lst";
 struct LoadedFile {
   std::string bytes;
   bool complete = false;
-  bool last_save_ok = true;
+  SaveOutcome last_save = SaveOutcome::kSaved;
 };
 
 LoadedFile& Loaded() {
@@ -37,13 +34,6 @@ void EnsureSpareSlot() {
                                  static_cast<int>(profiles.size()));
   profiles.resize(static_cast<std::size_t>(record_count) + 1);
   profiles[static_cast<std::size_t>(record_count)] = prf{};
-}
-
-// A save that did not happen must not go unnoticed: the message, then the
-// pause, as with every failure the caller meets.
-void TellCaller(const char* message) {
-  od_printf("%s", message);
-  WaitForEnter();
 }
 
 }  // namespace
@@ -70,11 +60,7 @@ void write_file() {
                                  static_cast<int>(profiles.size()));
   if (!loaded.complete) {
     EnsureSpareSlot();
-    loaded.last_save_ok = false;
-    od_set_cursor(18, 1);  // below the profile bars, on the prompt row
-    TellCaller(
-        "\n\rThe profile file could not be read; your profile cannot be "
-        "saved now.");
+    loaded.last_save = SaveOutcome::kNotLoaded;
     return;
   }
   std::string err;
@@ -86,24 +72,20 @@ void write_file() {
     status = profile_io::SaveStatus::kFailed;
   }
   EnsureSpareSlot();
-  loaded.last_save_ok = status == profile_io::SaveStatus::kSaved;
-  if (!loaded.last_save_ok) od_set_cursor(18, 1);  // as above
   switch (status) {
     case profile_io::SaveStatus::kSaved:
+      loaded.last_save = SaveOutcome::kSaved;
       break;
     case profile_io::SaveStatus::kBusy:
-      TellCaller(
-          "\n\rThe profile file is busy; your profile could not be saved now.");
+      loaded.last_save = SaveOutcome::kBusy;
       break;
     case profile_io::SaveStatus::kFailed:
-      TellCaller(
-          "\n\rThe profile file could not be written; your profile was not "
-          "saved.");
+      loaded.last_save = SaveOutcome::kFailed;
       break;
   }
 }
 
-bool last_save_ok() { return Loaded().last_save_ok; }
+SaveOutcome last_save_outcome() { return Loaded().last_save; }
 
 void FreeProfileTable() {
   std::vector<prf>().swap(profiles);

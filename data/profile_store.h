@@ -1,6 +1,7 @@
 // The profile store: the table of every player's profile, its load from the
-// shared profile.lst, the save that merges this run's edits into the file as
-// other nodes left it, and the guarded open that waits for a held file.
+// shared profile.lst and the save that merges this run's edits into the file
+// as other nodes left it. Both open the file with OpenExclusiveFile
+// (data/open_exclusive.h).
 //
 // Files are named without a directory (the current directory). Nodes share
 // them through open-file-description locks: a load holds a shared lock, a
@@ -9,23 +10,8 @@
 #ifndef ZBX_DATA_PROFILE_STORE_H_
 #define ZBX_DATA_PROFILE_STORE_H_
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "data/profile_record.h"
-#include "od_platform.h"
-
-// The profile table, in file order. Between read_file and FreeProfileTable
-// it holds record_count + 1 entries: the profiles, then one zero-filled
-// spare slot at index record_count where the editor builds a new profile.
-// The screens read and edit entries in place.
-extern std::vector<prf> profiles;
-// Profiles in use. Also counts roster records during the lookup; read_file
-// resets it. The editor raises it by one after filling the spare slot and
-// then calls write_file(), which restores the spare slot.
-extern int record_count;
+// The table itself, `profiles` and `record_count`, is declared in
+// data/globals.h.
 
 // Makes the table and loads profile.lst into it: whole 846-byte records, a
 // trailing shorter piece is dropped (and gone after the next save). A
@@ -42,43 +28,20 @@ void read_file();
 // profile this run added or whose stored original is gone, and replaces the
 // file atomically. Every record nobody here touched is written back byte for
 // byte. Afterwards the table is the merged file plus the spare slot. When no
-// save can be made, a one-line message tells the caller, nothing in the file
-// changes and the table keeps the edit, so a later save still carries it.
+// save can be made, nothing in the file changes and the table keeps the
+// edit, so a later save still carries it. Writes nothing to the caller:
+// last_save_outcome() says how it went, and the editor tells the caller.
 void write_file();
-// Whether the last write_file() stored the table (true before any save).
-bool last_save_ok();
+
+enum class SaveOutcome {
+  kSaved,      // also before any save
+  kNotLoaded,  // the load could not read the file: saving is off this run
+  kBusy,       // another node held the file past the wait
+  kFailed,     // the file could not be written
+};
+[[nodiscard]] SaveOutcome last_save_outcome();
 
 // Drops the table and what the store remembers of the load.
 void FreeProfileTable();
-
-// An open of OpenExclusiveFile: the locked file, or the reason for none.
-struct ExclusiveFile {
-  od_platform::OpenStatus status = od_platform::OpenStatus::kFailed;
-  od_platform::LockedFile file;
-  std::string name;  // as given to OpenExclusiveFile
-
-  explicit operator bool() const { return file.is_open(); }
-  // The whole file into `bytes`, sized once from the file's length (plus
-  // `room` bytes the caller will append) so that a large file is not
-  // copied while the buffer grows. False on a read error (`bytes` then
-  // holds what came before it).
-  [[nodiscard]] bool ReadAll(std::string* bytes, std::size_t room = 0) const;
-};
-
-// Opens `pszFileName` in the current directory. `pszAccess` is a stream
-// mode: "rb" takes a shared lock; a writing mode ("wb", "r+b", ...) takes
-// an exclusive lock and never empties the file (a save replaces it whole
-// through ReplaceContents). A conflicting lock is retried while the clock's
-// whole seconds are not later than start + Wait (10 gives 10 to 11 s),
-// calling od_kernel() and sleeping briefly between attempts. A missing file,
-// or any other error, fails at once with no wait.
-[[nodiscard]] ExclusiveFile OpenExclusiveFile(const char* pszFileName,
-                                              const char* pszAccess,
-                                              std::int32_t Wait);
-// The same with the time taken from `clock` (tests).
-[[nodiscard]] ExclusiveFile OpenExclusiveFile(const char* pszFileName,
-                                              const char* pszAccess,
-                                              std::int32_t Wait,
-                                              od_platform::Clock& clock);
 
 #endif  // ZBX_DATA_PROFILE_STORE_H_

@@ -5,15 +5,12 @@
 #include <span>
 #include <string>
 
+#include "data/globals.h"
+#include "data/open_exclusive.h"
 #include "data/player_record.h"
-#include "data/profile_store.h"
-#include "door/door.h"
-#include "door/globals.h"
+#include "data/wait_for_enter.h"
 #include "fixed_text.h"
 #include "od_kit.h"
-
-on_line_player current{};
-int playerfound = 0;
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "door/door.h"
 
+#include "data/globals.h"
 #include "data/profile_store.h"
 #include "data/roster.h"
-#include "door/globals.h"
+#include "data/wait_for_enter.h"
 #include "od_kit.h"
 #include "screens/browser.h"
 #include "screens/splash.h"
@@ -39,10 +40,4 @@ void profile() {
     exit = check_input_keys(exit);
   } while (exit == 0);
   FreeProfileTable();
-}
-
-void WaitForEnter() {
-  od_printf("\n\r\n\r");
-  od_printf("`cyan`Press `green`[ENTER]`cyan` to continue.\n\r");
-  od_get_answer("\n\r");
 }

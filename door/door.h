@@ -14,8 +14,4 @@ void door();
 // table. REQUIRES: the caller was found (current.name is set).
 void profile();
 
-// "Press [ENTER] to continue." after a blank line; waits for CR or LF and
-// ignores every other key.
-void WaitForEnter();
-
 #endif  // ZBX_DOOR_DOOR_H_

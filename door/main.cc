@@ -2,8 +2,8 @@
 // starts the door and runs the caller's way through it.
 #include <cstring>
 
+#include "data/globals.h"
 #include "door/door.h"
-#include "door/globals.h"
 #include "fixed_text.h"
 #include "od_kit.h"
 

@@ -1,13 +1,12 @@
 #include "screens/browser.h"
 
+#include "data/globals.h"
 #include "data/profile_store.h"
 #include "od_kit.h"
 #include "od_platform.h"
 #include "screens/editor.h"
 #include "screens/profile_paint.h"
 #include "screens/sample_profile.h"
-
-int i = 0;
 
 namespace {
 

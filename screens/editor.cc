@@ -2,8 +2,10 @@
 
 #include <span>
 
+#include "data/globals.h"
 #include "data/player_record.h"
 #include "data/profile_store.h"
+#include "data/wait_for_enter.h"
 #include "fixed_text.h"
 #include "od_kit.h"
 #include "screens/browser.h"
@@ -49,6 +51,35 @@ int CallersProfile(int nth) {
     if (IsCallersProfile(profiles[j]) && nth-- == 0) return j;
   }
   return -1;
+}
+
+// A save that did not happen must not go unnoticed: the reason below the
+// profile bars, on the prompt row, then the pause, as with every failure the
+// caller meets. False when the last save was made.
+bool TellCallerOfFailedSave() {
+  const char* message = nullptr;
+  switch (last_save_outcome()) {
+    case SaveOutcome::kSaved:
+      return false;
+    case SaveOutcome::kNotLoaded:
+      message =
+          "\n\rThe profile file could not be read; your profile cannot be "
+          "saved now.";
+      break;
+    case SaveOutcome::kBusy:
+      message =
+          "\n\rThe profile file is busy; your profile could not be saved now.";
+      break;
+    case SaveOutcome::kFailed:
+      message =
+          "\n\rThe profile file could not be written; your profile was not "
+          "saved.";
+      break;
+  }
+  od_set_cursor(screens::kPromptRow, 1);
+  od_printf("%s", message);
+  WaitForEnter();
+  return true;
 }
 
 }  // namespace
@@ -120,11 +151,11 @@ void input_and_move(int i) {
     ++record_count;
   }
   write_file();
-  if (last_save_ok()) {
+  if (!TellCallerOfFailedSave()) {
     ShowPrompt("prline2.ans");
   } else {
-    // The store's message and pause stood over the frame: draw it again
-    // rather than tell the caller the profile was saved.
+    // The message and pause stood over the frame: draw it again rather than
+    // tell the caller the profile was saved.
     od_send_file("profile.ans");
     display_and_change(0, 1);
   }

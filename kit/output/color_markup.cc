@@ -1,6 +1,6 @@
 #include "kit/output/color_markup.h"
 
-#include "kit/output/attr_table.h"
+#include "kit/screen/attr_table.h"
 
 namespace kit {
 namespace {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "kit/output/attr_table.h"
+#include "kit/screen/attr_table.h"
+#include "kit/screen/screen_model.h"
 
 namespace kit {
 namespace {
 
-constexpr int kRows = 25;
-constexpr int kCols = 80;
+constexpr int kRows = kScreenRows;
+constexpr int kCols = kScreenCols;
 constexpr char kEsc = '\x1b';
 constexpr char kCtrlV = '\x16';
 constexpr char kCtrlY = '\x19';

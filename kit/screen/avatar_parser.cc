@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/output/attr_table.h"
+#include "kit/screen/attr_table.h"
 
 namespace kit {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kit/output/attr_table.h"
 #include "kit/screen/ansi_parser.h"
+#include "kit/screen/attr_table.h"
 #include "kit/screen/avatar_parser.h"
 
 namespace kit {

@@ -14,7 +14,7 @@
 //   next stop of 9, 17, 25, ..., 73, then column 80. Other controls, DEL
 //   included, draw nothing.
 // - Cells erased or scrolled in take the current attribute.
-// - SGR 0/1/5/7/30-37/40-47 (see kit/output/attr_table.h), CUP, HVP, CUU,
+// - SGR 0/1/5/7/30-37/40-47 (see kit/screen/attr_table.h), CUP, HVP, CUU,
 //   CUD, CUF, CUB, ED, EL; any other sequence is ignored. AVATAR codes only
 //   when SetAvatar(true) (kit/screen/avatar_parser.h).
 #ifndef ZBX_KIT_SCREEN_SCREEN_MODEL_H_

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "kit/session/log_state.h"
 #include "od_platform.h"
 #include "settings/cmdline/startup_facts.h"
 #include "settings/config/held_settings.h"
 #include "settings/dropfile/drop_state.h"
-#include "settings/log/log_state.h"
 
 namespace kit {
 

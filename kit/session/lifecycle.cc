@@ -5,11 +5,10 @@
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
+#include "kit/session/log.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "settings/config/config_init.h"
-#include "settings/dropfile/caller_setup.h"
-#include "settings/log/log.h"
 
 namespace kit {
 namespace {
@@ -60,7 +59,7 @@ void ODCloseDoor(int exit_code, bool hangup) {
   st.exit_done = true;
   Session& s = ODSession();
   FlushForExit();
-  ODConfigRestoreDirectory();
+  ODConfigRestoreDirectory(st.held);
   // The BBS gets the time left as of now.
   od_control.user_timelimit = static_cast<std::int16_t>(ODMinutesLeft());
   ODWriteBackDropFile();

@@ -10,9 +10,9 @@
 
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/log.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
-#include "settings/log/log.h"
 
 namespace kit {
 namespace {

@@ -1,7 +1,8 @@
 // The configuration component's side of the kit's start-up and exit:
-// finding the file, applying what it held back, the kit's defaults, the
-// custom drop file's finish and the return from the door directory.
-// ODConfigInit itself is declared in od_kit.h.
+// finding the file, applying what it held back, the kit's defaults and the
+// return from the door directory, each
+// over the state it is given. ODConfigInit, which runs them with the kit's
+// state, is declared in od_kit.h and lives with the kit's start-up.
 #ifndef ZBX_SETTINGS_CONFIG_CONFIG_INIT_H_
 #define ZBX_SETTINGS_CONFIG_CONFIG_INIT_H_
 
@@ -44,14 +45,9 @@ void ApplyHeldSettings(const HeldSettings& held, OdControl* control);
 // held-back settings are applied.
 void ODApplyKitDefaults(OdControl* control);
 
-// Finishes a custom drop file as the caller's drop file (held.custom_file_read):
-// 60 minutes when it gave no time, a local call when its port is -1.
-// Called by the second start-up pass in place of the drop-file search.
-void ODFinishCustomDropFile();
-
 // At exit: back to the directory that was current when DoorDir was read,
 // when one was remembered. Safe to call more than once or without DoorDir.
-void ODConfigRestoreDirectory();
+void ODConfigRestoreDirectory(const HeldSettings& held);
 
 }  // namespace kit
 

@@ -1,19 +1,13 @@
 #include "settings/dropfile/caller_setup.h"
 
-#include <cstdlib>
-
 #include "fixed_text.h"
-#include "kit/session/kit_state.h"
+#include "od_platform.h"
 #include "settings/cmdline/number_text.h"
 #include "settings/dropfile/drop_fields.h"
 
 namespace kit {
 namespace {
 
-constexpr const char* kNoDropFile =
-    "Unable to read door information (drop) file.";
-constexpr const char* kHelpHint =
-    "Use the -HELP command line option for help, or -LOCAL for local mode.";
 constexpr std::uint16_t kMaxTimeLimit = 1440;
 
 // The path as an absolute one, so that a change of directory after
@@ -106,38 +100,6 @@ void PostProcess(const HeldSettings& held, OdControl* od, DropState* drop) {
     od->port = *held.serial_port;
   } else if (drop->forced_port) {
     od->port = *drop->forced_port;
-  }
-}
-
-void ODSettleNode() {
-  KitState& st = ODState();
-  const char* task = std::getenv("TASK");
-  st.drop.node_from_dropfile =
-      task == nullptr && !st.held.node && od_control.od_node == 0;
-  od_control.od_node = SettleNode(task, st.held.node, od_control.od_node);
-}
-
-void ODReadCallerInfo(void (*fail)(const std::string& message)) {
-  KitState& st = ODState();
-  std::string err;
-  const CallerSetup result =
-      SetUpCaller(st.startup, st.held, nullptr, &od_control, &st.drop, &err);
-  if (result != CallerSetup::kNoDropFile) return;
-  std::string message = kNoDropFile;
-  if (st.startup.cmdline_parsed) message += std::string("\n") + kHelpHint;
-  fail(message);
-}
-
-void ODPostProcess() {
-  KitState& st = ODState();
-  PostProcess(st.held, &od_control, &st.drop);
-}
-
-void ODWriteBackDropFile() {
-  std::string err;
-  // The BBS then finds the file as it left it; the sysop learns why.
-  if (!WriteBackDropFile(od_control, ODState().drop, &err)) {
-    od_log_write(("Drop file not written back: " + err).c_str());
   }
 }
 

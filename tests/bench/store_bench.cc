@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "data/globals.h"
 #include "data/profile_io.h"
 #include "data/roster.h"
-#include "door/globals.h"
 #include "fixed_text.h"
 #include "tests/support/game_data.h"
 

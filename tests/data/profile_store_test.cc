@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/globals.h"
 #include "data/profile_io.h"
 #include "data/profile_store.h"
 #include "fixed_text.h"

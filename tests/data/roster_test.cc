@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "data/globals.h"
 #include "data/player_record.h"
 #include "data/profile_store.h"
 #include "data/roster.h"
-#include "door/globals.h"
 #include "fixed_text.h"
 #include "tests/support/game_data.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "kit/output/attr_table.h"
+#include "kit/screen/attr_table.h"
 #include "kit/screen/cp437.h"
 
 namespace zbx_test {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "fixed_text.h"
-#include "kit/session/kit_state.h"
 #include "settings/config/config_keywords.h"
 #include "settings/config/config_reader.h"
 #include "tests/settings/config/scoped_temp_dir.h"
@@ -156,23 +155,20 @@ TEST(DoorDirTest, ChangesThereAndBack) {
       {"D:", true, start},
   };
   for (const auto& c : cases) {
-    HeldSettings& held = ODState().held;
-    held = HeldSettings{};
+    HeldSettings held;
     held.door_dir = TrimDoorDir(c.value);
     held.remembered_dir = start;
     EXPECT_EQ(ChangeToDoorDir(held), c.ok) << c.value;
     EXPECT_EQ(std::filesystem::current_path().string(), c.want) << c.value;
-    ODConfigRestoreDirectory();
+    ODConfigRestoreDirectory(held);
     EXPECT_EQ(std::filesystem::current_path().string(), start) << c.value;
   }
   // Nothing remembered (getcwd failed): the door directory is kept at exit.
-  HeldSettings& held = ODState().held;
-  held = HeldSettings{};
+  HeldSettings held;
   held.door_dir = "game";
   ASSERT_TRUE(ChangeToDoorDir(held));
-  ODConfigRestoreDirectory();
+  ODConfigRestoreDirectory(held);
   EXPECT_EQ(std::filesystem::current_path().string(), tmp.path() + "/game");
-  ODState().held = HeldSettings{};
 }
 
 TEST(ConfigFileTest, FoundUnderItsNameOrItsBareName) {

@@ -6,6 +6,7 @@
 
 #include "fixed_text.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/lifecycle.h"
 #include "tests/settings/dropfile/drop_test_util.h"
 
 namespace kit {

@@ -7,8 +7,8 @@
 // One thread. The file is opened for appending, held open and buffered for
 // the whole run, and not locked: nodes sharing a log add whole buffers.
 // Write errors after opening are not checked.
-#ifndef ZBX_SETTINGS_LOG_LOG_H_
-#define ZBX_SETTINGS_LOG_LOG_H_
+#ifndef ZBX_KIT_SESSION_LOG_H_
+#define ZBX_KIT_SESSION_LOG_H_
 
 #include "od_kit.h"
 
@@ -53,4 +53,4 @@ void ODLogClose(int exit_code);
 
 }  // namespace kit
 
-#endif  // ZBX_SETTINGS_LOG_LOG_H_
+#endif  // ZBX_KIT_SESSION_LOG_H_

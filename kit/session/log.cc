@@ -1,4 +1,4 @@
-#include "settings/log/log.h"
+#include "kit/session/log.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,10 +1,10 @@
 // PC text attributes (foreground bits 0-2, bright bit 3, background bits
 // 4-6, blink bit 7) against ANSI SGR parameters (ECMA-48 8.3.117), and the
-// colour words of the kit's colour markup. The SGR converters are constexpr
-// and header-only, so the screen model uses the same table without linking
-// the output part.
-#ifndef ZBX_KIT_OUTPUT_ATTR_TABLE_H_
-#define ZBX_KIT_OUTPUT_ATTR_TABLE_H_
+// colour words of the kit's colour markup. It sits with the screen, below
+// the output part, so that the parsers that read SGR and the encoder that
+// writes it share one table.
+#ifndef ZBX_KIT_SCREEN_ATTR_TABLE_H_
+#define ZBX_KIT_SCREEN_ATTR_TABLE_H_
 
 #include <array>
 #include <cstdint>
@@ -84,4 +84,4 @@ ColorWord LookUpColorWord(std::string_view word);
 
 }  // namespace kit
 
-#endif  // ZBX_KIT_OUTPUT_ATTR_TABLE_H_
+#endif  // ZBX_KIT_SCREEN_ATTR_TABLE_H_

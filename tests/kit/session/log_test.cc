@@ -1,7 +1,7 @@
 // The log file through the kit's calls, on a fixed clock in a scratch
 // directory: one block per run, the closing entries, and the ways a log can
 // be off or out of reach.
-#include "settings/log/log.h"
+#include "kit/session/log.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "kit/output/attr_table.h"
+#include "kit/screen/attr_table.h"
 
 #include <gtest/gtest.h>
 

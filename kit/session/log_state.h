@@ -1,6 +1,6 @@
 // The log file's state for the run, kept in ODState().log.
-#ifndef ZBX_SETTINGS_LOG_LOG_STATE_H_
-#define ZBX_SETTINGS_LOG_LOG_STATE_H_
+#ifndef ZBX_KIT_SESSION_LOG_STATE_H_
+#define ZBX_KIT_SESSION_LOG_STATE_H_
 
 #include <cstdio>
 
@@ -14,4 +14,4 @@ struct LogState {
 
 }  // namespace kit
 
-#endif  // ZBX_SETTINGS_LOG_LOG_STATE_H_
+#endif  // ZBX_KIT_SESSION_LOG_STATE_H_

@@ -1,0 +1,43 @@
+// The guarded open shared by the roster and the profile store: a file in
+// the current directory under a shared or exclusive lock, waiting a few
+// seconds while another node holds it.
+#ifndef ZBX_DATA_OPEN_EXCLUSIVE_H_
+#define ZBX_DATA_OPEN_EXCLUSIVE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "od_platform.h"
+
+// An open of OpenExclusiveFile: the locked file, or the reason for none.
+struct ExclusiveFile {
+  od_platform::OpenStatus status = od_platform::OpenStatus::kFailed;
+  od_platform::LockedFile file;
+  std::string name;  // as given to OpenExclusiveFile
+
+  explicit operator bool() const { return file.is_open(); }
+  // The whole file into `bytes`, sized once from the file's length (plus
+  // `room` bytes the caller will append) so that a large file is not
+  // copied while the buffer grows. False on a read error (`bytes` then
+  // holds what came before it).
+  [[nodiscard]] bool ReadAll(std::string* bytes, std::size_t room = 0) const;
+};
+
+// Opens `pszFileName` in the current directory. `pszAccess` is a stream
+// mode: "rb" takes a shared lock; a writing mode ("wb", "r+b", ...) takes
+// an exclusive lock and never empties the file (a save replaces it whole
+// through ReplaceContents). A conflicting lock is retried while the clock's
+// whole seconds are not later than start + Wait (10 gives 10 to 11 s),
+// calling od_kernel() and sleeping briefly between attempts. A missing file,
+// or any other error, fails at once with no wait.
+[[nodiscard]] ExclusiveFile OpenExclusiveFile(const char* pszFileName,
+                                              const char* pszAccess,
+                                              std::int32_t Wait);
+// The same with the time taken from `clock` (tests).
+[[nodiscard]] ExclusiveFile OpenExclusiveFile(const char* pszFileName,
+                                              const char* pszAccess,
+                                              std::int32_t Wait,
+                                              od_platform::Clock& clock);
+
+#endif  // ZBX_DATA_OPEN_EXCLUSIVE_H_

@@ -1,3 +1,0 @@
-#include "door/globals.h"
-
-char door_sys_name[37] = {};

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Checks every quoted #include of the door's sources against layers.txt.
+
+A file belongs to the longest folder of layers.txt that holds it; it may
+include headers of its own folder, of kit/include (by bare name) and of the
+folders its row lists. Tests may include anything in the tree. Includes are
+written from the top of the tree ("kit/screen/cp437.h") or, for kit/include,
+by bare name; a path with "." or ".." is refused, as is one naming a file
+that is not there. Exits 1 and lists every offending line.
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..'))
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SOURCES = ('.h', '.cc')
+
+
+def read_layers(path):
+    layers = {}
+    with open(path, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            line = line.split('#', 1)[0].strip()
+            if not line:
+                continue
+            head, _, allowed = line.partition(':')
+            parts = head.split()
+            if len(parts) != 2:
+                sys.exit(f'layers.txt:{number}: want "<folder> <target>: ..."')
+            layers[parts[0]] = set(allowed.split())
+    for folder, allowed in layers.items():
+        for other in allowed:
+            if other not in layers:
+                sys.exit(f'layers.txt: {folder} lists unknown folder {other}')
+    return layers
+
+
+def folder_of(relpath, layers):
+    best = None
+    for folder in layers:
+        if relpath.startswith(folder + '/') and (
+                best is None or len(folder) > len(best)):
+            best = folder
+    return best
+
+
+def main():
+    layers = read_layers(os.path.join(ROOT, 'layers.txt'))
+    tops = {folder.split('/')[0] for folder in layers} | {'tests'}
+    errors = []
+    for top in sorted(tops):
+        for dirpath, dirnames, filenames in os.walk(os.path.join(ROOT, top)):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if not name.endswith(SOURCES):
+                    continue
+                path = os.path.join(dirpath, name)
+                rel = os.path.relpath(path, ROOT)
+                is_test = rel.startswith('tests/')
+                here = None if is_test else folder_of(rel, layers)
+                if not is_test and here is None:
+                    errors.append(f'{rel}: in no folder of layers.txt')
+                    continue
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = m.group(1)
+                        where = f'{rel}:{number}: "{target}"'
+                        if any(p in ('.', '..') for p in target.split('/')):
+                            errors.append(f'{where}: relative path')
+                            continue
+                        if '/' not in target:
+                            if os.path.isfile(os.path.join(ROOT, 'kit/include',
+                                                           target)):
+                                continue  # the kit's public headers
+                            if is_test or here != 'kit/include':
+                                # Not ours (gtest and the like), unless the
+                                # tree has a file of that name nearby.
+                                if not os.path.isfile(os.path.join(dirpath,
+                                                                   target)):
+                                    continue
+                            errors.append(f'{where}: write the path from the '
+                                          'top of the tree')
+                            continue
+                        if target.split('/')[0] not in tops:
+                            continue  # a library's header, e.g. gtest/gtest.h
+                        if not os.path.isfile(os.path.join(ROOT, target)):
+                            errors.append(f'{where}: no such file')
+                            continue
+                        if is_test:
+                            continue
+                        there = folder_of(target, layers)
+                        if there == here or there in layers[here]:
+                            continue
+                        errors.append(f'{where}: {here} may not include '
+                                      f'{there or "that folder"}')
+    for e in errors:
+        print(e)
+    if errors:
+        print(f'check_includes: {len(errors)} include(s) break layers.txt',
+              file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
