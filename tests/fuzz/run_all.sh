@@ -83,10 +83,14 @@ for t in $targets; do
   [ $rc -ne 0 ] || [ "$found" -gt 0 ] && failed=1
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)
   if [ -n "$fork" ]; then
-    # Fork mode reports "#<runs>: cov: .. ft: .. corp: .. exec/s <n> ...".
+    execs=""
+    # Fork mode reports "#<runs>: cov: .. ft: .. corp: .. exec/s <n> ...
+    # time: <seconds>s ...".
     last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -n 1)
     runs=$(printf '%s' "$last" | sed -n 's/^#\([0-9]*\):.*/\1/p')
-    execs=$(printf '%s' "$last" | sed -n 's/.*exec\/s:\{0,1\} *\([0-9]*\).*/\1/p')
+    # Its exec/s is the last job's; the run's own is runs over time.
+    secs=$(printf '%s' "$last" | sed -n 's/.* time: *\([0-9]*\)s.*/\1/p')
+    [ -n "$runs" ] && [ "${secs:-0}" -gt 0 ] && execs=$((runs / secs))
   else
     execs=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" |
             grep -o '[0-9]*$')
