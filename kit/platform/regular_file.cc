@@ -10,12 +10,13 @@ namespace kit {
 
 RegularFileStatus OpenRegularFile(const std::string& path, int flags,
                                   UniqueFd* out) {
-  UniqueFd fd(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                     0666));
+  UniqueFd fd(
+      ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd.valid()) {
     if (errno == ENOENT || errno == ENOTDIR) return RegularFileStatus::kMissing;
     // O_WRONLY on a FIFO nobody reads, O_RDWR on a directory.
-    if (errno == ENXIO || errno == EISDIR) return RegularFileStatus::kNotRegular;
+    if (errno == ENXIO || errno == EISDIR)
+      return RegularFileStatus::kNotRegular;
     return RegularFileStatus::kFailed;
   }
   struct stat st {};
@@ -59,11 +60,16 @@ RegularFileStatus ReadRegularFile(const std::string& path,
 
 const char* RegularFileProblem(RegularFileStatus status) {
   switch (status) {
-    case RegularFileStatus::kOk: return "fine";
-    case RegularFileStatus::kMissing: return "not found";
-    case RegularFileStatus::kNotRegular: return "not a regular file";
-    case RegularFileStatus::kTooLarge: return "larger than the limit";
-    case RegularFileStatus::kFailed: return "cannot be opened or read";
+    case RegularFileStatus::kOk:
+      return "fine";
+    case RegularFileStatus::kMissing:
+      return "not found";
+    case RegularFileStatus::kNotRegular:
+      return "not a regular file";
+    case RegularFileStatus::kTooLarge:
+      return "larger than the limit";
+    case RegularFileStatus::kFailed:
+      return "cannot be opened or read";
   }
   return "cannot be opened";
 }

@@ -1,11 +1,11 @@
 #include "kit/session/log.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <string_view>
-
-#include <fcntl.h>
 
 #include "fixed_text.h"
 #include "kit/platform/regular_file.h"

@@ -77,8 +77,8 @@ bool od_send_file(const char* filename) {
   if (status != kit::RegularFileStatus::kOk) {
     // A missing file is the door's business; anything else, the sysop's.
     if (status != kit::RegularFileStatus::kMissing) {
-      od_log_write(("Screen file " + path + " not shown: " +
-                    kit::RegularFileProblem(status))
+      od_log_write(("Screen file " + path +
+                    " not shown: " + kit::RegularFileProblem(status))
                        .c_str());
     }
     return false;

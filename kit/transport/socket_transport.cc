@@ -39,7 +39,8 @@ class SocketTransport final : public Transport {
     // A peer that floods negotiation, or does not read what it is owed, is
     // no caller: it goes as a hung-up one does.
     if (filter_.flooded() || owed_.size() > kMaxOwed) gone_ = true;
-    if (status == IoStatus::kCarrierLost || gone_) return IoStatus::kCarrierLost;
+    if (status == IoStatus::kCarrierLost || gone_)
+      return IoStatus::kCarrierLost;
     return out->size() > before ? IoStatus::kOk : IoStatus::kWouldBlock;
   }
 

@@ -128,10 +128,10 @@ void ApplyCustomLine(LineKey key, std::string_view line, OdControl* control,
     case LineKey::kSecondsLeft: {
       const TimeValue t = ParseTime(line, true);
       const std::uint64_t minutes =
-          t.count <= 1   ? t.parts[0] / 60
-          : t.count == 2 ? std::uint64_t{t.parts[0]} + t.parts[1] / 60
-                         : std::uint64_t{t.parts[0]} * 60 + t.parts[1] +
-                               t.parts[2] / 60;
+          t.count <= 1 ? t.parts[0] / 60
+          : t.count == 2
+              ? std::uint64_t{t.parts[0]} + t.parts[1] / 60
+              : std::uint64_t{t.parts[0]} * 60 + t.parts[1] + t.parts[2] / 60;
       AddMinutes(control, minutes);
       break;
     }
@@ -155,8 +155,8 @@ void ApplyCustomLine(LineKey key, std::string_view line, OdControl* control,
       }
       break;
     case LineKey::kSecurity:
-      control->user_security =
-          static_cast<std::uint16_t>(std::min<std::uint32_t>(ParseNumber(line), 65535));
+      control->user_security = static_cast<std::uint16_t>(
+          std::min<std::uint32_t>(ParseNumber(line), 65535));
       break;
     case LineKey::kCity:
       AssignCut(control->user_location, NormaliseName(line), 25);

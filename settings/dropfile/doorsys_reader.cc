@@ -71,11 +71,12 @@ bool ReadShortForm(const DropLines& lines, DropFields* out, std::string* err) {
   // A GAP file whose line 1 went wrong has numbers on lines 2-4 too, but
   // a rate or Y/N on line 5 and many more lines.
   const std::string_view graphics = TrimBlanks(lines.Line(5));
-  f.write_back = !IsComPortWord(TrimBlanks(lines.Line(1))) &&
-                 IsPlainNumber(lines.Line(2)) && IsPlainNumber(lines.Line(3)) &&
-                 IsPlainNumber(lines.Line(4)) && !graphics.empty() &&
-                 std::string_view("GgMm").find(graphics[0]) != std::string_view::npos &&
-                 lines.count() < 20;
+  f.write_back =
+      !IsComPortWord(TrimBlanks(lines.Line(1))) &&
+      IsPlainNumber(lines.Line(2)) && IsPlainNumber(lines.Line(3)) &&
+      IsPlainNumber(lines.Line(4)) && !graphics.empty() &&
+      std::string_view("GgMm").find(graphics[0]) != std::string_view::npos &&
+      lines.count() < 20;
   f.user_name = DropName(lines.Line(1), 35);
   f.user_ansi = lines.Line(5).starts_with('G') ? 1 : 0;
   const std::int32_t port = LeadingDecimal(lines.Line(2));

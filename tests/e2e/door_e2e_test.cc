@@ -246,20 +246,20 @@ TEST(EnterE2eTest, CrLfAndCrNulStoreWhatWasTyped) {
   };
   for (const auto& c : cases) {
     zbx_test::DoorProcess door;
-    for (const char* art : {"propen.ans", "profile.ans", "pr.ans",
-                            "prhelp.ans", "prline.ans", "prline2.ans"}) {
+    for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
+                            "prline.ans", "prline2.ans"}) {
       ASSERT_TRUE(door.CopyAsset(art));
     }
     ASSERT_TRUE(door.WriteFile(
-        "player.lst", test_support::PlayerRecord("Captain Nova", "Bob Walker")));
-    ASSERT_TRUE(door.WriteFile(
-        "profile.lst",
-        ProfileBytes({test_support::MakeProfile(
-            "Captain Nova", {"one", "two", "three"})})));
+        "player.lst",
+        test_support::PlayerRecord("Captain Nova", "Bob Walker")));
+    ASSERT_TRUE(door.WriteFile("profile.lst",
+                               ProfileBytes({test_support::MakeProfile(
+                                   "Captain Nova", {"one", "two", "three"})})));
     zbx_test::DoorOptions options;
     options.link = c.link;
-    options.args = {"-STDIO", "-B", "38400", "-P", "1", "-USERNAME", "Bob",
-                    "Walker"};
+    options.args = {"-STDIO", "-B",        "38400", "-P",
+                    "1",      "-USERNAME", "Bob",   "Walker"};
     ASSERT_TRUE(door.Start(options)) << c.name << door.error();
     ASSERT_TRUE(door.WaitFor([&] { return door.output().size() > 200; }))
         << c.name;
@@ -295,7 +295,9 @@ TEST_F(DoorE2eTest, StoredControlBytesReachNoCaller) {
       "profile.lst",
       ProfileBytes({test_support::MakeProfile(
           nasty_name, {"hi\x1b[6n there", "\x1b]0;owned\x07title",
-                       "8-bit \x9b" "c CSI", "\x1b[c\x1b[2Jgone", "`cyan`kept"})})));
+                       "8-bit \x9b"
+                       "c CSI",
+                       "\x1b[c\x1b[2Jgone", "`cyan`kept"})})));
   Start("Bob", "Walker");
   EnterProfileScreen();
   Settle();
@@ -304,11 +306,13 @@ TEST_F(DoorE2eTest, StoredControlBytesReachNoCaller) {
   ASSERT_TRUE(door_.Send("\x1b[C"));
   Settle();
   ASSERT_TRUE(door_.Send("\x1b[C"));
-  ASSERT_TRUE(door_.WaitFor([&] { return TextAt(Screen(), 0, 26, 7) == "Evil[6n"; }))
-      << Why();
+  ASSERT_TRUE(door_.WaitFor([&] {
+    return TextAt(Screen(), 0, 26, 7) == "Evil[6n";
+  })) << Why();
   Settle();
   const std::string shown = door_.output().substr(before);
-  for (const std::string bad : {"\x1b[6n", "\x1b]0;", "\x9b", "\x1b[c", "\x07"}) {
+  for (const std::string bad :
+       {"\x1b[6n", "\x1b]0;", "\x9b", "\x1b[c", "\x07"}) {
     EXPECT_EQ(shown.find(bad), std::string::npos) << "sent: " << bad << Why();
   }
   EXPECT_EQ(TextAt(Screen(), 0, 26, 11), "Evil[6n One");

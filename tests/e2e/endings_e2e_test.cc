@@ -1,11 +1,10 @@
 // The kit's own endings, end to end: carrier loss wherever the caller is,
 // the inactivity and time limits, the sysop's keys, chat and shell, and
 // what each leaves in the log and the drop file.
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -147,9 +146,10 @@ TEST(EndingsE2eTest, NegotiationFloodWithoutReadingEndsTheCall) {
     long peak_kb = before_kb;
     const auto start = Clock::now();
     // Up to 64 MB, or 5 s: the unbounded door had owed all of it.
-    while (sent < (64u << 20) && Clock::now() - start < std::chrono::seconds(5)) {
-      const ssize_t n = ::send(door.caller_fd(), flood.data(), flood.size(),
-                               MSG_NOSIGNAL);
+    while (sent < (64u << 20) &&
+           Clock::now() - start < std::chrono::seconds(5)) {
+      const ssize_t n =
+          ::send(door.caller_fd(), flood.data(), flood.size(), MSG_NOSIGNAL);
       if (n > 0) sent += static_cast<std::size_t>(n);
       const long now_kb = PeakRssKb(door.pid());
       if (now_kb < 0) break;

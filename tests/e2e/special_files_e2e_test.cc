@@ -2,10 +2,9 @@
 // open waits for a writer or reader for ever) and a link to /dev/zero
 // (which never ends). The door refuses them, says so, and goes on; a
 // hang-up still ends it at once.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -31,7 +30,7 @@ TEST(SpecialFilesE2eTest, FifoOrDeviceUnderAnyNameIsRefusedAndTheCallGoesOn) {
   const struct {
     const char* name;  // planted under this name
     Kind kind;
-    const char* config;  // door.cfg, "" for none
+    const char* config;   // door.cfg, "" for none
     const char* said_in;  // "log" or "stderr"
     const char* message;
   } cases[] = {
@@ -39,28 +38,33 @@ TEST(SpecialFilesE2eTest, FifoOrDeviceUnderAnyNameIsRefusedAndTheCallGoesOn) {
       {"ZBX.LOG", Kind::kDevZero, "", "stderr", "not used: not a regular file"},
       {"node1.log", Kind::kFifo, "LogFileName node1.log\n", "stderr",
        "not used: not a regular file"},
-      {"profile.ans", Kind::kFifo, "", "log", "profile.ans not shown: not a regular file"},
-      {"profile.ans", Kind::kDevZero, "", "log", "profile.ans not shown: not a regular file"},
-      {"prhelp.ans", Kind::kFifo, "", "log", "prhelp.ans not shown: not a regular file"},
-      {"prhelp.ans", Kind::kDevZero, "", "log", "prhelp.ans not shown: not a regular file"},
+      {"profile.ans", Kind::kFifo, "", "log",
+       "profile.ans not shown: not a regular file"},
+      {"profile.ans", Kind::kDevZero, "", "log",
+       "profile.ans not shown: not a regular file"},
+      {"prhelp.ans", Kind::kFifo, "", "log",
+       "prhelp.ans not shown: not a regular file"},
+      {"prhelp.ans", Kind::kDevZero, "", "log",
+       "prhelp.ans not shown: not a regular file"},
       {"door.cfg", Kind::kFifo, "", "log", "entering door"},
   };
   for (const auto& c : cases) {
-    const std::string what = std::string(c.name) +
-                             (c.kind == Kind::kFifo ? " as a FIFO" : " as /dev/zero");
+    const std::string what =
+        std::string(c.name) +
+        (c.kind == Kind::kFifo ? " as a FIFO" : " as /dev/zero");
     DoorProcess door;
     ASSERT_TRUE(door.WriteFile(
         "player.lst", test_support::PlayerRecord("Red Comet", "Bob Caller")));
-    for (const char* art : {"propen.ans", "profile.ans", "pr.ans",
-                            "prhelp.ans", "prline.ans", "prline2.ans"}) {
+    for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
+                            "prline.ans", "prline2.ans"}) {
       ASSERT_TRUE(door.CopyAsset(art));
     }
     if (*c.config) {
       ASSERT_TRUE(door.WriteFile("door.cfg", c.config));
     }
     ASSERT_TRUE(Plant(door, c.name, c.kind)) << what;
-    ASSERT_TRUE(door.Start({"-B", "38400", "-P", "1", "-USERNAME", "Bob",
-                            "Caller"}))
+    ASSERT_TRUE(
+        door.Start({"-B", "38400", "-P", "1", "-USERNAME", "Bob", "Caller"}))
         << door.error();
     // Through the splash and the title screen to the profiles and the
     // help: each within the harness's usual wait.

@@ -1,11 +1,10 @@
 #include "kit/platform/regular_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,9 +36,12 @@ TEST(RegularFileTest, OnlyRegularFilesAndNothingWaits) {
     std::string content;
   } cases[] = {
       {plain, 5, RegularFileStatus::kOk, RegularFileStatus::kOk, "hello"},
-      {fifo, 100, RegularFileStatus::kNotRegular, RegularFileStatus::kNotRegular, ""},
-      {zero, 100, RegularFileStatus::kNotRegular, RegularFileStatus::kNotRegular, ""},
-      {dir, 100, RegularFileStatus::kNotRegular, RegularFileStatus::kNotRegular, ""},
+      {fifo, 100, RegularFileStatus::kNotRegular,
+       RegularFileStatus::kNotRegular, ""},
+      {zero, 100, RegularFileStatus::kNotRegular,
+       RegularFileStatus::kNotRegular, ""},
+      {dir, 100, RegularFileStatus::kNotRegular, RegularFileStatus::kNotRegular,
+       ""},
       {big, 99, RegularFileStatus::kTooLarge, RegularFileStatus::kOk, ""},
       {dir + "/missing/x", 100, RegularFileStatus::kMissing,
        RegularFileStatus::kMissing, ""},
@@ -60,8 +62,9 @@ TEST(RegularFileTest, OnlyRegularFilesAndNothingWaits) {
   }
   // A name that is missing is made when appending.
   UniqueFd made;
-  EXPECT_EQ(OpenRegularFile(dir + "/new.log", O_WRONLY | O_APPEND | O_CREAT, &made),
-            RegularFileStatus::kOk);
+  EXPECT_EQ(
+      OpenRegularFile(dir + "/new.log", O_WRONLY | O_APPEND | O_CREAT, &made),
+      RegularFileStatus::kOk);
   std::filesystem::remove_all(dir);
 }
 

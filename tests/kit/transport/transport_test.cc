@@ -319,9 +319,13 @@ TEST_F(TransportTest, EnterIsOneCrOnEveryTransport) {
        OpenStdioTransportOn(stdio_pty.slave, stdio_pty.slave, &err)},
       {"socket", pair.caller(), OpenHandleTransport(pair.door(), &err)},
   };
-  const std::vector<std::string> chunks = {
-      std::string("one\r\ntwo\r\0th", 12), "ree\r", "\n", std::string("\0x\n\0", 4),
-      "\r", std::string("\0", 1), "\r\r\nq"};
+  const std::vector<std::string> chunks = {std::string("one\r\ntwo\r\0th", 12),
+                                           "ree\r",
+                                           "\n",
+                                           std::string("\0x\n\0", 4),
+                                           "\r",
+                                           std::string("\0", 1),
+                                           "\r\r\nq"};
   const std::string want("one\rtwo\rthree\r\0x\n\0\r\r\rq", 22);
   for (Link& link : links) {
     ASSERT_NE(link.transport, nullptr) << link.name << ": " << err;

@@ -257,11 +257,13 @@ TEST(DropReadersTest, DoorSysFormFromLineOne) {
     bool long_form;
     int port;  // of the GAP form, 0 = COM1
   } cases[] = {
-      {"COM1:", true, 0},       {"COM1", true, 0},        {"COM10:", true, 9},
-      {"com2:", true, 1},       {"COM0:", true, -1},      {"COM1: ", true, 0},
-      {" COM1:", true, 0},      {"\tCOM2:", true, 1},     {"COM1:38400", true, 0},
-      {"COM1: 8N1", true, 0},   {"COM3 19200", true, 2},  {"COM", false, 0},
-      {"COM1X", false, 0},      {"COMPUTER BOB", false, 0},
+      {"COM1:", true, 0},           {"COM1", true, 0},
+      {"COM10:", true, 9},          {"com2:", true, 1},
+      {"COM0:", true, -1},          {"COM1: ", true, 0},
+      {" COM1:", true, 0},          {"\tCOM2:", true, 1},
+      {"COM1:38400", true, 0},      {"COM1: 8N1", true, 0},
+      {"COM3 19200", true, 2},      {"COM", false, 0},
+      {"COM1X", false, 0},          {"COMPUTER BOB", false, 0},
       {"Mary-Ann Smith", false, 0}, {"", false, 0},
   };
   const std::string gap = Fixture("door_gap_52.sys");
@@ -311,8 +313,9 @@ TEST(DropReadersTest, DoorSysShapes) {
       {"short form, a word where minutes belong",
        DropLines(short_form).WithLines({{4, "lots"}}), OD_DROP_DOORSYS_SHORT,
        "Mary-Ann Smith", false},
-      {"short form, line 1 a port word", DropLines(short_form).WithLines({{1, "COM1;"}}),
-       OD_DROP_DOORSYS_SHORT, "Com1;", false},
+      {"short form, line 1 a port word",
+       DropLines(short_form).WithLines({{1, "COM1;"}}), OD_DROP_DOORSYS_SHORT,
+       "Com1;", false},
   };
   for (const auto& c : cases) {
     DropFields f;
@@ -338,7 +341,9 @@ TEST(DropTextTest, LineEnds) {
       {"a\rb\r", {"a", "b"}},
       {"a\r\rc", {"a", "", "c"}},
       {"a\n\rb\r\n\nd", {"a", "", "b", "", "d"}},
-      {"\xEF\xBB\xBF" "a\r\nb", {"a", "b"}},
+      {"\xEF\xBB\xBF"
+       "a\r\nb",
+       {"a", "b"}},
       {"\xEF\xBB\xBF", {}},
       {"", {}},
   };

@@ -67,12 +67,18 @@ TEST_F(WriteBackTest, TextFilesChangeOnlyTheirTimeAndSecurityLines) {
     std::map<int, std::string> changed;
   } cases[] = {
       {"door_gap_52.sys", "DOOR.SYS", {{15, "0"}, {18, "900"}, {19, "15"}}},
-      {"door_gap_31_padded.sys", "door.sys", {{15, "0"}, {18, "900"}, {19, "15"}}},
-      {"door_wwiv_no_colon.sys", "DOOR.SYS", {{15, "0"}, {18, "900"}, {19, "15"}}},
+      {"door_gap_31_padded.sys",
+       "door.sys",
+       {{15, "0"}, {18, "900"}, {19, "15"}}},
+      {"door_wwiv_no_colon.sys",
+       "DOOR.SYS",
+       {{15, "0"}, {18, "900"}, {19, "15"}}},
       {"door_short_form.sys", "DOOR.SYS", {{4, "15"}}},
       // Line 1 " COM1: 8N1" after a byte-order mark, bare CR line ends: the
       // GAP form still, so line 4 (the node) stays.
-      {"door_gap_bom_blank.sys", "DOOR.SYS", {{15, "0"}, {18, "900"}, {19, "15"}}},
+      {"door_gap_bom_blank.sys",
+       "DOOR.SYS",
+       {{15, "0"}, {18, "900"}, {19, "15"}}},
       // Neither form for certain: the file is left as it was.
       {"door_unsure_form.sys", "DOOR.SYS", {}},
       {"chain_30_lines.txt", "CHAIN.TXT", {{11, "0"}, {16, "900"}}},
@@ -188,8 +194,8 @@ TEST(ExitInfoRoundTripTest, MinutesUsedCountFromTheTimeTheDoorStartedWith) {
                 CallerSetup::kDropFile)
           << err;
       EXPECT_EQ(od.user_timelimit, std::min<int>(c.time_limit, 32767));
-      od.user_timelimit = static_cast<std::int16_t>(od.user_timelimit -
-                                                    c.minutes_in_door);
+      od.user_timelimit =
+          static_cast<std::int16_t>(od.user_timelimit - c.minutes_in_door);
       ASSERT_TRUE(WriteBackDropFile(od, drop, &err)) << err;
       const std::string after = ReadFile(dir + "/EXITINFO.BBS");
       EXPECT_EQ(get16(after, l.elapsed_at), c.elapsed_after);
