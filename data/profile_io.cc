@@ -107,7 +107,7 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
     *err = std::string("cannot read ") + file_name;
     return SaveStatus::kFailed;
   }
-  profile_merge::ApplyEdits(in_use, edits, &now);
+  profile_merge::ApplyEdits(in_use, edits, *seen, &now);
   if (!file.file.ReplaceContents(now, err)) return SaveStatus::kFailed;
   file.file.Close();
 
@@ -116,6 +116,25 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
   *seen = std::move(now);
   FillTable(*seen, /*service_kernel=*/false, table);
   *count = static_cast<int>(table->size() - 1);
+  return SaveStatus::kSaved;
+}
+
+SaveStatus Change(const char* file_name, od_platform::Clock& clock,
+                  const FileChange& change, std::string* err) {
+  bool created = false;
+  ExclusiveFile file = OpenCreating(file_name, "wb", clock, &created);
+  if (!file) {
+    if (file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
+    *err = std::string("cannot open ") + file_name + " for writing";
+    return SaveStatus::kFailed;
+  }
+  std::string now;
+  if (!file.ReadAll(&now)) {
+    *err = std::string("cannot read ") + file_name;
+    return SaveStatus::kFailed;
+  }
+  if (!change(&now, err)) return SaveStatus::kFailed;
+  if (!file.file.ReplaceContents(now, err)) return SaveStatus::kFailed;
   return SaveStatus::kSaved;
 }
 

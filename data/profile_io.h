@@ -4,6 +4,7 @@
 #ifndef ZBX_DATA_PROFILE_IO_H_
 #define ZBX_DATA_PROFILE_IO_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,20 @@ enum class SaveStatus {
 [[nodiscard]] SaveStatus Save(const char* file_name, od_platform::Clock& clock,
                               std::vector<prf>* table, int* count,
                               std::string* seen, std::string* err);
+
+// A change to the stored profiles that is not one run's table (the sysop's
+// tool): `change` gets the file's whole bytes as they are under the lock and
+// edits them in place, or returns false with `err` to leave the file alone.
+using FileChange = std::function<bool(std::string* file, std::string* err)>;
+
+// Applies `change` to `file_name` through the same steps as Save: the
+// exclusive lock (waiting), a fresh read, and an atomic replace. A missing
+// file is created first. kFailed with `err` when `change` refuses or the
+// file cannot be read or replaced; kBusy when held past the wait. Nothing
+// in the file changes unless the result is kSaved.
+[[nodiscard]] SaveStatus Change(const char* file_name,
+                                od_platform::Clock& clock,
+                                const FileChange& change, std::string* err);
 
 }  // namespace profile_io
 

@@ -24,13 +24,15 @@ void read_file();
 
 // Saves this run's edits: under an exclusive lock (waiting up to 10 s) it
 // re-reads profile.lst, replaces each profile this run changed (matched by
-// its full stored name, the n-th of that name to the n-th), appends each
-// profile this run added or whose stored original is gone, and replaces the
-// file atomically. Every record nobody here touched is written back byte for
-// byte. Afterwards the table is the merged file plus the spare slot. When no
-// save can be made, nothing in the file changes and the table keeps the
-// edit, so a later save still carries it. Writes nothing to the caller:
-// last_save_outcome() says how it went, and the editor tells the caller.
+// its full stored name, the n-th of that name to the n-th; once the sysop's
+// tool has removed or renamed profiles, only a record still as loaded),
+// appends each profile this run added or whose stored original is gone,
+// and replaces the file atomically. Every record nobody here touched is
+// written back byte for byte. Afterwards the table is the merged file plus
+// the spare slot. When no save can be made, nothing in the file changes and
+// the table keeps the edit, so a later save still carries it. Writes
+// nothing to the caller: last_save_outcome() says how it went, and the
+// editor tells the caller.
 void write_file();
 
 enum class SaveOutcome {

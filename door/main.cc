@@ -7,11 +7,31 @@
 #include "fixed_text.h"
 #include "od_kit.h"
 
+namespace {
+
+// What the set-up check (-CHECK) looks for in the door directory.
+constexpr OdDoorFile kDoorFiles[] = {
+    {"propen.ans", true, "title screen"},
+    {"profile.ans", true, "profile screen"},
+    {"prhelp.ans", true, "help screen"},
+    {"prline.ans", true, "editor prompt"},
+    {"prline2.ans", true, "editor prompt after a save"},
+    {"pr.ans", false, "shown when author.off exists"},
+    {"author.off", false, "marker: hide the sample profile"},
+    {"player.lst", true, "the game's roster"},
+    {"profile.lst", false, "the profiles; made on the first run"},
+    {nullptr, false, nullptr},
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   fixed_text::Assign(od_control.od_prog_name, "Zembrayl 32 bit IGM - Profile");
   fixed_text::Assign(od_control.od_prog_version, "1.32");
   fixed_text::Assign(od_control.od_prog_copyright,
                      "Copyright (C) 2026 the Zembrayl profile door authors");
+  od_control.od_check_files = kDoorFiles;
+  od_control.od_check_needs_ansi = 1;
   od_parse_cmd_line(argc, argv);
   od_control.od_config_file = ODConfigInit;
   od_control.od_mps = ODMPSEnable;

@@ -15,7 +15,7 @@ constexpr int kMaxFieldWidth = 48;
 
 void BlankLineBar(int row) {
   od_set_cursor(row, kLineColumn);
-  od_set_color(15, row % 2 == 0 ? 3 : 7);
+  od_set_color(kLineBarForeground, LineBarBackground(row));
   od_repeat(' ', kLineBarWidth);
   od_set_cursor(row, kLineColumn);
 }
@@ -33,7 +33,7 @@ void WriteField(const char* field, int width) {
 
 void PaintProfile(const prf& record) {
   od_set_cursor(kNameRow, kNameColumn);
-  od_set_color(14, 5);
+  od_set_color(kNameBarColors[0], kNameBarColors[1]);
   od_repeat(' ', kNameBarWidth);
   od_set_cursor(kNameRow, kNameColumn);
   WriteField(record.player_name, sizeof record.player_name);

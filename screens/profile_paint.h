@@ -17,6 +17,11 @@ inline constexpr int kLastLineRow = 17;
 inline constexpr int kLineColumn = 23;
 inline constexpr int kLineBarWidth = profile_record::kLineWidth;
 inline constexpr int kMarkerColumn = 22;
+// The bars' colours (foreground, background): yellow on magenta for the
+// name; bright white on cyan and on grey in turn for the lines.
+inline constexpr int kNameBarColors[2] = {14, 5};
+constexpr int LineBarBackground(int row) { return row % 2 == 0 ? 3 : 7; }
+inline constexpr int kLineBarForeground = 15;
 inline constexpr int kPromptRow = 18;
 
 // Colours the line bar of `row` and fills it with spaces; the cursor is left

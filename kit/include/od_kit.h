@@ -56,6 +56,14 @@ enum : std::uint8_t {
   OD_DROP_CUSTOM = 9,
 };
 
+// Ours: a file the program needs in its directory, named for the set-up
+// check (-CHECK). A list of them ends with a null name.
+struct OdDoorFile {
+  const char* name;   // found without regard to case
+  bool required;      // missing: the door would not work for a caller
+  const char* about;  // what it is, a few words
+};
+
 // The kit's settings and caller record. Strings are NUL-terminated in fixed
 // fields; the usable length is one less than the field. The program sets the
 // identity and component fields before od_init(); the kit fills the rest.
@@ -151,6 +159,10 @@ struct OdControl {
   const char* od_day[7];
   const char* od_month[12];
 
+  // Ours: what -CHECK checks for the program beyond the kit's own start-up.
+  const OdDoorFile* od_check_files;  // null: none
+  std::uint8_t od_check_needs_ansi;  // callers without ANSI are turned away
+
   // Errors and exit codes.
   std::uint8_t od_error;          // 3: od_parse_cmd_line given no argv
   std::uint8_t od_errorlevel[8];  // [1]: code for start-up failures
@@ -161,7 +173,7 @@ extern OdControl od_control;
 
 // Start and end.
 void od_parse_cmd_line(int argc, char* argv[]);  // may exit(1): help, bad use
-void od_init();
+void od_init();  // with -CHECK: reports the set-up and ends the process
 [[noreturn]] void od_exit(int errorlevel, bool hangup);
 void od_kernel();  // never blocks
 

@@ -171,4 +171,26 @@ DecodeResult DecodeKey(std::span<const QueuedKey> pending,
   return result;
 }
 
+FrontSequence MeasureFrontSequence(std::span<const QueuedKey> pending,
+                                   std::int64_t now_ms) {
+  FrontSequence front;
+  if (pending.empty()) return front;
+  const std::uint8_t first = pending[0].value;
+  if (first != kEsc && first != kNul) return front;
+  const Step step = DecodeOne(pending, now_ms);
+  switch (step.kind) {
+    case StepKind::kNeedMore:
+      front.need_more = true;
+      front.decide_at_ms = step.decide_at_ms;
+      break;
+    case StepKind::kDiscard:
+      front.length = step.length;
+      break;
+    case StepKind::kEvent:
+      if (step.event.EventType == EVENT_EXTENDED_KEY) front.length = step.length;
+      break;
+  }
+  return front;
+}
+
 }  // namespace kit

@@ -58,6 +58,19 @@ struct DecodeResult {
 [[nodiscard]] DecodeResult DecodeKey(std::span<const QueuedKey> pending,
                                      std::int64_t now_ms);
 
+// The keys at the front of `pending` that make one escape sequence (known
+// or not) or NUL + scan code: what line input drops whole, so that an arrow
+// key never leaves "[D" behind. `length` 0: the front starts no sequence (an
+// ordinary key, or an ESC that stands alone). With `need_more`, wait for
+// another key or until `decide_at_ms`, then ask again.
+struct FrontSequence {
+  bool need_more = false;
+  std::size_t length = 0;
+  std::int64_t decide_at_ms = kNoDecision;
+};
+[[nodiscard]] FrontSequence MeasureFrontSequence(
+    std::span<const QueuedKey> pending, std::int64_t now_ms);
+
 }  // namespace kit
 
 #endif  // ZBX_KIT_INPUT_KEY_DECODER_H_

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "kit/session/kit_state.h"
+#include "kit/session/lifecycle.h"
 #include "od_kit.h"
 #include "od_platform.h"
 #include "settings/config/config_init.h"
@@ -48,12 +49,12 @@ void ODConfigInit() {
   switch (kit::LoadConfigFile(od_control.od_config_filename, &text)) {
     case kit::ConfigFileStatus::kMissingNamed:
       // Nothing has reached the caller yet: the port is not open.
-      std::printf("%s: Unable to access configuration file.\n",
-                  od_control.od_prog_name);
-      std::printf(
-          "Use the -HELP command line option for help, or -LOCAL for local "
-          "mode.\n");
-      std::fflush(stdout);
+      kit::ODPrintStartupText(
+          stdout,
+          std::string(od_control.od_prog_name) +
+              ": Unable to access configuration file.\n"
+              "Use the -HELP command line option for help, or -LOCAL for "
+              "local mode.\n");
       std::exit(od_control.od_errorlevel[1]);
     case kit::ConfigFileStatus::kMissingDefault:
       break;

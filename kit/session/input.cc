@@ -1,6 +1,8 @@
 // The input calls: raw characters, decoded events, an answer from a list,
 // and a line of text.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "kit/input/key_decoder.h"
 #include "kit/session/kit_state.h"
@@ -13,7 +15,41 @@ constexpr std::uint32_t kNoTimeout = 0xFFFFFFFF;
 constexpr std::size_t kDecodeWindow = 2 * kit::kMaxSequenceLength;
 constexpr std::int64_t kForever = INT64_MAX / 2;
 
+constexpr unsigned char kDel = 0x7F;
+
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// The next key for line input, waiting without limit. An escape sequence
+// (a cursor key) or NUL + scan code (a local extended key) is no text: it
+// is dropped whole, never left behind as "[D".
+unsigned char NextLineKey() {
+  kit::Session& s = kit::ODSession();
+  for (;;) {
+    od_kernel();
+    if (s.keys.empty()) {
+      kit::ODWaitForInput(kForever);
+      continue;
+    }
+    const std::size_t look = std::min(s.keys.size(), kDecodeWindow);
+    const std::vector<kit::QueuedKey> pending(s.keys.begin(),
+                                              s.keys.begin() + look);
+    const kit::FrontSequence front =
+        kit::MeasureFrontSequence(pending, kit::ODNowMs());
+    if (front.need_more) {
+      kit::ODWaitForInput(std::min(front.decide_at_ms, kForever),
+                          s.keys.size());
+      continue;
+    }
+    if (front.length > 0) {
+      s.keys.erase(s.keys.begin(),
+                   s.keys.begin() + static_cast<std::ptrdiff_t>(front.length));
+      continue;
+    }
+    const unsigned char c = s.keys.front().value;
+    s.keys.pop_front();
+    return c;
+  }
+}
 
 }  // namespace
 
@@ -95,13 +131,10 @@ void od_input_str(char* buffer, int max_length, unsigned char min_char,
   }
   std::string text;
   for (;;) {
-    const unsigned char c = static_cast<unsigned char>(od_get_key(true));
-    if (c == 0) {
-      od_get_key(true);  // an extended key's scan code is no character
-      continue;
-    }
+    const unsigned char c = NextLineKey();
     if (c == '\r' || c == '\n') break;
-    if (c == '\b') {
+    // Today's terminals send DEL for Backspace.
+    if (c == '\b' || c == kDel) {
       if (!text.empty()) {
         text.pop_back();
         kit::ODSendText("\b \b");

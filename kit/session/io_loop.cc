@@ -1,8 +1,6 @@
-// Moving bytes: output to the caller with back-pressure, input from the
+// Moving bytes: output to the caller paced to the link, input from the
 // caller and the console into the key queue, and the waits between.
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,21 +12,14 @@
 namespace kit {
 namespace {
 
-// Bytes queued here before a send waits for the link, and how much the
-// operating system may hold unsent: together they keep the caller's screen
-// close behind what the door draws, even at modem speeds.
+// Bytes queued here before a send waits for the link.
 constexpr std::size_t kHighWater = 2048;
-constexpr int kMaxUnsentInChannel = 4096;
 constexpr std::size_t kMaxQueuedKeys = 4096;
+// Longest sleep while the link is busy: the checks keep running meanwhile.
+constexpr int kMaxRoomWaitMs = 50;
 // A caller at the console has no link to set the pace; drawing as if over a
 // fast one keeps a door that draws until a key is pressed from spinning.
-constexpr std::int64_t kLocalBytesPerSecond = 11520;  // 115200 bps
-
-int UnsentInChannel(const Transport& transport) {
-  int unsent = 0;
-  if (::ioctl(transport.write_fd(), TIOCOUTQ, &unsent) != 0) return 0;
-  return unsent;
-}
+constexpr std::int64_t kLocalBytesPerSecond = kDefaultLinkBps / 10;
 
 }  // namespace
 
@@ -64,40 +55,67 @@ static void QueueBytes(std::string_view bytes) {
   Session& s = ODSession();
   s.model.Feed(bytes);
   if (s.transport) {
-    s.out.append(bytes);
+    if (s.utf8_out) {
+      s.utf8_out->Convert(bytes, &s.out);
+    } else {
+      s.out.append(bytes);
+    }
   } else if (s.console && !ODState().exit_done) {
     s.local_backlog += bytes.size();
   }
 }
 
-// Writes what is queued. Leaves what the encoder holds back alone, so a
-// full buffer in mid-paint costs the caller no extra bytes.
+// Sleeps until the link has room again (or the descriptor, when
+// `blocked`), reading the caller's keys and watching for a hang-up.
+static void WaitForRoom(bool blocked) {
+  Session& s = ODSession();
+  const int ms =
+      blocked ? kMaxRoomWaitMs : s.pacer.WaitMs(ODNowMs(), kMaxRoomWaitMs);
+  pollfd fds[2] = {
+      {s.transport->poll_fd(), POLLIN, 0},
+      {s.transport->write_fd(), static_cast<short>(blocked ? POLLOUT : 0), 0}};
+  const int n = ::poll(fds, 2, ms);
+  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    ODPollCallerInput();
+  }
+  // Output gone (a stdio door's reader closed its end): poll would say so
+  // at once on every turn until the next carrier check.
+  if (n > 0 && (fds[1].revents & (POLLHUP | POLLERR))) ODCarrierLost();
+  ODTimedChecks(/*allow_output=*/false);
+  ODRenderConsole(/*force=*/false);  // a long screen at 2400 bps: keep up
+}
+
+// Writes what is queued, never more at a time than the link can carry in
+// its window. Leaves what the encoder holds back alone, so a full buffer in
+// mid-paint costs the caller no extra bytes.
 static void WriteQueued() {
   Session& s = ODSession();
   if (!s.transport || ODState().exit_done) {
     s.out.clear();
     return;
   }
+  LinkPacer& pacer = s.pacer;
   while (!s.out.empty()) {
-    const bool channel_full =
-        UnsentInChannel(*s.transport) > kMaxUnsentInChannel;
-    if (!channel_full) {
+    const std::int64_t now = ODNowMs();
+    // Half a window at least, unless that is all there is: a link kept
+    // brim-full would cost a write for every few bytes.
+    const std::size_t worth = std::min(s.out.size(), pacer.limit() / 2);
+    if (pacer.Room(now) < worth && pacer.HeldBackByUnsent(now)) {
+      pacer.NoteUnsent(s.transport->Unsent());
+    }
+    const std::size_t room = pacer.Room(now);
+    bool blocked = false;
+    if (room > 0 && room >= worth) {
       std::size_t written = 0;
-      const IoStatus status = s.transport->Write(s.out, &written);
+      const IoStatus status =
+          s.transport->Write(std::string_view(s.out).substr(0, room), &written);
+      pacer.Wrote(now, written);
       s.out.erase(0, written);
       if (status == IoStatus::kCarrierLost) ODCarrierLost();
-      if (s.out.empty()) break;
+      if (status == IoStatus::kOk) continue;
+      blocked = true;  // the descriptor itself is full
     }
-    // The link is busy: wait for room, still watching for a hang-up and
-    // keeping the limits running.
-    pollfd fds[2] = {{s.transport->poll_fd(), POLLIN, 0},
-                     {s.transport->write_fd(),
-                      static_cast<short>(channel_full ? 0 : POLLOUT), 0}};
-    const int n = ::poll(fds, 2, channel_full ? 10 : 50);
-    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      ODPollCallerInput();
-    }
-    ODTimedChecks(/*allow_output=*/false);
+    WaitForRoom(blocked);
   }
 }
 
@@ -128,14 +146,26 @@ void ODPollCallerInput() {
   if (!s.transport) return;
   std::string bytes;
   const IoStatus status = s.transport->Read(&bytes);
+  ODDropLateProbeReply(&bytes);
+  ODQueueCallerBytes(bytes);
+  if (status == IoStatus::kCarrierLost) ODCarrierLost();
+}
+
+void ODQueueCallerBytes(std::string_view bytes) {
+  Session& s = ODSession();
+  if (bytes.empty()) return;
+  std::string cp437;
+  if (s.utf8_in) {
+    s.utf8_in->Convert(bytes, &cp437);
+    bytes = cp437;
+  }
   const std::int64_t now = ODNowMs();
   for (unsigned char c : bytes) {
     // A caller who pastes more than the door could ever read loses the rest.
     if (s.keys.size() >= kMaxQueuedKeys) break;
     s.keys.push_back(QueuedKey{c, true, now});
   }
-  if (!bytes.empty()) s.last_key_ms = now;
-  if (status == IoStatus::kCarrierLost) ODCarrierLost();
+  s.last_key_ms = now;
 }
 
 void ODWaitForInput(std::int64_t until_ms, std::size_t baseline) {
@@ -154,7 +184,7 @@ void ODWaitForInput(std::int64_t until_ms, std::size_t baseline) {
     const int n =
         ::poll(fds, static_cast<nfds_t>(count), static_cast<int>(wait));
     if (n < 0 && errno != EINTR) ODState().clock->SleepMillis(10);
-    od_kernel();
+    ODKernelTurn();
     ODFlushOutput();
     ODRenderConsole(/*force=*/false);
   }

@@ -16,6 +16,9 @@ namespace kit {
 namespace {
 
 constexpr std::int64_t kCheckEveryMs = 200;
+// od_kernel() may be called after every record of a large file: between its
+// turns it only reads the clock.
+constexpr std::int64_t kTurnEveryMs = 100;
 constexpr std::int64_t kRenderEveryMs = 40;
 constexpr int kSysopTimeStep = 5;  // minutes per more/less-time key
 
@@ -97,6 +100,7 @@ void ODStartLimits() {
   s.deadline_s = ODNowS() + std::int64_t{od_control.user_timelimit} * 60;
   s.last_key_ms = ODNowMs();
   s.next_check_ms = 0;
+  s.next_turn_ms = 0;
   // Warnings are for minutes that run out here, not for a short stay the
   // caller came in with.
   s.last_time_warning = ODMinutesLeft();
@@ -198,13 +202,21 @@ void ODSysopAction(SysopAction action) {
   UpdateStatusLine();
 }
 
+void ODKernelTurn() {
+  Session& s = ODSession();
+  s.next_turn_ms = ODNowMs() + kTurnEveryMs;
+  ODFlushEncoder();  // the console and the checks read the model
+  ODPollCallerInput();
+  ODPollConsole();
+  ODTimedChecks(/*allow_output=*/true);
+  ODRenderConsole(/*force=*/false);
+}
+
 }  // namespace kit
 
 void od_kernel() {
   if (!kit::ODState().started || kit::ODState().exit_done) return;
-  kit::ODFlushEncoder();  // the console and the checks read the model
-  kit::ODPollCallerInput();
-  kit::ODPollConsole();
-  kit::ODTimedChecks(/*allow_output=*/true);
-  kit::ODRenderConsole(/*force=*/false);
+  if (kit::ODHangupSignalled()) kit::ODCarrierLost();
+  if (kit::ODNowMs() < kit::ODSession().next_turn_ms) return;
+  kit::ODKernelTurn();
 }

@@ -2,13 +2,27 @@
 #ifndef ZBX_KIT_SESSION_KERNEL_INTERNAL_H_
 #define ZBX_KIT_SESSION_KERNEL_INTERNAL_H_
 
+#include <string>
+#include <string_view>
+
 #include "kit/console/console.h"
 
 namespace kit {
 
 [[noreturn]] void ODCarrierLost();
+// What od_kernel() does when its turn is due: the encoder's held-back bytes,
+// the caller's and the console's keys, the timed checks, the console.
+void ODKernelTurn();
 // Reads whatever the caller sent into the key queue; never waits.
 void ODPollCallerInput();
+// Bytes from the caller, as the transport gave them, into the key queue
+// (taken back to CP437 for a UTF-8 caller).
+void ODQueueCallerBytes(std::string_view bytes);
+// The caller's character set from -UTF8 or CharacterSet (probing the
+// caller's terminal once for AUTO). Start-up, with the channel open.
+void ODSetUpCallerCharset();
+// Takes a late answer to the probe out of `bytes` (see Session).
+void ODDropLateProbeReply(std::string* bytes);
 // Reads console keys; sysop keys act at once, others join the queue.
 void ODPollConsole();
 // Carrier, time left, inactivity, status line. With !allow_output nothing

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/session/kit_state.h"
+#include "kit/session/lifecycle.h"
 #include "od_kit.h"
 #include "settings/cmdline/command_line.h"
 
@@ -18,8 +19,7 @@ void od_parse_cmd_line(int argc, char* argv[]) {
   const kit::CmdLineOutcome outcome =
       kit::ParseCommandLine(args, &od_control, &kit::ODState().startup);
   if (!outcome.text.empty()) {
-    std::fwrite(outcome.text.data(), 1, outcome.text.size(), stdout);
-    std::fflush(stdout);
+    kit::ODPrintStartupText(stdout, outcome.text);
   }
   if (outcome.exit_code >= 0) std::exit(outcome.exit_code);
 }

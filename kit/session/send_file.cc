@@ -1,5 +1,6 @@
 // Screen files: sent raw to the caller and interpreted for the local screen,
 // with the caller's keys to stop or pause them and a pause each screenful.
+#include <algorithm>
 #include <string>
 
 #include "kit/platform/regular_file.h"
@@ -20,23 +21,51 @@ constexpr char kPrompt[] = "Continue? [Y/n/=]";
 
 enum class FlowKey { kNone, kStop, kPause };
 
-// Looks at the key waiting first; only stop and pause keys are taken, so
-// type-ahead for the screen that follows stays queued.
-FlowKey TakeFlowKey() {
-  Session& s = ODSession();
-  od_kernel();
-  if (s.keys.empty()) return FlowKey::kNone;
-  switch (s.keys.front().value) {
-    case 's': case 'S': case 0x03: case 0x0B: case 0x18:
-      s.keys.pop_front();
-      return FlowKey::kStop;
-    case 'p': case 'P':
-      s.keys.pop_front();
-      return FlowKey::kPause;
-    default:
-      return FlowKey::kNone;
+// Keys already waiting when a screen file starts, and keys that arrive
+// during it but are no stop or pause key, are type-ahead for what follows:
+// only a key new since the last look can stop or pause the file.
+class FlowKeys {
+ public:
+  // What the caller typed before the file, read or not yet, is type-ahead.
+  FlowKeys() {
+    ODKernelTurn();  // od_kernel() may not look at the channel just now
+    seen_ = ODSession().keys.size();
   }
-}
+
+  FlowKey Take() {
+    Session& s = ODSession();
+    ODKernelTurn();  // a key typed just now must stop the very next chunk
+    seen_ = std::min(seen_, s.keys.size());
+    while (seen_ < s.keys.size()) {
+      const auto key = s.keys.begin() + static_cast<std::ptrdiff_t>(seen_);
+      switch (key->value) {
+        case 's': case 'S': case 0x03: case 0x0B: case 0x18:
+          s.keys.erase(key);
+          return FlowKey::kStop;
+        case 'p': case 'P':
+          s.keys.erase(key);
+          return FlowKey::kPause;
+        default:
+          ++seen_;
+      }
+    }
+    return FlowKey::kNone;
+  }
+
+  // A pause lasts until the next new key, which is used up.
+  void Pause() {
+    Session& s = ODSession();
+    seen_ = std::min(seen_, s.keys.size());
+    while (s.keys.size() <= seen_) ODWaitForInput(INT64_MAX / 2, seen_);
+    s.keys.erase(s.keys.begin() + static_cast<std::ptrdiff_t>(seen_));
+  }
+
+  // Keys the page pause leaves are type-ahead too.
+  void Forget() { seen_ = ODSession().keys.size(); }
+
+ private:
+  std::size_t seen_ = 0;
+};
 
 void SyncEncoderFromModel() {
   Session& s = ODSession();
@@ -93,6 +122,7 @@ bool od_send_file(const char* filename) {
   const int lines_per_page = std::max(1, screen_length - 2);
   bool nonstop = !od_control.od_page_pausing;
   int lines = 0;
+  kit::FlowKeys flow;
   std::string raw;
   // A DOS end-of-file mark ends the screen; what follows (a SAUCE record)
   // is not for the caller's eyes.
@@ -107,11 +137,11 @@ bool od_send_file(const char* filename) {
       kit::ODSendBytes(bytes);
       kit::SyncEncoderFromModel();
       raw.clear();
-      switch (kit::TakeFlowKey()) {
+      switch (flow.Take()) {
         case kit::FlowKey::kStop:
           return true;
         case kit::FlowKey::kPause:
-          od_get_key(true);
+          flow.Pause();
           break;
         case kit::FlowKey::kNone:
           break;
@@ -124,6 +154,7 @@ bool od_send_file(const char* filename) {
       const bool go_on = kit::PagePause(&nonstop);
       kit::ODSession().in_screen_file = true;
       if (!go_on) return true;
+      flow.Forget();
     }
   }
   return true;

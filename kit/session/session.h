@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "kit/console/console.h"
 #include "kit/input/key_decoder.h"
 #include "kit/output/encoder.h"
+#include "kit/output/utf8_codec.h"
 #include "kit/screen/screen_model.h"
+#include "kit/transport/link_pacer.h"
 #include "kit/transport/transport.h"
 
 namespace kit {
@@ -24,6 +27,14 @@ struct Session {
   ScreenModel model;
   Encoder encoder{TermKind::kAnsi};
   std::string out;              // encoded bytes not yet written to the caller
+  LinkPacer pacer;              // how much of `out` the link may take now
+  // A caller on a UTF-8 terminal: the CP437 bytes for the model are turned
+  // into UTF-8 for the channel, and typed UTF-8 back into CP437.
+  std::optional<Utf8Output> utf8_out;
+  std::optional<Utf8Input> utf8_in;
+  // After an unanswered character-set probe, a cursor report that comes
+  // late is no key; until then it is taken out of the input.
+  std::int64_t late_probe_reply_until_ms = 0;
   std::size_t local_backlog = 0;  // bytes drawn for a local caller, unpaced
   std::deque<QueuedKey> keys;   // raw characters, oldest first
   bool caller_is_local = false;  // local mode, or a local call from the BBS
@@ -32,6 +43,7 @@ struct Session {
   std::int64_t deadline_s = 0;       // the caller's time runs out
   std::int64_t last_key_ms = 0;      // for the inactivity limit
   std::int64_t next_check_ms = 0;    // next timed check
+  std::int64_t next_turn_ms = 0;     // od_kernel() does more than look
   std::int64_t next_render_ms = 0;   // next local redraw
   int last_time_warning = 0;         // minutes left when last warned
   bool inactivity_warned = false;
@@ -53,8 +65,9 @@ void ODSendText(std::string_view text);
 // Queues (and feeds to the screen model) what the encoder holds back, so
 // the model shows what the kit asked for. Never waits.
 void ODFlushEncoder();
-// Writes everything queued, the encoder's held-back bytes included. Waits
-// while the link is busy; carrier loss ends the door.
+// Writes everything queued, the encoder's held-back bytes included, at the
+// link's pace: waits while about 100 ms of the link's time is in flight,
+// reading keys meanwhile; carrier loss ends the door.
 void ODFlushOutput();
 // Sleeps in poll() until more than `baseline` keys are queued or `until_ms`
 // passes, keeping the kernel's checks running. Flushes first.

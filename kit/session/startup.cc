@@ -1,6 +1,7 @@
 // od_init: the kit's start-up in two passes around the configuration
 // reader, and the choice of the caller's channel and the local console.
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,6 +15,7 @@
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "kit/session/session.h"
+#include "kit/session/setup_check.h"
 #include "od_kit.h"
 #include "od_platform.h"
 
@@ -21,8 +23,8 @@ namespace kit {
 namespace {
 
 [[noreturn]] void StartupFailure(const std::string& message) {
-  std::printf("%s: %s\n", od_control.od_prog_name, message.c_str());
-  std::fflush(stdout);
+  ODPrintStartupText(stdout, std::string(od_control.od_prog_name) + ": " +
+                                 message + "\n");
   std::exit(od_control.od_errorlevel[1]);
 }
 
@@ -37,21 +39,23 @@ void InstallSignalHandlers() {
   ::sigaction(SIGTERM, &action, nullptr);
 }
 
+// Whether `fd` is the controlling terminal, whatever name it was opened by:
+// the kernel answers for the device itself.
+bool IsControllingTerminal(int fd) {
+  return fd >= 0 && ::isatty(fd) && ::tcgetsid(fd) >= 0;
+}
+
 // Whether the door has a terminal of its own, apart from the caller's
-// channel: the sysop's console.
-bool HasOwnTerminal(int caller_fd) {
+// channel: the sysop's console, which opens /dev/tty. sshd gives a stdio
+// door its pty as both the controlling terminal and stdin/stdout; that is
+// the caller's, and no console may draw on it.
+bool HasOwnTerminal(const Transport* caller) {
   const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return false;
-  bool own = true;
-  if (caller_fd >= 0 && ::isatty(caller_fd)) {
-    // The same terminal as the caller's is no console for the sysop.
-    const char* a = ::ttyname(caller_fd);
-    const std::string caller_tty = a ? a : "";
-    const char* b = ::ttyname(tty);
-    own = !(b && caller_tty == b);
-  }
   ::close(tty);
-  return own;
+  if (caller == nullptr) return true;
+  return !IsControllingTerminal(caller->poll_fd()) &&
+         !IsControllingTerminal(caller->write_fd());
 }
 
 void OpenCallerChannel() {
@@ -77,17 +81,17 @@ void OpenCallerChannel() {
     s.transport = OpenSerialTransport(od_control.port, od_control.baud, &err);
   }
   if (!s.transport) StartupFailure(err);
+  s.pacer = LinkPacer(od_control.baud);
 }
 
 void OpenLocalConsole() {
   Session& s = ODSession();
   if (!s.caller_is_local && od_control.od_silent_mode) return;
-  const int caller_fd = s.transport ? s.transport->poll_fd() : -1;
-  if (HasOwnTerminal(caller_fd)) {
+  if (HasOwnTerminal(s.transport.get())) {
     std::string err;
     s.console = OpenCursesConsole(&err);
     if (!s.console && s.caller_is_local) StartupFailure(err);
-    if (!s.console) std::fprintf(stderr, "%s\n", err.c_str());
+    if (!s.console) ODPrintStartupText(stderr, err + "\n");
   } else if (s.caller_is_local) {
     StartupFailure(
         "Local mode needs a terminal to run in; start the door from one.");
@@ -142,6 +146,7 @@ void SecondPass() {
   LocalNamePrompt();
   ODStartLimits();
   ODStartLog();
+  ODSetUpCallerCharset();
   od_kernel();
 }
 
@@ -151,6 +156,7 @@ void SecondPass() {
 void od_init() {
   kit::KitState& st = kit::ODState();
   if (st.started) return;
+  if (st.startup.check_setup) kit::ODRunSetupCheck();
   if (!st.first_pass_done) {
     kit::FirstPass();
     if (od_control.od_config_file != nullptr && !st.in_config_reader) {

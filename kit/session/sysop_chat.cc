@@ -18,20 +18,80 @@ namespace kit {
 namespace {
 
 constexpr int kChatWrapColumn = 79;
+// Chat stays on the rows the sysop's console shows above its status line,
+// below the banner, and comes round to the top past the last one, so both
+// sides read it from the first line to the last.
+constexpr int kBannerRow = 1;
+constexpr int kChatFirstRow = 3;
+constexpr int kChatLastRow = kScreenRows - 2;
+constexpr std::uint8_t kBannerColour = 0x0E;
+
+bool CallerHasCursorControl() {
+  return od_control.user_ansi || od_control.user_avatar;
+}
+
+// Blanks `row` from column 1 to its end (EL, ECMA-48 8.3.41; ^V^G on
+// AVATAR) and leaves the cursor at its start.
+void BlankRow(int row) {
+  Session& s = ODSession();
+  std::string bytes;
+  s.encoder.MoveTo(row, 1, &bytes);
+  s.encoder.Raw(s.encoder.kind() == TermKind::kAvatar ? "\x16\x07" : "\x1b[K",
+                &bytes);
+  ODSendBytes(bytes);
+  // Erasing moves nothing: the encoder knows the terminal again.
+  s.encoder.Sync(TermState{s.model.attr(), row, 1});
+}
+
+// Starts chat on `row`: it and the row after it are blanked, so what the
+// previous round left there does not run on behind the new text.
+void StartChatRow(int row) {
+  if (row < kChatLastRow) BlankRow(row + 1);
+  BlankRow(row);
+}
+
+void NextChatLine() {
+  if (!CallerHasCursorControl()) {
+    ODSendText("\n\r");
+    return;
+  }
+  const int row = ODSession().model.cursor_row() + 1;
+  StartChatRow(row >= kChatLastRow || row < kChatFirstRow ? kChatFirstRow
+                                                          : row + 1);
+}
 
 // One typed key in chat, in the colour of whoever typed it.
 void ChatKey(std::uint8_t key, std::uint8_t colour) {
   Session& s = ODSession();
   od_set_attrib(colour);
   if (key == '\r' || key == '\n') {
-    ODSendText("\n\r");
+    NextChatLine();
   } else if (key == '\b' || key == 0x7F) {
     if (s.model.cursor_col() > 0) ODSendText("\b \b");
   } else if (key >= 32) {
     const char c = static_cast<char>(key);
     ODSendText(std::string_view(&c, 1));
-    if (s.model.cursor_col() + 1 >= kChatWrapColumn) ODSendText("\n\r");
+    if (s.model.cursor_col() + 1 >= kChatWrapColumn) NextChatLine();
   }
+}
+
+// The chat's own screen: the banner on top, the first chat row below.
+void OpenChatScreen() {
+  Session& s = ODSession();
+  if (!CallerHasCursorControl()) {
+    od_set_attrib(kBannerColour);
+    ODSendText("\n\r\n\rThe sysop has started a chat with you.\n\r\n\r");
+    return;
+  }
+  std::string bytes;
+  s.encoder.SetAttr(0x07, &bytes);
+  s.encoder.ClearScreen(&bytes);
+  s.encoder.MoveTo(kBannerRow, 1, &bytes);
+  ODSendBytes(bytes);
+  od_set_attrib(kBannerColour);
+  ODSendText("The sysop has started a chat with you.");
+  od_set_attrib(0x07);
+  StartChatRow(kChatFirstRow);
 }
 
 }  // namespace
@@ -42,8 +102,7 @@ void ODSysopChat() {
   ODLogEvent(9);
   const CallerScreen before = ODSnapshotCaller();
   const std::uint8_t saved_attr = s.model.attr();
-  od_set_attrib(0x0E);
-  ODSendText("\n\r\n\rThe sysop has started a chat with you.\n\r\n\r");
+  OpenChatScreen();
   // Chat ends with the chat key again or ESC at the console.
   while (s.chatting) {
     ODWaitForInput(ODNowMs() + 250);
@@ -63,8 +122,10 @@ void ODSysopChat() {
                               : od_control.od_chat_color1);
     }
   }
-  od_set_attrib(0x0E);
-  ODSendText("\n\rChat has ended; back to the door.\n\r");
+  if (s.model.cursor_col() > 0) NextChatLine();
+  od_set_attrib(kBannerColour);
+  ODSendText("Chat has ended; back to the door.");
+  ODFlushOutput();
   od_set_attrib(saved_attr);
   ODLogEvent(10);
   s.last_key_ms = ODNowMs();

@@ -1,8 +1,11 @@
 #include "kit/transport/fd_channel.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +20,8 @@ IoStatus StatusFromErrno(int err) {
 }
 
 FdChannel::FdChannel(int fd, bool is_socket) : fd_(fd), is_socket_(is_socket) {
+  struct stat st;
+  is_pipe_ = ::fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode);
   saved_flags_ = ::fcntl(fd_, F_GETFL);
   if (saved_flags_ >= 0 && !(saved_flags_ & O_NONBLOCK)) {
     ::fcntl(fd_, F_SETFL, saved_flags_ | O_NONBLOCK);
@@ -68,6 +73,19 @@ IoStatus FdChannel::WriteSome(std::string_view bytes, std::size_t* written) {
     return IoStatus::kCarrierLost;
   }
   return IoStatus::kOk;
+}
+
+std::size_t FdChannel::Unsent() const {
+  if (lost_) return 0;
+  int unsent = 0;
+  // A TCP socket: what is not sent yet. Bytes sent and not yet acknowledged
+  // are on their way already; counting them would throttle a long path to
+  // a window per round trip. Other sockets only have SIOCOUTQ (TIOCOUTQ's
+  // request number); a pipe counts what it holds from either end.
+  const bool counted =
+      (is_socket_ && ::ioctl(fd_, SIOCOUTQNSD, &unsent) == 0) ||
+      ::ioctl(fd_, is_pipe_ ? FIONREAD : TIOCOUTQ, &unsent) == 0;
+  return counted && unsent > 0 ? static_cast<std::size_t>(unsent) : 0;
 }
 
 bool FdChannel::HungUp() {

@@ -39,6 +39,11 @@ class FdChannel final {
   // Writes until done or the descriptor is full; *written = bytes taken.
   // kOk: all of them; kWouldBlock: some left.
   IoStatus WriteSome(std::string_view bytes, std::size_t* written);
+  // What the descriptor still holds unsent of what was written: TIOCOUTQ
+  // for a terminal, SIOCOUTQNSD for TCP, SIOCOUTQ for another socket
+  // (buffer memory for a local one, so at least the bytes), FIONREAD for a
+  // pipe; 0 for anything else.
+  std::size_t Unsent() const;
   // True once the channel has failed, or poll() shows POLLHUP/POLLERR now.
   // Never waits and never reads.
   bool HungUp();
@@ -47,6 +52,7 @@ class FdChannel final {
  private:
   const int fd_;
   const bool is_socket_;
+  bool is_pipe_ = false;
   int saved_flags_ = -1;
   bool lost_ = false;
 };

@@ -37,6 +37,7 @@ class SerialTransport final : public Transport {
     if (released_) return IoStatus::kCarrierLost;
     return channel_.WriteSome(bytes, written);
   }
+  std::size_t Unsent() override { return channel_.Unsent(); }
   int poll_fd() const override { return channel_.fd(); }
 
   bool CarrierDetected() override {

@@ -59,6 +59,7 @@ class SocketTransport final : public Transport {
     return *written == bytes.size() ? IoStatus::kOk : IoStatus::kWouldBlock;
   }
 
+  std::size_t Unsent() override { return channel_.Unsent() + owed_.size(); }
   int poll_fd() const override { return channel_.fd(); }
   bool CarrierDetected() override {
     return !released_ && !gone_ && !channel_.HungUp();

@@ -43,6 +43,7 @@ class StdioTransport final : public Transport {
     if (released_) return IoStatus::kCarrierLost;
     return out_.WriteSome(bytes, written);
   }
+  std::size_t Unsent() override { return out_.Unsent(); }
   int poll_fd() const override { return in_.fd(); }
   int write_fd() const override { return out_.fd(); }
   bool CarrierDetected() override {

@@ -22,6 +22,9 @@ class Transport {
   // Writes what it can of `bytes` (0xFF doubled for telnet) and sets
   // *written to the count of input bytes taken.
   virtual IoStatus Write(std::string_view bytes, std::size_t* written) = 0;
+  // Bytes written that the operating system still holds on their way to
+  // the caller, or more (never fewer); 0 when it cannot tell.
+  virtual std::size_t Unsent() = 0;
   // Wait for POLLIN here. A short Write: wait for POLLOUT on write_fd().
   virtual int poll_fd() const = 0;
   virtual int write_fd() const { return poll_fd(); }

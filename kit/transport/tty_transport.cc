@@ -34,6 +34,7 @@ class TtyTransport final : public Transport {
     if (released_) return IoStatus::kCarrierLost;
     return channel_.WriteSome(bytes, written);
   }
+  std::size_t Unsent() override { return channel_.Unsent(); }
   int poll_fd() const override { return channel_.fd(); }
   bool CarrierDetected() override { return !released_ && !channel_.HungUp(); }
 

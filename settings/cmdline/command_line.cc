@@ -15,6 +15,7 @@ enum class Opt {
   kConfig, kLocal, kBaud, kPort, kNode, kHelp, kPersonality, kMaxTime,
   kAddress, kIrq, kNoFossil, kNoFifo, kDropFile, kUserName, kTimeLeft,
   kSecurity, kLocation, kGraphics, kBbsName, kHandle, kSilent, kStdio,
+  kUtf8, kCheck,
 };
 
 struct OptionWord {
@@ -22,7 +23,7 @@ struct OptionWord {
   Opt opt;
 };
 
-constexpr std::array<OptionWord, 38> kOptions = {{
+constexpr std::array<OptionWord, 40> kOptions = {{
     {"C", Opt::kConfig},         {"CONFIG", Opt::kConfig},
     {"CONFIGFILE", Opt::kConfig}, {"CFGFILE", Opt::kConfig},
     {"CFG", Opt::kConfig},       {"L", Opt::kLocal},
@@ -40,8 +41,10 @@ constexpr std::array<OptionWord, 38> kOptions = {{
     {"LOCATION", Opt::kLocation}, {"G", Opt::kGraphics},
     {"GRAPHICS", Opt::kGraphics}, {"BBSNAME", Opt::kBbsName},
     {"HANDLE", Opt::kHandle},    {"SILENT", Opt::kSilent},
-    // Ours: the caller is on standard input/output.
-    {"STDIO", Opt::kStdio},
+    // Ours: the caller is on standard input/output; on a UTF-8 terminal.
+    {"STDIO", Opt::kStdio},      {"UTF8", Opt::kUtf8},
+    // Ours: report what start-up would do, and start nothing.
+    {"CHECK", Opt::kCheck},
 }};
 
 // The option an argument names, if it is one ("-x" or "/x", any case).
@@ -133,6 +136,8 @@ void ApplyFlag(Opt opt, OdControl* od, StartupFacts* facts) {
     case Opt::kNoFifo: od->od_com_no_fifo = 1; break;
     case Opt::kSilent: od->od_silent_mode = 1; break;
     case Opt::kStdio: facts->use_stdio = true; break;
+    case Opt::kUtf8: facts->utf8 = true; break;
+    case Opt::kCheck: facts->check_setup = true; break;
     default: break;
   }
 }

@@ -10,6 +10,8 @@ struct StartupFacts {
   bool port_given = false;   // -P
   bool use_stdio = false;    // -STDIO: the caller is on stdin/stdout
   bool handle_given = false;  // -HANDLE, whatever its value
+  bool utf8 = false;          // -UTF8: the caller's terminal is a UTF-8 one
+  bool check_setup = false;   // -CHECK: report the set-up, start nothing
   char config_filename[80] = {};  // od_control.od_config_filename points here
 };
 

@@ -63,6 +63,8 @@ enum class ConfigKey {
   kNoDtrDisable,
 };
 inline constexpr int kConfigKeyCount = 49;
+// Ours, beside the table: the caller's character set (CP437, UTF-8, AUTO).
+inline constexpr char kCharacterSetKeyword[] = "CHARACTERSET";
 
 // Position in od_cfg_lines.
 enum class LineKey {

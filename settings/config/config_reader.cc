@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "fixed_text.h"
+#include "settings/config/caller_charset.h"
 #include "settings/config/config_keywords.h"
 #include "settings/config/custom_dropfile.h"
 #include "settings/config/value_forms.h"
@@ -96,6 +97,9 @@ void Reader::HandlePiece(std::string_view piece) {
 
   if (const std::optional<ConfigKey> key = MatchKeyword(keyword)) {
     Apply(*key, value);
+  } else if (keyword == kCharacterSetKeyword) {
+    CallerCharset charset;
+    if (ParseCallerCharset(value, &charset)) held_.charset = charset;
   }
   if (control_.od_config_function != nullptr) {
     // The hook takes writable strings; give it copies it may change.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "settings/config/caller_charset.h"
+
 namespace kit {
 
 struct HeldSettings {
@@ -22,6 +24,7 @@ struct HeldSettings {
   std::optional<std::string> remembered_dir;  // current when DoorDir was read
   bool custom_file_read = false;  // the custom drop file is the caller's
   std::string personality = "STANDARD";
+  std::optional<CallerCharset> charset;  // CharacterSet
 };
 
 }  // namespace kit

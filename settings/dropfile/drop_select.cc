@@ -96,12 +96,15 @@ std::optional<DropKind> KindOfDropPath(std::string_view path) {
 
 std::optional<DropChoice> ChooseDropFile(const std::string& info_path,
                                          std::uint16_t node,
-                                         const EnvFn& getenv_fn) {
+                                         const EnvFn& getenv_fn,
+                                         DropChoiceTrace* trace) {
   if (!info_path.empty()) {
     FoundFile file;
     const std::optional<DropKind> kind = KindOfDropPath(info_path);
+    if (trace != nullptr) trace->direct_tried = kind.has_value();
     if (kind && FindRegularPath(LocalDropPath(info_path), &file) &&
         file.readable) {
+      if (trace != nullptr) trace->direct_used = true;
       return DropChoice{*kind, file.path, DropPathDirectory(file.path)};
     }
   }
@@ -113,7 +116,8 @@ std::optional<DropChoice> ChooseDropFile(const std::string& info_path,
     return chosen == kNodeDorInfoIndex && candidate == kDorInfo1Index;
   };
   const std::optional<DropSearchHit> hit =
-      SearchDropDirectories(info_path, names, skip, getenv_fn);
+      SearchDropDirectories(info_path, names, skip, getenv_fn,
+                            trace != nullptr ? &trace->looks : nullptr);
   if (!hit) return std::nullopt;
   return DropChoice{table[static_cast<std::size_t>(hit->index)].kind,
                     hit->path, hit->dir};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "settings/dropfile/drop_fields.h"
+#include "settings/dropfile/dropfile_search.h"
 
 namespace kit {
 
@@ -52,12 +53,22 @@ struct DropChoice {
 
 using EnvFn = std::function<const char*(const char*)>;
 
+// What ChooseDropFile looked at: whether info_path named a usable file,
+// then the directory search's places.
+struct DropChoiceTrace {
+  bool direct_tried = false;  // info_path ends in a drop-file name
+  bool direct_used = false;   // ... and is a readable regular file
+  std::vector<DropSearchLook> looks;
+};
+
 // `info_path` naming a readable file of a known kind picks that file;
 // otherwise the directory search runs (info_path, the current directory,
-// $RA, $QUICK, $PCB, $BBS). None when nothing usable was found.
+// $RA, $QUICK, $PCB, $BBS). None when nothing usable was found. `trace`,
+// when given, receives what was looked at.
 std::optional<DropChoice> ChooseDropFile(const std::string& info_path,
                                          std::uint16_t node,
-                                         const EnvFn& getenv_fn);
+                                         const EnvFn& getenv_fn,
+                                         DropChoiceTrace* trace = nullptr);
 
 // Reads the chosen file as its kind (EXITINFO.BBS and then DORINFO1.DEF
 // from the same directory, both needed). `raw` receives the bytes of the

@@ -20,13 +20,17 @@ struct Choice {
 // there; true when one is, with the choice (which may stay empty when none
 // of the found files could be opened).
 bool SearchOne(const std::string& dir, const std::vector<std::string>& names,
-               const std::function<bool(int, int)>& skip, Choice* choice) {
+               const std::function<bool(int, int)>& skip, Choice* choice,
+               DropSearchLook* look) {
   bool any_found = false;
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    if (skip && skip(choice->index, i)) continue;
+    const bool skipped = skip && skip(choice->index, i);
+    if (skipped && look == nullptr) continue;
     if (JoinDropPath(dir, names[i]).size() > kMaxDropPath) continue;
     FoundFile file;
     if (!FindRegularFile(dir, names[i], &file)) continue;
+    if (look != nullptr) look->found.push_back({i, file, skipped});
+    if (skipped) continue;
     any_found = true;
     if (!file.readable) continue;
     if (choice->index < 0 || file.mtime > choice->file.mtime + kNewerBy) {
@@ -42,17 +46,27 @@ bool SearchOne(const std::string& dir, const std::vector<std::string>& names,
 std::optional<DropSearchHit> SearchDropDirectories(
     const std::string& info_path, const std::vector<std::string>& names,
     const std::function<bool(int chosen, int candidate)>& skip,
-    const std::function<const char*(const char*)>& getenv_fn) {
-  std::vector<std::string> dirs;
-  if (!info_path.empty()) dirs.push_back(LocalDropPath(info_path));
-  dirs.push_back("./");
+    const std::function<const char*(const char*)>& getenv_fn,
+    std::vector<DropSearchLook>* trace) {
+  std::vector<std::pair<std::string, std::string>> dirs;  // dir, source
+  if (!info_path.empty()) {
+    dirs.emplace_back(LocalDropPath(info_path), "info_path");
+  }
+  dirs.emplace_back("./", "current directory");
   for (const char* var : kEnvDirs) {
     const char* value = getenv_fn ? getenv_fn(var) : std::getenv(var);
-    if (value != nullptr) dirs.push_back(LocalDropPath(value));
+    if (value != nullptr) {
+      dirs.emplace_back(LocalDropPath(value), std::string("$") + var);
+    }
   }
-  for (const std::string& dir : dirs) {
+  for (const auto& [dir, source] : dirs) {
     Choice choice;
-    if (!SearchOne(dir, names, skip, &choice)) continue;
+    DropSearchLook* look = nullptr;
+    if (trace != nullptr) {
+      trace->push_back(DropSearchLook{dir, source, {}});
+      look = &trace->back();
+    }
+    if (!SearchOne(dir, names, skip, &choice, look)) continue;
     // The first directory holding any of the names decides, even when none
     // of them could be opened there: a stale file elsewhere may describe
     // another caller.

@@ -8,7 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "settings/dropfile/dos_path.h"
+
 namespace kit {
+
+// What the search looked at, for a sysop checking the set-up: each
+// directory in search order, where it came from, and the table names found
+// there. The search stops at the first directory with any of them.
+struct DropSearchLook {
+  std::string dir;     // as searched
+  std::string source;  // "info_path", "current directory", "$RA", ...
+  struct Entry {
+    int index;  // position in `names`
+    FoundFile file;
+    bool skipped;  // passed over (DORINFO1.DEF after the node's DORINFO)
+  };
+  std::vector<Entry> found;
+};
 
 struct DropSearchHit {
   int index = -1;    // position in `names`, 0-based
@@ -23,11 +39,13 @@ struct DropSearchHit {
 // only when more than 10 seconds newer; `skip_after` lets the caller skip
 // an entry given the current choice (DORINFO1.DEF after the node's
 // DORINFO). A path longer than 79 characters counts as not found.
-// `getenv` is injectable for tests.
+// `getenv` is injectable for tests. `trace`, when given, receives every
+// directory looked at.
 std::optional<DropSearchHit> SearchDropDirectories(
     const std::string& info_path, const std::vector<std::string>& names,
     const std::function<bool(int chosen, int candidate)>& skip = nullptr,
-    const std::function<const char*(const char*)>& getenv_fn = nullptr);
+    const std::function<const char*(const char*)>& getenv_fn = nullptr,
+    std::vector<DropSearchLook>* trace = nullptr);
 
 }  // namespace kit
 

@@ -1,4 +1,5 @@
 // Merging one run's edits into profile.lst as other nodes left it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ TEST(ProfileMerge, AppliesOnlyThisRunsEdits) {
     const std::vector<profile_merge::Edit> edits =
         profile_merge::FindEdits(c.table, ProfileBytes(c.seen));
     std::string file = ProfileBytes(c.now);
-    profile_merge::ApplyEdits(c.table, edits, &file);
+    profile_merge::ApplyEdits(c.table, edits, ProfileBytes(c.seen), &file);
     EXPECT_EQ(Described(ParseProfiles(file)), Described(c.expected)) << c.what;
     EXPECT_EQ(file, ProfileBytes(c.expected)) << c.what;
   }
@@ -99,8 +100,131 @@ TEST(ProfileMerge, UneditedBytesBehindTerminatorsCountAsUnchanged) {
 
 TEST(ProfileMerge, TrailingPieceOfTheFileIsDropped) {
   std::string file = ProfileBytes({P("Ana", "1")}) + std::string(100, 'q');
-  profile_merge::ApplyEdits({}, {}, &file);
+  profile_merge::ApplyEdits({}, {}, "", &file);
   EXPECT_EQ(file, ProfileBytes({P("Ana", "1")}));
 }
 
 }  // namespace
+
+// A door that loaded before the sysop removed or renamed profiles saves
+// afterwards: its edits land on the profile it edited or are appended,
+// never on a profile that moved into that profile's place.
+struct StaleCase {
+  const char* what;
+  std::vector<prf> seen;   // what the door loaded
+  std::vector<prf> table;  // the door's profiles at save time
+  std::vector<prf> now;    // after the sysop's change (and other saves)
+  std::vector<prf> expected;
+};
+
+TEST(ProfileMerge, SaveAfterTheSysopsChangeLosesNothing) {
+  const std::vector<StaleCase> cases = {
+      {"edit of the profile the sysop removed comes back, others stay",
+       {P("Ana", "1"), P("Bo", "1"), P("Cy", "1")},
+       {P("Ana", "1"), P("Bo", "2"), P("Cy", "1")},
+       {P("Ana", "1"), P("Cy", "1")},
+       {P("Ana", "1"), P("Cy", "1"), P("Bo", "2")}},
+      {"first of two same-named removed: the second is not overwritten",
+       {P("Twin", "a"), P("Twin", "b")}, {P("Twin", "A"), P("Twin", "b")},
+       {P("Twin", "b")}, {P("Twin", "b"), P("Twin", "A")}},
+      {"... even when another profile of the name was added since",
+       {P("Twin", "a"), P("Twin", "b")}, {P("Twin", "A"), P("Twin", "b")},
+       {P("Twin", "b"), P("Twin", "new")},
+       {P("Twin", "b"), P("Twin", "new"), P("Twin", "A")}},
+      {"second of two same-named edited after the first was removed",
+       {P("Twin", "a"), P("Twin", "b")}, {P("Twin", "a"), P("Twin", "B")},
+       {P("Twin", "b")}, {P("Twin", "B")}},
+      {"a profile moved up by a removal is still found",
+       {P("Ana", "1"), P("Bo", "1"), P("Cy", "1")},
+       {P("Ana", "1"), P("Bo", "1"), P("Cy", "2")},
+       {P("Bo", "1"), P("Cy", "1")}, {P("Bo", "1"), P("Cy", "2")}},
+      {"moved and also changed by another node: both kept",
+       {P("Ana", "1"), P("Cy", "1")}, {P("Ana", "1"), P("Cy", "2")},
+       {P("Cy", "9")}, {P("Cy", "9"), P("Cy", "2")}},
+      {"renamed meanwhile: the edit is kept under the name it had",
+       {P("Ana", "1"), P("Bo", "1")}, {P("Ana", "1"), P("Bo", "2")},
+       {P("Ana", "1"), P("Robert", "1")},
+       {P("Ana", "1"), P("Robert", "1"), P("Bo", "2")}},
+      {"a removal elsewhere does not disturb an edit in place",
+       {P("Ana", "1"), P("Bo", "1"), P("Cy", "1")},
+       {P("Ana", "2"), P("Bo", "1"), P("Cy", "1")},
+       {P("Ana", "1"), P("Cy", "1")}, {P("Ana", "2"), P("Cy", "1")}},
+  };
+  for (const StaleCase& c : cases) {
+    const std::string seen = ProfileBytes(c.seen);
+    const auto edits = profile_merge::FindEdits(c.table, seen);
+    std::string file = ProfileBytes(c.now);
+    profile_merge::ApplyEdits(c.table, edits, seen, &file);
+    EXPECT_EQ(Described(ParseProfiles(file)), Described(c.expected)) << c.what;
+  }
+}
+
+TEST(ProfileMerge, SysopRemovesAndRenames) {
+  const std::string stored =
+      ProfileBytes({P("Ana", "1"), P("bo", "1"), P("Cy", "1"), P("BO", "2")}) +
+      "torn";
+  {
+    std::string file = stored, err;
+    int removed = 0;
+    ASSERT_TRUE(profile_merge::RemoveByName("Bo", &file, &removed, &err));
+    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(file, ProfileBytes({P("Ana", "1"), P("Cy", "1")}));
+  }
+  {
+    std::string file = stored, err;
+    ASSERT_TRUE(profile_merge::RemoveAt(3, "bo", &file, &err)) << err;
+    EXPECT_EQ(file, ProfileBytes({P("Ana", "1"), P("bo", "1"), P("Cy", "1")}));
+  }
+  {
+    std::string file = stored, err;
+    int renamed = 0;
+    const std::string full(30, 'R');
+    ASSERT_TRUE(profile_merge::Rename("BO", full, &file, &renamed, &err));
+    EXPECT_EQ(renamed, 2);
+    EXPECT_EQ(file, ProfileBytes({P("Ana", "1"), P(full, "1"), P("Cy", "1"),
+                                  P(full, "2")}));
+  }
+  // Refusals leave the file as it was and say what to do.
+  struct Refusal {
+    const char* what;
+    std::function<bool(std::string*, std::string*)> run;
+    const char* hint;
+  };
+  int n = 0;
+  const std::vector<Refusal> refusals = {
+      {"remove unknown", [&](std::string* f, std::string* e) {
+         return profile_merge::RemoveByName("Dee", f, &n, e); }, "list"},
+      {"index past the end", [&](std::string* f, std::string* e) {
+         return profile_merge::RemoveAt(4, "Ana", f, e); }, "list"},
+      {"index names another", [&](std::string* f, std::string* e) {
+         return profile_merge::RemoveAt(1, "Ana", f, e); }, "changed"},
+      {"rename onto a taken name", [&](std::string* f, std::string* e) {
+         return profile_merge::Rename("Ana", "cy", f, &n, e); }, "first"},
+      {"rename to 31 bytes", [&](std::string* f, std::string* e) {
+         return profile_merge::Rename("Ana", std::string(31, 'x'), f, &n, e); },
+       "30"},
+      {"rename to an escape", [&](std::string* f, std::string* e) {
+         return profile_merge::Rename("Ana", "A\x1b[2J", f, &n, e); },
+       "control"},
+      {"rename unknown", [&](std::string* f, std::string* e) {
+         return profile_merge::Rename("Dee", "Eve", f, &n, e); }, "list"},
+  };
+  for (const Refusal& r : refusals) {
+    std::string file = stored, err;
+    EXPECT_FALSE(r.run(&file, &err)) << r.what;
+    EXPECT_EQ(file, stored) << r.what;
+    EXPECT_NE(err.find(r.hint), std::string::npos) << r.what << ": " << err;
+  }
+}
+
+TEST(ProfileMerge, ImportReplacesByNameAndAppendsTheRest) {
+  std::string file = ProfileBytes({P("Ana", "1"), P("Bo", "1"), P("Ana", "x")});
+  int replaced = 0, appended = 0;
+  profile_merge::Import(
+      std::vector<prf>{P("Ana", "2"), P("Cy", "1"), P("Ana", "y"), P("Ana", "z")},
+      &file, &replaced, &appended);
+  EXPECT_EQ(replaced, 2);
+  EXPECT_EQ(appended, 2);
+  EXPECT_EQ(file, ProfileBytes({P("Ana", "2"), P("Bo", "1"), P("Ana", "y"),
+                                P("Cy", "1"), P("Ana", "z")}));
+}

@@ -57,8 +57,11 @@ class ConfigE2eTest : public testing::Test {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
+  // The rest of the page may still be on its way when the name shows.
   bool WaitForName(const std::string& name) {
-    return door_.WaitFor([&] { return NameBar() == name; }, 5000);
+    if (!door_.WaitFor([&] { return NameBar() == name; }, 5000)) return false;
+    door_.WaitQuiet(150);
+    return NameBar() == name;
   }
   std::string Why() {
     const std::string& out = door_.output();

@@ -81,7 +81,12 @@ TEST_F(DropFileE2eTest, TaskPicksTheNodesDorInfo) {
 
 TEST_F(DropFileE2eTest, DoorSysNamedWithDIsWrittenBack) {
   Install("Rick Greer");
-  const std::string before = DropFixture("door_gap_52.sys");
+  // The fixture's caller is on at 2400 bps: the screens would take half a
+  // minute to arrive, so this copy has them at 38400.
+  std::string before = DropFixture("door_gap_52.sys");
+  const std::size_t speed = before.find("\r\n2400\r\n");
+  ASSERT_NE(speed, std::string::npos);
+  before.replace(speed, 10, "\r\n38400\r\n");
   ASSERT_TRUE(door_.WriteFile("node7/door.sys", before));
   ASSERT_TRUE(door_.Start({"-D", door_.PathOf("node7/door.sys")}))
       << door_.error();

@@ -17,6 +17,7 @@
 
 #include "tests/support/game_data.h"
 #include "tests/support/harness.h"
+#include "tests/support/screen_asserts.h"
 
 namespace {
 
@@ -87,15 +88,20 @@ TEST(EndingsE2eTest, HangUpAnywhereEndsTheDoorAtOnce) {
     const char* user;
     std::vector<std::string> keys;  // sent, each waiting for `ready` first
     const char* ready;
+    const char* bps = "38400";
   } cases[] = {
       {"enter pause", "Nobody Here", {}, "to continue."},
       {"splash", "Bob Caller", {}, "\xb2"},
+      // The door spends the splash waiting for a slow link to take more.
+      {"splash at 2400 bps", "Bob Caller", {}, "\xb2", "2400"},
       {"line input", "Bob Caller", {"x", "x", "C", "a"}, ""},
   };
   for (const auto& c : cases) {
     DoorProcess door;
     WriteGame(door);
-    ASSERT_TRUE(door.Start(Remote(c.user))) << door.error();
+    DoorOptions options = Remote(c.user);
+    options.args[1] = c.bps;
+    ASSERT_TRUE(door.Start(options)) << door.error();
     for (const std::string& key : c.keys) {
       door.ReadFor(300);
       ASSERT_TRUE(door.Send(key)) << c.where;
@@ -336,6 +342,56 @@ TEST(EndingsE2eTest, ChatAndShellAreLoggedAndHandTheScreenBack) {
   EXPECT_EQ(LastEntry(door), "Exiting door");
 }
 
+// A chat longer than the screen: both sides see it on rows 1-23, which the
+// console shows above its status line, from the first line to the last,
+// each line on a row of its own with nothing of the profile art behind it.
+TEST(EndingsE2eTest, LongChatStaysReadableOnBothSides) {
+  DoorProcess door;
+  WriteGame(door);
+  ASSERT_TRUE(door.Start(Remote("Bob Caller", /*console=*/true)))
+      << door.error();
+  ASSERT_TRUE(door.Send("x"));
+  ASSERT_TRUE(door.ReadUntil("press any key to enter", 5000));
+  ASSERT_TRUE(door.Send("x"));
+  ASSERT_TRUE(door.ReadUntil("Default Dude", 5000));
+  door.ReadFor(300);
+
+  ASSERT_TRUE(door.SendConsole("\x1b" "c"));
+  ASSERT_TRUE(door.ReadUntil("started a chat", 3000));
+  for (int i = 1; i <= 30; ++i) {
+    ASSERT_TRUE(door.Send("caller line " + std::to_string(i) + "\r"));
+  }
+  ASSERT_TRUE(door.ReadUntil("caller line 30", 5000));
+  ASSERT_TRUE(door.SendConsole("sysop reply"));
+  ASSERT_TRUE(door.ConsoleShows("sysop reply", 3000))
+      << door.console_screen().Text();
+  door.ReadFor(300);
+  const zbx_test::VtermScreen& caller = door.caller_screen();
+  int caller_row = -1, console_row = -1;
+  for (int r = 0; r < kit::kScreenRows; ++r) {
+    if (zbx_test::RowText(caller, r) == "caller line 30") caller_row = r;
+    if (door.console_screen().RowText(r) == "caller line 30") console_row = r;
+  }
+  EXPECT_GE(caller_row, 0) << zbx_test::DumpScreen(caller);
+  EXPECT_LT(caller_row, 23);
+  EXPECT_EQ(console_row, caller_row) << door.console_screen().Text();
+  EXPECT_EQ(zbx_test::RowText(caller, caller_row + 1), "sysop reply");
+  EXPECT_EQ(zbx_test::RowText(caller, caller_row - 1), "caller line 29");
+  EXPECT_EQ(zbx_test::RowText(caller, 0),
+            "The sysop has started a chat with you.");
+  for (int r = 23; r < kit::kScreenRows; ++r) {
+    EXPECT_EQ(zbx_test::RowText(caller, r), "") << "row " << r + 1;
+  }
+
+  ASSERT_TRUE(door.SendConsole("\x1b"));
+  ASSERT_TRUE(door.ReadUntil("back to the door", 3000));
+  EXPECT_TRUE(door.WaitFor([&] {
+    return zbx_test::TextAt(door.caller_screen(), 0, 26, 12) == "Default Dude";
+  })) << zbx_test::DumpScreen(door.caller_screen());
+  ASSERT_TRUE(door.Send("q"));
+  EXPECT_TRUE(door.WaitExit(5000).Exited(0));
+}
+
 // On a stdio door the caller is on stdin and stdout: the sysop's shell must
 // run on the console all the same.
 TEST(EndingsE2eTest, ShellOnAStdioDoorRunsOnTheConsole) {
@@ -356,7 +412,12 @@ TEST(EndingsE2eTest, ShellOnAStdioDoorRunsOnTheConsole) {
   EXPECT_TRUE(door.ConsoleShows("SHELL-SAYS-HI", 3000));
   ASSERT_TRUE(door.Send("from-the-caller\n"));
   ASSERT_TRUE(door.SendConsole("from-the-sysop\r"));
-  EXPECT_TRUE(door.ConsoleShows("GOT:from-the-sysop", 3000));
+  // The shell ends right after this line and the door redraws at once, so
+  // look for it in what the console received, not on the final screen.
+  EXPECT_TRUE(door.WaitFor([&] {
+    return door.console_output().find("GOT:from-the-sysop") !=
+           std::string::npos;
+  }));
   EXPECT_EQ(door.output().find("SHELL-SAYS-HI"), std::string::npos);
   ASSERT_TRUE(door.ReadUntil("to continue.", 5000));  // the screen is back
   ASSERT_TRUE(door.Send("\r"));

@@ -98,7 +98,7 @@ TEST(KitEndToEnd, ConsoleMirrorsWhatTheCallerSees) {
   ASSERT_TRUE(door.ReadUntil("Default Dude", 5000));
   // Page to a stored profile with colour markup and a full-width line.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(door.Send(kRight));
-  door.ReadFor(600);
+  door.WaitQuiet(300);
   zbx_test::VtermScreen caller;
   caller.Feed(door.output());
   ASSERT_EQ(zbx_test::TextAt(caller, 0, 26, 9), "Red Comet");
@@ -109,6 +109,111 @@ TEST(KitEndToEnd, ConsoleMirrorsWhatTheCallerSees) {
   EXPECT_TRUE(MirrorMatches(caller, door.console_screen(), &diff)) << diff;
   door.Send("q");
   EXPECT_TRUE(door.WaitExit(5000).Exited(0));
+}
+
+// Walks a caller from the splash to the stored profile "Red Comet".
+void WalkToRedComet(DoorProcess& door) {
+  ASSERT_TRUE(door.Send("x"));  // ends the splash
+  ASSERT_TRUE(door.ReadUntil("Zembrayl", 5000));
+  ASSERT_TRUE(door.Send("x"));  // past the title screen
+  ASSERT_TRUE(door.ReadUntil("Default Dude", 5000));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(door.Send(kRight));
+  ASSERT_TRUE(door.ReadUntil("Red Comet", 5000));
+  door.ReadFor(400);
+}
+
+// A caller on a UTF-8 terminal (-UTF8) gets the screen a CP437 caller gets,
+// glyph for glyph once the UTF-8 is decoded; the sysop's mirror, made from
+// the CP437 model, matches it too.
+TEST(KitEndToEnd, Utf8CallerSeesWhatACp437CallerSees) {
+  DoorProcess utf8_door, cp437_door;
+  WriteGame(utf8_door);
+  WriteGame(cp437_door);
+  ASSERT_TRUE(utf8_door.Start(RemoteWithConsole({"-UTF8"})))
+      << utf8_door.error();
+  ASSERT_TRUE(cp437_door.Start(RemoteWithConsole())) << cp437_door.error();
+  WalkToRedComet(utf8_door);
+  WalkToRedComet(cp437_door);
+
+  zbx_test::VtermScreen utf8(zbx_test::VtermScreen::Charset::kUtf8);
+  utf8.Feed(utf8_door.output());
+  zbx_test::VtermScreen cp437;
+  cp437.Feed(cp437_door.output());
+  int art = 0;
+  for (int r = 0; r < kit::kScreenRows; ++r) {
+    for (int c = 0; c < kit::kScreenCols; ++c) {
+      ASSERT_EQ(utf8.At(r, c), cp437.At(r, c)) << "row " << r << " col " << c;
+      if (cp437.At(r, c).ch >= 0x80) ++art;
+    }
+  }
+  EXPECT_GT(art, 50) << "the screen shows little CP437 art";
+  // Form feed is no clear on a UTF-8 terminal.
+  EXPECT_EQ(utf8_door.output().find('\f'), std::string::npos);
+  EXPECT_NE(utf8_door.output().find("\x1b[2J\x1b[H"), std::string::npos);
+  ASSERT_TRUE(utf8_door.ConsoleShows("Bob Caller", 3000));
+  utf8_door.ReadFor(300);
+  std::string diff;
+  EXPECT_TRUE(MirrorMatches(utf8, utf8_door.console_screen(), &diff)) << diff;
+  for (DoorProcess* door : {&utf8_door, &cp437_door}) {
+    door->Send("q");
+    EXPECT_TRUE(door->WaitExit(5000).Exited(0));
+  }
+}
+
+// CharacterSet AUTO: the probe (a two-byte character and a cursor position
+// request) is answered by the caller's terminal; one column moved means
+// UTF-8. Keys typed meanwhile are kept, and the probe leaves nothing shown.
+TEST(KitEndToEnd, AutoCharacterSetAsksTheCallersTerminal) {
+  const std::string kProbe = "\r\xC3\xA9\x1b[6n";
+  const struct {
+    const char* name;
+    const char* reply;
+    bool utf8;
+  } cases[] = {
+      {"UTF-8 terminal", "\x1b[1;2R", true},
+      {"CP437 terminal", "\x1b[1;3R", false},
+      {"no answer", "", false},
+  };
+  for (const auto& c : cases) {
+    DoorProcess door;
+    WriteGame(door);
+    ASSERT_TRUE(door.WriteFile("door.cfg", "CharacterSet AUTO\r\n"));
+    ASSERT_TRUE(door.Start(RemoteWithConsole())) << door.error();
+    ASSERT_TRUE(door.ReadUntil(kProbe, 5000)) << c.name;
+    // "x" ends the splash only if it survives the probe.
+    ASSERT_TRUE(door.Send(std::string("x") + c.reply));
+    ASSERT_TRUE(door.ReadUntil("press any key to enter", 5000)) << c.name;
+    const std::string& got = door.output();
+    const std::size_t probe = got.find(kProbe);
+    const std::size_t cleanup = got.find("\r  \r", probe);
+    ASSERT_NE(cleanup, std::string::npos) << c.name;
+    zbx_test::VtermScreen shown(c.utf8 ? zbx_test::VtermScreen::Charset::kUtf8
+                                       : zbx_test::VtermScreen::Charset::kCp437);
+    shown.Feed(got.substr(probe, cleanup + 4 - probe));
+    EXPECT_EQ(zbx_test::RowText(shown, 0), "") << c.name;
+    EXPECT_EQ(got.find('\f', cleanup) == std::string::npos, c.utf8) << c.name;
+    EXPECT_EQ(got.find("\xE2\x96", cleanup) != std::string::npos, c.utf8)
+        << c.name;
+    door.Send("xq");
+  }
+}
+
+// A terminal that answers after the wait is taken as CP437, and its late
+// answer is no key: the splash goes on until a real one.
+TEST(KitEndToEnd, LateProbeAnswerIsNoKey) {
+  DoorProcess door;
+  WriteGame(door);
+  ASSERT_TRUE(door.WriteFile("door.cfg", "CharacterSet AUTO\r\n"));
+  ASSERT_TRUE(door.Start(RemoteWithConsole())) << door.error();
+  ASSERT_TRUE(door.ReadUntil("\x1b[6n", 5000));
+  ASSERT_TRUE(door.ReadUntil("\r  \r", 3000));  // the wait is over
+  ASSERT_TRUE(door.Send("\x1b[1;2R"));
+  door.ReadFor(600);
+  EXPECT_EQ(door.output().find("press any key to enter"), std::string::npos);
+  EXPECT_NE(door.output().find('\f'), std::string::npos);  // CP437
+  ASSERT_TRUE(door.Send("x"));
+  EXPECT_TRUE(door.ReadUntil("press any key to enter", 5000));
+  door.Send("xq");
 }
 
 // A caller whose terminal speaks AVATAR (DOOR32.SYS emulation 2) gets
@@ -130,7 +235,7 @@ TEST(KitEndToEnd, AvatarCallerGetsAvatarCodes) {
   ASSERT_TRUE(door.Send("x"));
   ASSERT_TRUE(door.ReadUntil("Default Dude", 5000));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(door.Send(kRight));
-  door.ReadFor(600);
+  door.WaitQuiet(300);
   const std::string& bytes = door.output();
   EXPECT_NE(bytes.find("\x16\x01"), std::string::npos) << "no AVATAR colour";
   EXPECT_NE(bytes.find("\x19 "), std::string::npos) << "no AVATAR repeat";
@@ -156,6 +261,33 @@ TEST(KitEndToEnd, StdioDoorTalksOnStandardInputAndOutput) {
   ASSERT_TRUE(door.ReadUntil("to continue.", 3000));
   ASSERT_TRUE(door.Send("\r"));
   EXPECT_TRUE(door.ReadUntil("Take care!  We'll see you soon....", 3000));
+  EXPECT_TRUE(door.WaitExit(5000).Exited(0));
+}
+
+// sshd's ForceCommand, stood in for by a pty: the door's stdin and stdout
+// are its controlling terminal, which is the caller's and no console. The
+// caller gets the door's screen and nothing of the sysop's: no alternate
+// screen, no mirror, no status line.
+TEST(KitEndToEnd, StdioDoorOnItsControllingTerminalOpensNoConsole) {
+  DoorProcess door;
+  WriteGame(door);
+  DoorOptions options;
+  options.link = CallerLink::kConsole;
+  options.args = {"-STDIO", "-B", "38400", "-P", "1", "-USERNAME", "Bob",
+                  "Caller"};
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.Send("x"));
+  ASSERT_TRUE(door.ReadUntil("Zembrayl", 5000));
+  ASSERT_TRUE(door.Send("x"));
+  ASSERT_TRUE(door.ReadUntil("Default Dude", 5000));
+  door.ReadFor(300);
+  const std::string& got = door.output();
+  EXPECT_EQ(got.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
+  EXPECT_EQ(got.find("Time left:"), std::string::npos) << "status line";
+  // The door's bytes are CP437: what the console would draw is UTF-8.
+  EXPECT_EQ(got.find("\xe2\x96"), std::string::npos) << "UTF-8 mirror";
+  EXPECT_EQ(zbx_test::TextAt(door.caller_screen(), 0, 26, 12), "Default Dude");
+  ASSERT_TRUE(door.Send("q"));
   EXPECT_TRUE(door.WaitExit(5000).Exited(0));
 }
 
@@ -196,6 +328,44 @@ TEST(KitEndToEnd, StartupErrorsSayWhatIsWrong) {
         << door.StdoutLog();
     EXPECT_NE(door.StdoutLog().find(c.message), std::string::npos)
         << door.StdoutLog();
+  }
+}
+
+// Where a start-up failure reaches the caller (inetd's socket on stdin,
+// stdout and stderr; a stdio door's stdout) its lines end in CR LF.
+TEST(KitEndToEnd, StartupFailuresOnTheCallersChannelEndInCrLf) {
+  const struct {
+    const char* name;
+    CallerLink link;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"inetd, serial port", CallerLink::kSocket,
+       {"-B", "2400", "-P", "98", "-USERNAME", "Bob"},
+       "/dev/ttyS98: No such file or directory\r\n"},
+      {"inetd, configuration file", CallerLink::kSocket,
+       {"-C", "missing.cfg", "-HANDLE", "0"},
+       "Unable to access configuration file.\r\nUse the -HELP"},
+      {"stdio, configuration file", CallerLink::kStdio,
+       {"-STDIO", "-C", "missing.cfg"},
+       "Unable to access configuration file.\r\nUse the -HELP"},
+  };
+  for (const auto& c : cases) {
+    DoorProcess door;
+    DoorOptions options;
+    options.link = c.link;
+    options.pass_handle = false;
+    options.socket_on_stdio = true;
+    options.args = c.args;
+    ASSERT_TRUE(door.Start(options)) << door.error();
+    const zbx_test::ExitResult result = door.WaitExit(5000);
+    EXPECT_TRUE(result.Exited(0)) << c.name << ": " << zbx_test::Describe(result);
+    const std::string& got = door.output();
+    EXPECT_NE(got.find(c.message), std::string::npos) << c.name << ": " << got;
+    for (std::size_t lf = got.find('\n'); lf != std::string::npos;
+         lf = got.find('\n', lf + 1)) {
+      EXPECT_TRUE(lf > 0 && got[lf - 1] == '\r') << c.name << ": " << got;
+    }
   }
 }
 

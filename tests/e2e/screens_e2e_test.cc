@@ -73,20 +73,24 @@ class ProfileScreensTest : public testing::Test {
   std::string NameBar() { return Trimmed(TextAt(Screen(), 0, 26, 25)); }
   std::string Line(int n) { return Trimmed(TextAt(Screen(), n + 1, 22, 48)); }
 
+  // Output is paced to the link: the rest of the page may still be on its
+  // way when the name bar shows, so these wait for the page to be done.
   bool WaitForName(const std::string& name, int timeout_ms = 5000) {
-    return door_.WaitFor([&] { return NameBar() == name; }, timeout_ms);
+    return WaitForScreen([&] { return NameBar() == name; }, timeout_ms);
   }
   bool WaitForScreen(const std::function<bool()>& shown,
                      int timeout_ms = 5000) {
-    return door_.WaitFor([&] {
+    const bool seen = door_.WaitFor([&] {
       Screen();
       return shown();
     }, timeout_ms);
+    if (!seen) return false;
+    Settle();
+    return shown();
   }
   // Collects until the door has been quiet for a while.
   void Settle() {
-    for (int k = 0; k < 40 && !door_.ReadFor(150).empty(); ++k) {
-    }
+    door_.WaitQuiet(150);
     Screen();
   }
   std::string Dump() { return zbx_test::DumpScreen(Screen()); }
@@ -416,8 +420,10 @@ TEST_F(EditorTest, LineInputLimitsAndTheLineCursorRing) {
   ASSERT_TRUE(door_.Send("x" + std::string(60, 'a') + "\r"));
   EXPECT_TRUE(CursorAt(2, 22)) << Dump();
   EXPECT_EQ(Line(15), std::string(47, 'a'));
-  // Row 2: Backspace on the empty input does nothing; DEL is a character.
-  ASSERT_TRUE(door_.Send("x\bab\bc\x7f" "d\r"));
+  // Row 2: Backspace on the empty input does nothing; DEL is Backspace too,
+  // as today's terminals send it; cursor keys inside the line are dropped
+  // whole, whatever form the terminal sends them in.
+  ASSERT_TRUE(door_.Send("x\bab\bc\x7f" "d\x1b[D\x1b[1;5C\x1bOCe\r"));
   EXPECT_TRUE(CursorAt(3, 22)) << Dump();
   // Enter at once leaves row 3 empty.
   ASSERT_TRUE(door_.Send("\r\rQ"));
@@ -425,9 +431,27 @@ TEST_F(EditorTest, LineInputLimitsAndTheLineCursorRing) {
   const std::vector<prf> saved = StoredProfiles();
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(LineOf(saved[0], 15), std::string(47, 'a'));
-  EXPECT_EQ(LineOf(saved[0], 0), "ac\x7f" "d");
+  EXPECT_EQ(LineOf(saved[0], 0), "ade");
   EXPECT_EQ(LineOf(saved[0], 1), "");
   EXPECT_EQ(std::string(saved[0].data[16].line, 48), std::string(48, '\0'));
+}
+
+// Lines typed ahead of the door: each line's first key opens it and is used
+// up, and prline.ans, sent after every stored line, must take none of the
+// waiting keys as its stop ("s") or pause ("p") key.
+TEST_F(EditorTest, TypeAheadIsNotTakenForScreenFileStopKeys) {
+  WriteGame({});
+  StartAndEnter();
+  ASSERT_TRUE(door_.Send("C"));
+  ASSERT_TRUE(EditorOpen());
+  ASSERT_TRUE(door_.Send("xfirst\rpizza\rsalad\rtoast\rQ"));
+  ASSERT_TRUE(Saved()) << Dump();
+  const std::vector<prf> saved = StoredProfiles();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(LineOf(saved[0], 0), "first");
+  EXPECT_EQ(LineOf(saved[0], 1), "izza");
+  EXPECT_EQ(LineOf(saved[0], 2), "alad");
+  EXPECT_EQ(LineOf(saved[0], 3), "oast");
 }
 
 // The splash, from its first screen clear to the one before the title.
@@ -451,7 +475,8 @@ int CountBlocks(const std::string& bytes) {
 TEST_F(ProfileScreensTest, SplashDrawsTableBlocksInItsField) {
   WriteGame({});
   Start();
-  ASSERT_TRUE(door_.WaitFor([&] { return door_.output().size() > 20000; }))
+  ASSERT_TRUE(door_.WaitFor(
+      [&] { return CountBlocks(door_.output()) > 600; }, 10000))
       << door_.output().size();
   ASSERT_TRUE(door_.Send(" "));
   ASSERT_TRUE(door_.ReadUntil("press any key to enter", 5000));

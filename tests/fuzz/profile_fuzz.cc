@@ -138,7 +138,7 @@ void CheckMerge(FuzzedDataProvider* fdp) {
   }
 
   std::string alone = seen;
-  profile_merge::ApplyEdits(table, edits, &alone);
+  profile_merge::ApplyEdits(table, edits, seen, &alone);
   std::string whole_table;
   for (const prf& r : table) whole_table += Encoded(r);
   if (alone != whole_table) __builtin_trap();
@@ -147,6 +147,15 @@ void CheckMerge(FuzzedDataProvider* fdp) {
   std::vector<prf> now_records = seen_records;
   for (prf& r : now_records) {
     if (fdp->ConsumeIntegralInRange<int>(0, 3) == 0) Touch(&r, fdp);
+    // Another node's version that equals a profile this run loaded would
+    // pass for a moved profile, which the merge leaves alone.
+    const std::string touched = Encoded(r);
+    for (std::size_t k = 0; k < loaded; ++k) {
+      if (seen.compare(k * kRecord, kRecord, touched) == 0) {
+        r = seen_records[static_cast<std::size_t>(&r - now_records.data())];
+        break;
+      }
+    }
   }
   std::string others;
   const auto appended = fdp->ConsumeIntegralInRange<std::size_t>(0, 3);
@@ -165,7 +174,7 @@ void CheckMerge(FuzzedDataProvider* fdp) {
   for (std::size_t i = loaded; i < table.size(); ++i) {
     expected += Encoded(table[i]);
   }
-  profile_merge::ApplyEdits(table, edits, &file);
+  profile_merge::ApplyEdits(table, edits, seen, &file);
   if (file != expected) __builtin_trap();
 
   // A name is matched in full and with case: each record keeps its name.

@@ -34,7 +34,7 @@ case "${1:-}" in
 esac
 
 all="screen_fuzz key_decoder_fuzz telnet_fuzz color_markup_fuzz config_fuzz
-command_line_fuzz dropfile_fuzz profile_fuzz"
+command_line_fuzz dropfile_fuzz profile_fuzz utf8_codec_fuzz"
 targets=${*:-$all}
 
 flags="-fsanitize=fuzzer-no-link,address,undefined"

@@ -241,6 +241,21 @@ std::string DoorProcess::ReadFor(int ms) {
   return output_.substr(start);
 }
 
+bool DoorProcess::WaitQuiet(int quiet_ms, int timeout_ms) {
+  const std::int64_t deadline = NowMs() + timeout_ms;
+  for (;;) {
+    if (!AnyChannelOpen()) return true;
+    const std::size_t before = output_.size();
+    const std::int64_t quiet_until = NowMs() + quiet_ms;
+    for (int left = quiet_ms; left > 0 && output_.size() == before;
+         left = Remaining(quiet_until)) {
+      Pump(left);
+    }
+    if (output_.size() == before) return true;
+    if (Remaining(deadline) == 0) return false;
+  }
+}
+
 bool DoorProcess::ReadUntil(std::string_view needle, int timeout_ms) {
   std::size_t found = std::string::npos;
   const bool ok = WaitFor(

@@ -44,6 +44,9 @@ struct DoorOptions {
   // descriptor is named in a drop file instead.
   bool pass_handle = true;
   int handle_fd = 3;
+  // kSocket: the socket is also the child's stdin, stdout and stderr, as
+  // inetd and systemd's Accept=yes hand a connection over.
+  bool socket_on_stdio = false;
   // Run the child in a pseudo-terminal of rows x cols as its controlling
   // terminal and on its stdin/stdout/stderr (where the link does not use
   // them): the sysop's console. Implied by kConsole.
@@ -110,6 +113,10 @@ class DoorProcess final {
   const std::string& output() const { return output_; }
   // Collects for `ms` and returns the bytes that arrived meanwhile.
   std::string ReadFor(int ms);
+  // Collects until nothing has arrived for `quiet_ms`: output paced to the
+  // caller's link comes over time. False when it is still coming after
+  // `timeout_ms`.
+  bool WaitQuiet(int quiet_ms = 200, int timeout_ms = 10000);
   // Expect-style: waits until `needle` appears in output() after the read
   // mark, then moves the mark past it. False on timeout or when the channel
   // closed without it.

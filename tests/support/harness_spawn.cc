@@ -208,6 +208,11 @@ bool DoorProcess::OpenChannels(const DoorOptions& options, bool use_pty,
     }
     caller_fd_ = sv[0];
     ends->handle = sv[1];
+    if (options.socket_on_stdio) {
+      ends->in = ::fcntl(sv[1], F_DUPFD_CLOEXEC, 0);
+      ends->out = ::fcntl(sv[1], F_DUPFD_CLOEXEC, 0);
+      ends->err = ::fcntl(sv[1], F_DUPFD_CLOEXEC, 0);
+    }
   } else if (options.link == CallerLink::kStdio) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) {
@@ -236,8 +241,10 @@ bool DoorProcess::OpenChannels(const DoorOptions& options, bool use_pty,
     ends->out = use_pty ? ::fcntl(ends->pty_slave, F_DUPFD_CLOEXEC, 0)
                         : open_log("/stdout.log");
   }
-  ends->err = use_pty ? ::fcntl(ends->pty_slave, F_DUPFD_CLOEXEC, 0)
-                      : open_log("/stderr.log");
+  if (ends->err < 0) {
+    ends->err = use_pty ? ::fcntl(ends->pty_slave, F_DUPFD_CLOEXEC, 0)
+                        : open_log("/stderr.log");
+  }
   if (ends->in < 0 || ends->out < 0 || ends->err < 0) {
     error_ = ErrnoText("child stdio");
     return false;

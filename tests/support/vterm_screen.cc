@@ -38,8 +38,9 @@ std::uint8_t PcColor(const VTermColor& c, std::uint8_t def) {
 
 }  // namespace
 
-VtermScreen::VtermScreen()
-    : vt_(vterm_new(kit::kScreenRows, kit::kScreenCols)),
+VtermScreen::VtermScreen(Charset charset)
+    : charset_(charset),
+      vt_(vterm_new(kit::kScreenRows, kit::kScreenCols)),
       screen_(vterm_obtain_screen(vt_)),
       state_(vterm_obtain_state(vt_)) {
   vterm_set_utf8(vt_, 1);
@@ -58,6 +59,7 @@ void VtermScreen::Feed(std::string_view bytes) {
 
 void VtermScreen::FeedByte(unsigned char b) {
   const char raw = static_cast<char>(b);
+  if (b < 0x20 || b == 0x7F) utf8_.clear();  // controls cut a character
   if (b == kEsc) {
     seq_ = Seq::kEscape;
     Write(std::string_view(&raw, 1));
@@ -74,13 +76,20 @@ void VtermScreen::FeedByte(unsigned char b) {
   }
   switch (seq_) {
     case Seq::kGround: {
-      VTermPos before;
-      vterm_state_get_cursorpos(state_, &before);
-      std::string glyph;
-      AppendUtf8(kit::Cp437ToUnicode(b), &glyph);
-      Write(glyph);
-      // Our terminals wrap as soon as column 80 is written.
-      if (before.col == kit::kScreenCols - 1) Write("\r\n");
+      if (charset_ == Charset::kCp437) {
+        std::string glyph;
+        AppendUtf8(kit::Cp437ToUnicode(b), &glyph);
+        WriteGlyph(glyph);
+        return;
+      }
+      if ((b & 0xC0) != 0x80) utf8_.clear();  // a new character starts
+      utf8_ += raw;
+      const auto lead = static_cast<unsigned char>(utf8_[0]);
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2
+                                 : lead < 0xF0 ? 3 : 4;
+      if (utf8_.size() < length) return;
+      WriteGlyph(utf8_);
+      utf8_.clear();
       return;
     }
     case Seq::kEscape:
@@ -102,6 +111,14 @@ void VtermScreen::FeedByte(unsigned char b) {
       if (b == 'J' && csi_ == "2") Write("\x1b[H");  // ANSI.SYS homes on 2J
       return;
   }
+}
+
+void VtermScreen::WriteGlyph(std::string_view utf8) {
+  VTermPos before;
+  vterm_state_get_cursorpos(state_, &before);
+  Write(utf8);
+  // Our terminals wrap as soon as column 80 is written.
+  if (before.col == kit::kScreenCols - 1) Write("\r\n");
 }
 
 kit::Cell VtermScreen::At(int row, int col) const {

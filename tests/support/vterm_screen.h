@@ -3,7 +3,9 @@
 // cells as a CP437 byte and a PC attribute, like kit::ScreenModel.
 //
 // ANSI only (libvterm knows no AVATAR). Bytes 128-255 are taken as CP437
-// and handed to libvterm as their Unicode glyphs. Where libvterm follows
+// and handed to libvterm as their Unicode glyphs; a screen made for a UTF-8
+// caller takes them as UTF-8 instead. Either way cells read back through
+// the same CP437 table. Where libvterm follows
 // xterm and our terminals do not, the stream is adapted:
 // - form feed clears the screen and homes the cursor (libvterm: line feed);
 // - ESC[2J also homes the cursor;
@@ -28,7 +30,8 @@ namespace zbx_test {
 
 class VtermScreen final {
  public:
-  VtermScreen();
+  enum class Charset { kCp437, kUtf8 };
+  explicit VtermScreen(Charset charset = Charset::kCp437);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -48,6 +51,10 @@ class VtermScreen final {
   void FeedByte(unsigned char byte);
   void Write(std::string_view bytes);
 
+  void WriteGlyph(std::string_view utf8);
+
+  const Charset charset_;
+  std::string utf8_;  // a UTF-8 character not yet complete
   VTerm* vt_;
   VTermScreen* screen_;
   VTermState* state_;

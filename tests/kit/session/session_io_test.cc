@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "fixed_text.h"
 #include "kit/session/kernel_internal.h"
@@ -103,8 +104,10 @@ TEST_F(SessionIoTest, InputStrEchoesWithinRangeAndLength) {
       {"abc\r", 47, "abc", "abc\n\r"},
       {"\b\bab\b\r", 47, "a", "ab\b \b\n\r"},  // Backspace on empty: nothing
       {"abcdef\n", 3, "abc", "abc\n\r"},        // LF ends too; past max ignored
-      // DEL is in range; 0x1F and 0xFF (doubled: telnet) are not.
-      {"a\x7f\x1f\xff\xff" "b\r", 47, "a\x7f" "b", "a\x7f" "b\n\r"},
+      // DEL is Backspace; 0x1F and 0xFF (doubled: telnet) are out of range.
+      {"ac\x7f\x1f\xff\xff" "b\r", 47, "ab", "ac\b \bb\n\r"},
+      // Cursor keys go whole, in CSI, SS3 and modifier forms.
+      {"a\x1b[Db\x1bOC\x1b[1;5Dc\r", 47, "abc", "abc\n\r"},
       {"\r", 47, "", "\n\r"},
   };
   for (const auto& c : cases) {
@@ -269,15 +272,47 @@ TEST_F(SendFileTest, PausesEachScreenfulAndStopsOnRequest) {
   EXPECT_NE(got.find("Continue? [Y/n/=]"), std::string::npos);
   EXPECT_EQ(got.find("line 4"), std::string::npos);
 
-  // "s" stops a file at once; a key that is not for the file stays queued.
-  Type("s");
-  EXPECT_TRUE(od_send_file("long.ans"));
-  EXPECT_EQ(ReadCaller(50).find("line 4"), std::string::npos);
-  Type("\x1b[C");
+  // Keys typed before a file starts are type-ahead for what follows, stop
+  // and pause keys too.
   od_control.od_page_pausing = 0;
+  Type("ps\x1b[C");
   EXPECT_TRUE(od_send_file("long.ans"));
   EXPECT_NE(ReadCaller(50).find("line 7"), std::string::npos);
+  EXPECT_EQ(od_get_key(true), 'p');
+  EXPECT_EQ(od_get_key(true), 's');
   EXPECT_EQ(od_get_key(true), '\x1b');
+}
+
+// A stop key that arrives while the file is on its way ends it; a key that
+// is not for the file, typed before it, stays queued.
+TEST_F(SendFileTest, StopKeyArrivingDuringTheFileEndsIt) {
+  od_control.od_page_pausing = 0;
+  std::string text;
+  for (int i = 1; i <= 20000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  Write("big.ans", text);
+  Type("x");
+  std::string got;
+  std::thread caller([&] {
+    bool stopped = false;
+    pollfd fd{caller_, POLLIN, 0};
+    while (::poll(&fd, 1, 500) > 0) {
+      char buf[4096];
+      const ssize_t n = ::read(caller_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+      if (!stopped && got.find("line 100\r\n") != std::string::npos) {
+        stopped = true;
+        ASSERT_EQ(::write(caller_, "s", 1), 1);
+      }
+    }
+  });
+  EXPECT_TRUE(od_send_file("big.ans"));
+  ODFlushOutput();
+  caller.join();
+  EXPECT_NE(got.find("line 100\r\n"), std::string::npos);
+  EXPECT_EQ(got.find("line 20000"), std::string::npos);
+  EXPECT_EQ(od_get_key(false), 'x');
+  EXPECT_EQ(od_get_key(false), 0);
 }
 
 }  // namespace

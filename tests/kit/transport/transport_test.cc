@@ -1,7 +1,9 @@
 #include "kit/transport/transport.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -408,6 +410,79 @@ TEST_F(TransportTest, OpenFailuresSayWhy) {
   EXPECT_EQ(err, "Handle " + std::to_string(fd) + " is not an open descriptor");
   EXPECT_EQ(OpenHandleTransport(-1, &err), nullptr);
   EXPECT_EQ(err, "Handle -1 is not an open descriptor");
+}
+
+// What a transport says it still holds, on each kind of descriptor: what
+// the caller has not taken yet, and nothing once the caller has it all.
+TEST_F(TransportTest, UnsentCountsWhatTheCallerHasNotTaken) {
+  // A pipe (a stdio door): exactly the bytes in it.
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  std::string err;
+  {
+    auto stdio = OpenStdioTransportOn(in[0], out[1], &err);
+    ASSERT_NE(stdio, nullptr) << err;
+    std::size_t written = 0;
+    ASSERT_EQ(stdio->Write(std::string(100, 'x'), &written), IoStatus::kOk);
+    EXPECT_EQ(stdio->Unsent(), 100u);
+    EXPECT_EQ(Drain(out[0]).size(), 100u);
+    EXPECT_EQ(stdio->Unsent(), 0u);
+  }
+  for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+
+  // A local socket reports buffer memory: at least the bytes.
+  SocketPair local;
+  auto unix_socket = OpenHandleTransport(local.door(), &err);
+  ASSERT_NE(unix_socket, nullptr) << err;
+  Drain(local.caller());  // the telnet greeting
+  EXPECT_EQ(unix_socket->Unsent(), 0u);
+  std::size_t written = 0;
+  ASSERT_EQ(unix_socket->Write(std::string(100, 'x'), &written),
+            IoStatus::kOk);
+  EXPECT_GE(unix_socket->Unsent(), 100u);
+  EXPECT_EQ(Drain(local.caller()).size(), 100u);
+  EXPECT_EQ(unix_socket->Unsent(), 0u);
+
+  // TCP to a caller whose small window is full: what has not gone yet.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr),
+            0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int small = 2048;
+  ::setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ASSERT_EQ(::connect(caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr),
+            0);
+  const int door = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(door, 0);
+  {
+    auto tcp = OpenHandleTransport(door, &err);
+    ASSERT_NE(tcp, nullptr) << err;
+    std::size_t total = 0;
+    for (int k = 0; k < 1000; ++k) {
+      const IoStatus status = tcp->Write(std::string(4096, 'x'), &written);
+      total += written;
+      if (status != IoStatus::kOk) break;
+    }
+    const std::size_t unsent = tcp->Unsent();
+    EXPECT_GT(unsent, 0u);
+    EXPECT_LE(unsent, total);
+    std::size_t received = 0;
+    const std::size_t greeting = kGreeting.size();
+    for (int k = 0; k < 200 && received < total + greeting; ++k) {
+      received += Drain(caller, 50).size();
+    }
+    ASSERT_EQ(received, total + greeting);
+    EXPECT_EQ(tcp->Unsent(), 0u);
+  }
+  for (int fd : {listener, caller, door}) ::close(fd);
 }
 
 }  // namespace

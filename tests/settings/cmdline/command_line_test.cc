@@ -47,11 +47,14 @@ TEST(CommandLineTest, FlagsInEitherPrefixAndAnyCase) {
     EXPECT_EQ(p.od.od_force_local, 1) << arg;
   }
   Parsed p;
-  Parse({"-NOFOSSIL", "/nofifo", "-Silent", "-stdio", "-PERSONALITY", "RA"}, &p);
+  Parse({"-NOFOSSIL", "/nofifo", "-Silent", "-stdio", "/utf8", "-PERSONALITY",
+         "RA"},
+        &p);
   EXPECT_EQ(p.od.od_no_fossil, 1);
   EXPECT_EQ(p.od.od_com_no_fifo, 1);
   EXPECT_EQ(p.od.od_silent_mode, 1);
   EXPECT_TRUE(p.facts.use_stdio);
+  EXPECT_TRUE(p.facts.utf8);
   EXPECT_EQ(p.outcome.exit_code, -1);
 }
 

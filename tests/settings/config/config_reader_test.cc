@@ -73,6 +73,11 @@ TEST(ConfigReaderTest, NumberAndFlagKeywords) {
       {"InactivityTimeout 40000", [](auto& r) { return Held(r.held.inactivity); },
        40000 - 65536},  // signed 16 bits: reads as negative
       {"InactivityTimeout 0", [](auto& r) { return Held(r.held.inactivity); }, 0},
+      {"CharacterSet utf-8", [](auto& r) { return Held(r.held.charset); },
+       static_cast<long>(CallerCharset::kUtf8)},
+      {"characterset Auto", [](auto& r) { return Held(r.held.charset); },
+       static_cast<long>(CallerCharset::kAuto)},
+      {"CharacterSet Latin1", [](auto& r) { return Held(r.held.charset); }, -1},
       {"PageDuration 300", [](auto& r) { return Held(r.held.page_duration); }, 300 & 0xFF},
       {"ChatSysopColour bright white on blue",
        [](auto& r) { return long{r.control.od_chat_color1}; }, 0x1F},

@@ -1,0 +1,66 @@
+// How much the door may hand the operating system for the caller right now,
+// so that no more than about 100 ms of the caller's link time is in flight:
+// a key then overtakes the screen at once, at any speed.
+//
+// Two counts bound what is in flight. The link itself, modelled from the
+// stated speed: what was written, less what the speed has carried since.
+// And what the operating system still holds for the descriptor (TIOCOUTQ
+// and the like), known only when asked: between two askings it is taken as
+// the last answer plus everything written since, an upper bound.
+// Pure: the caller passes the clock's milliseconds.
+#ifndef ZBX_KIT_TRANSPORT_LINK_PACER_H_
+#define ZBX_KIT_TRANSPORT_LINK_PACER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kit {
+
+// A caller at the console, or on a link whose speed nobody gave.
+inline constexpr std::uint32_t kDefaultLinkBps = 115200;
+inline constexpr std::int64_t kInFlightMs = 100;
+
+class LinkPacer final {
+ public:
+  // `bits_per_second` 0: the speed is unknown (kDefaultLinkBps). Ten bits
+  // carry a byte (8N1).
+  explicit LinkPacer(std::uint32_t bits_per_second = 0);
+
+  std::int64_t bytes_per_second() const { return bytes_per_second_; }
+  // Most bytes in flight: kInFlightMs of the link, and never less than a
+  // few bytes, so that one write is never split byte by byte.
+  std::size_t limit() const { return limit_; }
+
+  // Bytes that may go now without passing the limit.
+  std::size_t Room(std::int64_t now_ms);
+  // Records a write of `bytes` at `now_ms`.
+  void Wrote(std::int64_t now_ms, std::size_t bytes);
+  // What the operating system holds, as just asked. `unsent` may count more
+  // than the bytes themselves (a socket that reports buffer memory): the
+  // bytes written since it last held nothing bound it too.
+  void NoteUnsent(std::size_t unsent);
+  // True while the operating system's count (not the link's) is what keeps
+  // Room() small: then only asking it again shows that room opened.
+  bool HeldBackByUnsent(std::int64_t now_ms);
+  // How long to sleep before half the limit is free again, at the stated
+  // speed: 1 to `most_ms` milliseconds.
+  int WaitMs(std::int64_t now_ms, int most_ms);
+
+ private:
+  std::size_t InFlight(std::int64_t now_ms);
+  void Drain(std::int64_t now_ms);
+
+  std::int64_t bytes_per_second_;
+  std::size_t limit_;
+  // The link's backlog in thousandths of a byte, so that slow speeds drain
+  // it exactly, millisecond by millisecond.
+  std::int64_t link_milli_bytes_ = 0;
+  std::int64_t drained_at_ms_ = 0;
+  bool started_ = false;
+  std::size_t unsent_bound_ = 0;         // the operating system, at most
+  std::size_t written_since_empty_ = 0;  // since it was last seen empty
+};
+
+}  // namespace kit
+
+#endif  // ZBX_KIT_TRANSPORT_LINK_PACER_H_

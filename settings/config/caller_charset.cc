@@ -1,0 +1,23 @@
+#include "settings/config/caller_charset.h"
+
+#include <string>
+
+#include "fixed_text.h"
+
+namespace kit {
+
+bool ParseCallerCharset(std::string_view value, CallerCharset* charset) {
+  const std::string upper = fixed_text::AsciiUpper(value);
+  if (upper == "CP437") {
+    *charset = CallerCharset::kCp437;
+  } else if (upper == "UTF-8" || upper == "UTF8") {
+    *charset = CallerCharset::kUtf8;
+  } else if (upper == "AUTO") {
+    *charset = CallerCharset::kAuto;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kit

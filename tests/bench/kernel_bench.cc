@@ -1,0 +1,193 @@
+// What od_kernel() costs per record: the roster lookup of the last of
+// 100,000 players with the kit running on a socket caller, against reading
+// player.lst and scanning it for the same name (the anchor). Two ways:
+//   - in the door: the door binary's time from start to the splash's screen
+//     clear, less the same with a one-player roster (start-up alone);
+//   - in process: r_player_file() with the kit started on a socket pair.
+// Each figure is the median of five runs; the file is in the page cache.
+//
+//   kernel_bench [door binary]     (default: the one built beside it; the
+//                                  in-process figures are always this tree's)
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/globals.h"
+#include "data/player_record.h"
+#include "data/roster.h"
+#include "fixed_text.h"
+#include "kit/session/kernel_internal.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/session.h"
+#include "od_kit.h"
+#include "tests/support/game_data.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPlayers = 100000;
+constexpr int kRuns = 5;
+const char kLast[] = "Caller 99999";
+
+double MillisSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start)
+      .count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The anchor: the whole file read, then every record's BBS name compared.
+double ReadAndScan() {
+  const auto start = Clock::now();
+  std::string bytes;
+  const int fd = ::open("player.lst", O_RDONLY);
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    for (ssize_t n = 1; n > 0 && got<bytes.size(); got += n> 0 ? n : 0) {
+      n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    }
+    bytes.resize(got);
+  }
+  if (fd >= 0) ::close(fd);
+  const auto all = std::as_bytes(std::span<const char>(bytes));
+  int found = -1;
+  for (std::size_t k = 0; k + player_record::kRecordSize <= bytes.size();
+       k += player_record::kRecordSize) {
+    if (fixed_text::EqualIgnoringAsciiCase(
+            kLast, player_record::BbsName(
+                       all.subspan(k, player_record::kRecordSize)))) {
+      found = static_cast<int>(k / player_record::kRecordSize);
+      break;
+    }
+  }
+  const double ms = MillisSince(start);
+  if (found != kPlayers - 1) std::fprintf(stderr, "anchor: not found\n");
+  return ms;
+}
+
+// r_player_file() with the kit running: a socket caller, the limits on.
+double InProcess(bool kit_running) {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return -1;
+  std::string err;
+  kit::Session& s = kit::ODSession();
+  s.transport = kit::OpenHandleTransport(fds[0], &err);
+  od_control.user_timelimit = 60;
+  od_control.od_inactivity = 200;
+  kit::ODState().started = kit_running;
+  kit::ODStartLimits();
+  fixed_text::Assign(door_sys_name, kLast);
+  const auto start = Clock::now();
+  r_player_file();
+  const double ms = MillisSince(start);
+  if (playerfound != 1) std::fprintf(stderr, "in process: not found\n");
+  kit::ODState().started = false;
+  s.transport.reset();
+  ::close(fds[0]);
+  ::close(fds[1]);
+  return ms;
+}
+
+// Milliseconds from starting the door to the splash's first screen clear.
+double DoorToSplash(const std::string& binary) {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return -1;
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[0], 3);
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    ::dup2(null_fd, 0);
+    ::dup2(null_fd, 1);
+    ::dup2(null_fd, 2);
+    ::setsid();
+    ::execl(binary.c_str(), binary.c_str(), "-HANDLE", "3", "-B", "115200",
+            "-P", "1", "-USERNAME", "Caller", "99999",
+            static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(fds[0]);
+  double ms = -1;
+  std::string got;
+  while (MillisSince(start) < 10000) {
+    pollfd p{fds[1], POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = ::read(fds[1], buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+    if (got.find('\f') != std::string::npos) {
+      ms = MillisSince(start);
+      break;
+    }
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(fds[1]);
+  return ms;
+}
+
+// The last `players` of the 100,000: the caller is always the last one.
+void WriteRoster(int players) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(players) * player_record::kRecordSize);
+  for (int n = kPlayers - players; n < kPlayers; ++n) {
+    bytes += test_support::PlayerRecord("Pilot " + std::to_string(n),
+                                        "Caller " + std::to_string(n), n);
+  }
+  test_support::WriteBytes("player.lst", bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string binary = argc > 1 ? argv[1] : ZBX_DOOR_BINARY;
+  std::signal(SIGPIPE, SIG_IGN);
+  test_support::GameDir dir;
+  dir.Enter();
+  test_support::WriteBytes("profile.lst", "");
+
+  WriteRoster(1);  // the caller alone: start-up without the long lookup
+  std::vector<double> startup;
+  for (int k = 0; k < kRuns; ++k) startup.push_back(DoorToSplash(binary));
+  WriteRoster(kPlayers);
+  std::vector<double> door, anchor, kit_on, kit_off;
+  for (int k = 0; k < kRuns; ++k) {
+    door.push_back(DoorToSplash(binary));
+    anchor.push_back(ReadAndScan());
+    kit_on.push_back(InProcess(true));
+    kit_off.push_back(InProcess(false));
+  }
+  const double a = Median(anchor);
+  const double in_door = Median(door) - Median(startup);
+  std::printf("lookup of the last of %d players (median of %d)\n", kPlayers,
+              kRuns);
+  std::printf("%-44s %9.2f ms\n", "read and scan the file (anchor)", a);
+  std::printf("%-44s %9.2f ms  %5.2fx\n",
+              "in the door (start to splash, less start-up)", in_door,
+              in_door / a);
+  std::printf("%-44s %9.2f ms  %5.2fx\n", "r_player_file, kit on a socket",
+              Median(kit_on), Median(kit_on) / a);
+  std::printf("%-44s %9.2f ms  %5.2fx\n", "r_player_file, kit not started",
+              Median(kit_off), Median(kit_off) / a);
+  std::printf("(door start-up alone: %.2f ms)\n", Median(startup));
+  return 0;
+}

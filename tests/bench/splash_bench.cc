@@ -1,0 +1,288 @@
+// The splash over a real TCP connection, as a caller on a slow line gets
+// it: the door's end is its -HANDLE socket, the caller's end has a small
+// receive buffer and takes bytes no faster than the stated speed (what a
+// telnet-to-modem bridge does). Measured:
+//   - lag: from the key to the screen clear that ends the splash, at 2400,
+//     9600, 38400 and 115200 bps (anchor: one byte's time on the line), and
+//     on a line slower than stated;
+//   - CPU: the door's share of a core while the splash runs on a fast link
+//     (the reader drains at once), with the bytes per second it sent.
+//
+//   splash_bench [door binary]     (default: the one built beside it)
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_data.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// A connected loopback pair; the caller's end gets a small receive buffer
+// before the connection is made, so the window stays small.
+bool TcpPair(int* door_fd, int* caller_fd) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    return false;
+  }
+  *caller_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int small = 2048;
+  ::setsockopt(*caller_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  if (::connect(*caller_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) !=
+      0) {
+    return false;
+  }
+  *door_fd = ::accept(listener, nullptr, nullptr);
+  ::close(listener);
+  const int on = 1;
+  ::setsockopt(*caller_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return *door_fd >= 0;
+}
+
+struct Door {
+  pid_t pid = -1;
+  int caller = -1;
+};
+
+// Starts the door in `dir` with its socket on descriptor 3.
+Door Start(const std::string& binary, const std::string& dir,
+           std::uint32_t bps) {
+  Door door;
+  int door_fd = -1;
+  if (!TcpPair(&door_fd, &door.caller)) return door;
+  door.pid = ::fork();
+  if (door.pid == 0) {
+    ::dup2(door_fd, 3);
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    ::dup2(null_fd, 0);
+    ::dup2(null_fd, 1);
+    ::dup2(null_fd, 2);
+    ::setsid();  // no terminal: no console
+    if (::chdir(dir.c_str()) != 0) _exit(126);
+    const std::string speed = std::to_string(bps);
+    if (bps == 0) {
+      // A telnet socket whose speed nobody knows (door32.sys says 0).
+      ::execl(binary.c_str(), binary.c_str(), "-D", "unknown/door32.sys",
+              static_cast<char*>(nullptr));
+    } else {
+      ::execl(binary.c_str(), binary.c_str(), "-HANDLE", "3", "-B",
+              speed.c_str(), "-P", "1", "-USERNAME", "Bob", "Walker",
+              "-TIMELEFT", "30", static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  ::close(door_fd);
+  return door;
+}
+
+void Stop(Door* door) {
+  if (door->pid > 0) {
+    ::kill(door->pid, SIGKILL);
+    ::waitpid(door->pid, nullptr, 0);
+  }
+  if (door->caller >= 0) ::close(door->caller);
+}
+
+// Reads like a line at `bytes_per_second` (0: as fast as it comes) until
+// `done(all bytes so far)` or `limit_s` passes. False on timeout or close.
+template <typename Done>
+bool Drain(int fd, std::int64_t bytes_per_second, double limit_s,
+           std::string* got, Done done) {
+  const Clock::time_point start = Clock::now();
+  std::int64_t allowed_at_start = static_cast<std::int64_t>(got->size());
+  while (SecondsSince(start) < limit_s) {
+    std::size_t want = 65536;
+    if (bytes_per_second > 0) {
+      const std::int64_t allowed =
+          allowed_at_start +
+          static_cast<std::int64_t>(SecondsSince(start) * bytes_per_second);
+      const std::int64_t room =
+          allowed - static_cast<std::int64_t>(got->size());
+      if (room <= 0) {
+        ::usleep(2000);
+        continue;
+      }
+      want = static_cast<std::size_t>(std::min<std::int64_t>(room, 65536));
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    char buf[65536];
+    const ssize_t n = ::read(fd, buf, want);
+    if (n <= 0) return false;
+    const std::size_t before = got->size();
+    got->append(buf, static_cast<std::size_t>(n));
+    if (done(*got, before)) return true;
+  }
+  return false;
+}
+
+bool IsBlock(unsigned char b) {
+  return b == 0xB0 || b == 0xB1 || b == 0xB2 || b == 0xDD || b == 0xDE;
+}
+
+int Blocks(const std::string& bytes) {
+  int n = 0;
+  for (unsigned char b : bytes) n += IsBlock(b);
+  return n;
+}
+
+// Seconds from the key to the screen clear for the title; -1 when it did
+// not come within `limit_s`.
+double Lag(const std::string& binary, const std::string& dir, std::uint32_t bps,
+           std::uint32_t line_bps, double limit_s) {
+  Door door = Start(binary, dir, bps);
+  if (door.pid <= 0) return -1;
+  const std::int64_t rate = line_bps / 10;
+  std::string got;
+  // Let the splash run a good while: 300 blocks.
+  bool ok = Drain(
+      door.caller, rate, 120, &got,
+      [](const std::string& all, std::size_t) { return Blocks(all) >= 300; });
+  double lag = -1;
+  if (ok) {
+    const std::size_t at_key = got.size();
+    const Clock::time_point key = Clock::now();
+    ok = ::write(door.caller, " ", 1) == 1;
+    if (ok && Drain(door.caller, rate, limit_s, &got,
+                    [at_key](const std::string& all, std::size_t) {
+                      return all.find('\f', at_key) != std::string::npos;
+                    })) {
+      lag = SecondsSince(key);
+    }
+  }
+  Stop(&door);
+  return lag;
+}
+
+// The door's user+system CPU seconds so far, from /proc.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::vector<std::string> fields;
+  std::size_t pos = close + 2;
+  while (pos < line.size()) {
+    const std::size_t space = line.find(' ', pos);
+    fields.push_back(line.substr(pos, space - pos));
+    if (space == std::string::npos) break;
+    pos = space + 1;
+  }
+  // utime and stime are fields 14 and 15 of the line, 12 and 13 here.
+  if (fields.size() < 13) return -1;
+  const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+}
+
+struct CpuFigures {
+  double share = -1;  // of one core
+  double bytes_per_second = 0;
+};
+
+CpuFigures Cpu(const std::string& binary, const std::string& dir,
+               std::uint32_t bps, double seconds) {
+  CpuFigures f;
+  Door door = Start(binary, dir, bps);
+  if (door.pid <= 0) return f;
+  std::string got;
+  // Past start-up and the roster: the splash is drawing.
+  if (Drain(door.caller, 0, 10, &got, [](const std::string& all, std::size_t) {
+        return Blocks(all) >= 50;
+      })) {
+    const double cpu_before = CpuSeconds(door.pid);
+    const std::size_t bytes_before = got.size();
+    const Clock::time_point start = Clock::now();
+    Drain(door.caller, 0, seconds, &got,
+          [](const std::string&, std::size_t) { return false; });
+    const double wall = SecondsSince(start);
+    const double cpu_after = CpuSeconds(door.pid);
+    if (cpu_before >= 0 && cpu_after >= 0) {
+      f.share = (cpu_after - cpu_before) / wall;
+      f.bytes_per_second =
+          static_cast<double>(got.size() - bytes_before) / wall;
+    }
+  }
+  Stop(&door);
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string binary = argc > 1 ? argv[1] : ZBX_DOOR_BINARY;
+  test_support::GameDir dir;
+  for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
+                          "prline.ans", "prline2.ans"}) {
+    const std::string bytes =
+        test_support::ReadBytes(std::string(ZBX_SOURCE_DIR) + "/assets/" + art);
+    dir.Write(art, bytes);
+  }
+  dir.Write("player.lst",
+            test_support::PlayerRecord("Captain Nova", "Bob Walker"));
+  dir.Write("profile.lst", "");
+  ::mkdir(dir.Path("unknown").c_str(), 0755);
+  // Apart, or the other runs would find it and take its speed.
+  dir.Write("unknown/door32.sys",
+            "2\r\n3\r\n0\r\nBench BBS\r\n1\r\nBob Walker\r\n"
+            "Bob Walker\r\n10\r\n30\r\n1\r\n1\r\n");
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::printf(
+      "splash over TCP, reader at the stated speed, 2 KB receive "
+      "buffer\n");
+  std::printf("%8s %14s %16s %8s\n", "bps", "key->clear s", "one byte ms",
+              "ratio");
+  for (std::uint32_t bps : {2400u, 9600u, 38400u, 115200u}) {
+    const double byte_ms = 10000.0 / bps;
+    const double lag = Lag(binary, dir.path(), bps, bps, 120);
+    if (lag < 0) {
+      std::printf("%8u %14s %16.2f\n", bps, "> 120", byte_ms);
+    } else {
+      std::printf("%8u %14.3f %16.2f %8.0f\n", bps, lag, byte_ms,
+                  lag * 1000 / byte_ms);
+    }
+  }
+  // A line slower than the door was told: only the socket's own queue
+  // shows it, not what waits in the caller's receive buffer.
+  std::printf("\nstated 38400 bps, the line takes 9600\n");
+  const double slow = Lag(binary, dir.path(), 38400, 9600, 120);
+  std::printf("%8s %14.3f %16.2f %8.0f\n", "9600", slow, 10000.0 / 9600,
+              slow * 1000 / (10000.0 / 9600));
+  std::printf("\nsplash CPU on a fast link (reader drains at once), 3 s\n");
+  std::printf("%10s %12s %14s\n", "-B", "core share", "bytes/s sent");
+  for (std::uint32_t bps : {2400u, 38400u, 115200u, 0u}) {
+    const CpuFigures f = Cpu(binary, dir.path(), bps, 3);
+    std::printf("%10s %11.1f%% %14.0f\n",
+                bps ? std::to_string(bps).c_str() : "(none)", f.share * 100,
+                f.bytes_per_second);
+  }
+  return 0;
+}

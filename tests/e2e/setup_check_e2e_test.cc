@@ -1,0 +1,223 @@
+// zbx -CHECK: what the door would make of the BBS's command line, drop
+// file and configuration, reported without starting a session.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/game_data.h"
+
+namespace {
+
+using test_support::GameDir;
+
+std::string Fixture(const std::string& name) {
+  return test_support::ReadBytes(std::string(ZBX_SOURCE_DIR) +
+                                 "/tests/data/dropfiles/" + name);
+}
+
+struct CheckRun {
+  int status = -1;
+  std::string out;
+};
+
+// Runs `zbx -CHECK args...` in `dir`, without a terminal (a new session),
+// with `env` as the only BBS variables; `socket_fd` >= 0 is passed on as
+// descriptor 5.
+CheckRun RunCheck(const std::string& dir, const std::vector<std::string>& args,
+                  const std::vector<std::pair<const char*, std::string>>& env = {},
+                  int socket_fd = -1) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    if (::chdir(dir.c_str()) != 0) _exit(126);
+    for (const char* var : {"TASK", "RA", "QUICK", "PCB", "BBS"}) ::unsetenv(var);
+    for (const auto& [name, value] : env) ::setenv(name, value.c_str(), 1);
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    if (socket_fd >= 0) {
+      ::dup2(socket_fd, 5);
+    } else {
+      ::close(5);
+    }
+    std::vector<char*> argv{const_cast<char*>(ZBX_DOOR_BINARY),
+                            const_cast<char*>("-CHECK")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(ZBX_DOOR_BINARY, argv.data());
+    _exit(127);
+  }
+  ::close(out[1]);
+  CheckRun run;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+void InstallDoorFiles(const GameDir& dir) {
+  for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
+                          "prline.ans", "prline2.ans", "player.lst",
+                          "profile.lst"}) {
+    ASSERT_TRUE(dir.Write(art, test_support::ReadBytes(
+                                   std::string(ZBX_SOURCE_DIR) + "/assets/" + art)));
+  }
+}
+
+TEST(SetupCheckE2eTest, ReportsEachDropFileKind) {
+  struct Kind {
+    const char* fixture;
+    const char* name;  // as the BBS leaves it
+    const char* read_as;
+    bool ansi;  // the file gives ANSI; without it this door turns callers away
+  };
+  const std::vector<Kind> kinds = {
+      {"dorinfo1_ra.def", "DORINFO1.DEF", "read as DORINFOx.DEF", true},
+      {"chain_wwiv5.txt", "chain.txt", "read as CHAIN.TXT", false},
+      {"sfdoors_no_last_eol.dat", "SFDOORS.DAT", "read as SFDOORS.DAT", true},
+      {"door_short_form.sys", "DOOR.SYS", "read as DOOR.SYS (short form)", true},
+      {"door_com10_rip.sys", "door.sys", "read as DOOR.SYS (long form)", true},
+      {"callinfo.bbs", "CALLINFO.BBS", "read as CALLINFO.BBS", true},
+      {"door32_telnet.sys", "DOOR32.SYS", "read as DOOR32.SYS", true},
+  };
+  for (const Kind& k : kinds) {
+    GameDir dir;
+    InstallDoorFiles(dir);
+    ASSERT_TRUE(dir.Write(std::string("node/") + k.name, Fixture(k.fixture)) ||
+                (::mkdir(dir.Path("node").c_str(), 0755) == 0 &&
+                 dir.Write(std::string("node/") + k.name, Fixture(k.fixture))));
+    const CheckRun run = RunCheck(dir.path(), {"-STDIO", "-D", "node"});
+    EXPECT_EQ(run.status, k.ansi ? 0 : 1) << k.fixture << "\n" << run.out;
+    EXPECT_NE(run.out.find(k.ansi ? "the door would start for a caller"
+                                  : "  - the caller has no ANSI graphics"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(std::string("/node/") + k.name + ", " + k.read_as),
+              std::string::npos)
+        << k.fixture << "\n" << run.out;
+    EXPECT_NE(run.out.find("info_path \"node\": holds drop files"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Caller's channel: standard input/output"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("Log: " + dir.path() + "/ZBX.LOG"), std::string::npos)
+        << run.out;
+  }
+
+  // EXITINFO.BBS is read with the DORINFO1.DEF beside it.
+  GameDir dir;
+  InstallDoorFiles(dir);
+  ASSERT_TRUE(dir.Write("EXITINFO.BBS", Fixture("exitinfo_ra2.bbs")));
+  ASSERT_TRUE(dir.Write("DORINFO1.DEF", Fixture("dorinfo1_ra.def")));
+  const CheckRun exitinfo = RunCheck(dir.path(), {"-STDIO"});
+  EXPECT_EQ(exitinfo.status, 0) << exitinfo.out;
+  EXPECT_NE(exitinfo.out.find("EXITINFO.BBS, read as EXITINFO.BBS with "
+                              "DORINFO1.DEF"),
+            std::string::npos)
+      << exitinfo.out;
+}
+
+TEST(SetupCheckE2eTest, DoorThirtyTwoSocketAndTheCallersFields) {
+  GameDir dir;
+  InstallDoorFiles(dir);
+  ASSERT_TRUE(dir.Write("door32.sys", Fixture("door32_telnet.sys")));
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const CheckRun run = RunCheck(dir.path(), {"-D", "door32.sys"}, {}, pair[0]);
+  ::close(pair[0]);
+  ::close(pair[1]);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("names a drop file: found and readable, taken"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Caller's channel: handle 5, a socket (telnet)"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("ANSI yes"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Console: none (no terminal of its own)"),
+            std::string::npos)
+      << run.out;
+
+  // The same file without the socket: the handle is named and explained.
+  const CheckRun closed = RunCheck(dir.path(), {"-D", "door32.sys"});
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_NE(closed.out.find("  - handle 5 is not open"), std::string::npos)
+      << closed.out;
+}
+
+TEST(SetupCheckE2eTest, EachFailureComesFirstWithWhatToDo) {
+  struct Failure {
+    const char* what;
+    std::vector<std::string> args;
+    const char* config;  // door.cfg, when not null
+    bool screens;        // install the door's files
+    bool drop_file;
+    const char* reason;
+  };
+  const std::vector<Failure> cases = {
+      {"no drop file", {}, nullptr, true, false,
+       "Unable to read door information (drop) file: no drop file was found; "
+       "point -D"},
+      {"DoorDir missing", {}, "DoorDir /no/such/door\n", true, true,
+       "DoorDir \"/no/such/door\" is not a directory the door can enter"},
+      {"screen files missing", {}, nullptr, false, true,
+       "missing from the door directory: propen.ans, profile.ans, prhelp.ans, "
+       "prline.ans, prline2.ans, player.lst"},
+      {"unreadable configuration", {"-C", "nosuch.cfg"}, nullptr, true, true,
+       "the configuration file \"nosuch.cfg\" named with -C cannot be read"},
+  };
+  for (const Failure& c : cases) {
+    GameDir dir;
+    if (c.screens) InstallDoorFiles(dir);
+    if (c.config) {
+      ASSERT_TRUE(dir.Write("door.cfg", c.config));
+    }
+    if (c.drop_file) {
+      ASSERT_TRUE(dir.Write("DOOR.SYS", Fixture("door_short_form.sys")));
+    }
+    std::vector<std::string> args = c.args;
+    if (c.drop_file) args.push_back("-STDIO");
+    const CheckRun run = RunCheck(dir.path(), args);
+    EXPECT_EQ(run.status, 1) << c.what << "\n" << run.out;
+    const std::size_t reason = run.out.find(std::string("  - ") + c.reason);
+    EXPECT_NE(reason, std::string::npos) << c.what << "\n" << run.out;
+    EXPECT_LT(reason, run.out.find("Configuration:")) << c.what;
+    EXPECT_EQ(run.out.find("would NOT start for a caller:\n  - "),
+              run.out.find('\n') - 29)
+        << run.out;
+  }
+
+  // A configuration that is read is named; a BBS directory searched after
+  // the current one is listed only when the search gets there.
+  GameDir dir;
+  InstallDoorFiles(dir);
+  GameDir bbs;
+  ASSERT_TRUE(bbs.Write("DORINFO1.DEF", Fixture("dorinfo1_ra.def")));
+  ASSERT_TRUE(dir.Write("door.cfg", "; nothing\n"));
+  const CheckRun run = RunCheck(dir.path(), {"-STDIO"}, {{"BBS", bbs.path()}});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Configuration: " + dir.path() + "/door.cfg read"),
+            std::string::npos)
+      << run.out;
+  const std::size_t here = run.out.find("current directory \"./\": no drop file");
+  const std::size_t there = run.out.find("$BBS \"" + bbs.path());
+  EXPECT_NE(here, std::string::npos) << run.out;
+  EXPECT_NE(there, std::string::npos) << run.out;
+  EXPECT_LT(here, there);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// What the kit costs the caller's channel: od_kernel() between its turns,
+// and output paced to the link, with a channel that counts every call (each
+// a system call on a real descriptor) and holds what is written as an
+// operating system would.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "kit/session/kernel_internal.h"
+#include "kit/session/kit_state.h"
+#include "kit/session/session.h"
+#include "od_kit.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_transport.h"
+
+namespace kit {
+namespace {
+
+using test_support::FakeTransport;
+
+class PacedLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    od_control.user_ansi = 1;
+    od_control.user_avatar = 0;
+    od_control.user_timelimit = 60;
+    od_control.od_inactivity = 200;
+    Session& s = ODSession();
+    s.console.reset();
+    s.keys.clear();
+    s.out.clear();
+    s.model.Clear();
+    s.encoder = Encoder(TermKind::kAnsi);
+    ODState().started = true;
+    ODState().exit_done = false;
+  }
+
+  void TearDown() override {
+    Session& s = ODSession();
+    s.out.clear();
+    s.keys.clear();
+    s.transport.reset();
+    s.pacer = LinkPacer();
+    ODState().clock = &od_platform::SystemClock();
+    ODState().started = false;
+  }
+
+  // The caller's channel becomes `transport`, at `bps`.
+  FakeTransport* Use(std::unique_ptr<FakeTransport> transport,
+                     std::uint32_t bps) {
+    FakeTransport* raw = transport.get();
+    ODSession().transport = std::move(transport);
+    ODSession().pacer = LinkPacer(bps);
+    ODStartLimits();
+    return raw;
+  }
+
+  void Type(std::string_view keys, const FakeTransport& link) {
+    ASSERT_EQ(::write(link.caller_end(), keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
+  }
+};
+
+TEST_F(PacedLinkTest, KernelTouchesTheChannelOnlyWhenItsTurnIsDue) {
+  test_support::FakeClock clock;
+  ODState().clock = &clock;
+  FakeTransport* link = Use(std::make_unique<FakeTransport>(), 38400);
+  od_kernel();  // the first turn is due at once
+  const int after_first = link->calls();
+  EXPECT_GT(after_first, 0);
+  // A file of 100,000 records read in no time: no call at all.
+  for (int record = 0; record < 100'000; ++record) od_kernel();
+  EXPECT_EQ(link->calls(), after_first);
+  // A key typed meanwhile is seen on the next turn.
+  Type("k", *link);
+  clock.AdvanceMillis(99);
+  od_kernel();
+  EXPECT_TRUE(ODSession().keys.empty());
+  clock.AdvanceMillis(1);
+  od_kernel();
+  ASSERT_EQ(ODSession().keys.size(), 1u);
+  EXPECT_EQ(ODSession().keys.front().value, 'k');
+  // Ten seconds of records, one a millisecond: about ten turns a second.
+  const int before = link->calls();
+  int turns_seen = 0;
+  for (int ms = 0; ms < 10'000; ++ms) {
+    clock.AdvanceMillis(1);
+    const int calls = link->calls();
+    od_kernel();
+    if (link->calls() != calls) ++turns_seen;
+  }
+  EXPECT_GE(turns_seen, 95);
+  EXPECT_LE(turns_seen, 101);
+  EXPECT_GT(link->calls(), before);
+}
+
+// A flush hands the channel no more than the link's window at a time,
+// however slowly the link takes it, and every byte arrives in order.
+TEST_F(PacedLinkTest, FlushKeepsInFlightWithinTheWindow) {
+  const struct {
+    const char* what;
+    std::size_t carry_per_ask;
+    std::size_t report_factor;
+  } cases[] = {
+      {"link slower than stated", 512, 1},
+      {"buffer memory reported", 512, 4},
+      {"link as fast as asked", SIZE_MAX, 1},
+  };
+  std::string screen;
+  for (int k = 0; screen.size() < 6000; ++k) {
+    screen +=
+        "\x1b[" + std::to_string(k % 20 + 1) + ";5Hline " + std::to_string(k);
+  }
+  for (const auto& c : cases) {
+    FakeTransport* link =
+        Use(std::make_unique<FakeTransport>(c.carry_per_ask, c.report_factor),
+            115200);
+    ODSendBytes(screen);
+    ODFlushOutput();
+    EXPECT_TRUE(ODSession().out.empty()) << c.what;
+    EXPECT_EQ(link->written(), screen) << c.what;
+    EXPECT_LE(link->most_held(), ODSession().pacer.limit()) << c.what;
+    EXPECT_GT(link->most_held(), ODSession().pacer.limit() / 2) << c.what;
+  }
+}
+
+// While a flush waits for the link, the caller's keys are still read.
+TEST_F(PacedLinkTest, KeysArriveWhileTheLinkIsBusy) {
+  FakeTransport* link = Use(std::make_unique<FakeTransport>(64), 9600);
+  Type("q", *link);
+  ODSendBytes(std::string(600, 'x'));  // over half a second at 9600 bps
+  ODFlushOutput();
+  ASSERT_FALSE(ODSession().keys.empty());
+  EXPECT_EQ(ODSession().keys.front().value, 'q');
+  EXPECT_EQ(link->written(), std::string(600, 'x'));
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,18 @@
+// zbx-profiles: entry point.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "kit/console/terminal_caps.h"
+#include "tools/profiles/profiles_cli.h"
+
+int main(int argc, char* argv[]) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool color = ::isatty(STDOUT_FILENO) &&
+                     kit::TerminalTypeProblem(std::getenv("TERM")).empty() &&
+                     !kit::NoColorRequested(std::getenv("NO_COLOR"));
+  return profiles_tool::RunProfilesTool(args, std::cout, std::cerr, color);
+}
