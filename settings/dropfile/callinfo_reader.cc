@@ -26,7 +26,7 @@ bool ReadCallInfo(std::string_view text, DropFields* out, std::string* err) {
   const bool local =
       LeadingDecimal(lines.Line(2)) == kLocalRateCode ||
       fixed_text::EqualIgnoringAsciiCase(lines.Line(28), "LOCAL");
-  f.port = static_cast<std::int16_t>(DropComNumber(lines.Line(29)) - 1);
+  f.port = DropPort(DropComNumber(lines.Line(29)));
   f.baud = local ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(31)));
   if (lines.count() >= 35) {
     f.node = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(35)));

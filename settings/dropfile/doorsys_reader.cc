@@ -39,7 +39,7 @@ bool ReadLongForm(const DropLines& lines, DropFields* out, std::string* err) {
     f.user_ansi = !graphics.empty() && (graphics[0] == 'G' || graphics[0] == 'g');
   }
   const std::int32_t com = DropComNumber(TrimBlanks(lines.Line(1)));
-  f.port = static_cast<std::int16_t>(com - 1);
+  f.port = DropPort(com);
   f.baud = com == 0 ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(2)));
   f.node = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(4)));
   f.user_location = std::string(lines.Line(11));
@@ -80,7 +80,7 @@ bool ReadShortForm(const DropLines& lines, DropFields* out, std::string* err) {
   f.user_name = DropName(lines.Line(1), 35);
   f.user_ansi = lines.Line(5).starts_with('G') ? 1 : 0;
   const std::int32_t port = LeadingDecimal(lines.Line(2));
-  f.port = static_cast<std::int16_t>(port - 1);
+  f.port = DropPort(port);
   f.baud = port == 0 ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(3)));
   f.time_left = DropMinutesText(lines.Line(4));
   *out = std::move(f);

@@ -52,6 +52,11 @@ std::int16_t DropMinutes(std::int64_t minutes);
 std::int16_t DropMinutesText(std::string_view line);
 std::uint16_t DropSecurity(std::string_view line);
 
+// od_control's port (0 = COM1) from a port number as a drop file writes it
+// (1 = COM1). A number past 16 bits keeps its low bits, as a DOS int did;
+// computed wide, so no value overflows on the way.
+std::int16_t DropPort(std::int32_t number);
+
 // "COMn" (any case, with or without a colon) or a bare number n: the port
 // number n as written, so COM1 gives 1.
 std::int32_t DropComNumber(std::string_view line);

@@ -184,6 +184,32 @@ TEST(DropReadersTest, NumbersThatDoNotFitAreClamped) {
   }
 }
 
+// A port number past 32 bits wraps as it is read; turning it into
+// od_control's port must not overflow on the way (UBSan traps if it does).
+TEST(DropReadersTest, PortNumbersThatDoNotFitKeepTheirLowBits) {
+  const struct {
+    const char* fixture;
+    DropKind kind;
+    int port_line;
+    const char* text;
+  } cases[] = {
+      {"dorinfo1_ra.def", DropKind::kDorInfo, 4, "COM2147483648"},
+      {"chain_30_lines.txt", DropKind::kChain, 21, "2147483648"},
+      {"sfdoors_no_last_eol.dat", DropKind::kSfDoors, 6, "2147483648"},
+      {"callinfo.bbs", DropKind::kCallInfo, 29, "COM2147483648"},
+      {"door_gap_52.sys", DropKind::kDoorSys, 1, "COM2147483648:"},
+      {"door_short_form.sys", DropKind::kDoorSys, 2, "2147483648"},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        DropLines(Fixture(c.fixture)).WithLines({{c.port_line, c.text}});
+    DropFields f;
+    std::string err;
+    ASSERT_TRUE(ReadDropText(c.kind, text, &f, &err)) << c.fixture << err;
+    EXPECT_EQ(f.port, -1) << c.fixture;  // -2^31 - 1 in 16 bits
+  }
+}
+
 TEST(DropReadersTest, NameRules) {
   const struct {
     DropKind kind;
