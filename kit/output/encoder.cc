@@ -2,301 +2,339 @@
 
 #include <algorithm>
 
-#include "kit/screen/attr_table.h"
-#include "kit/screen/screen_model.h"
+#include "kit/output/screen_diff.h"
 
 namespace kit {
 namespace {
 
-constexpr int kRows = kScreenRows;
-constexpr int kCols = kScreenCols;
-constexpr char kEsc = '\x1b';
-constexpr char kCtrlV = '\x16';
-constexpr char kCtrlY = '\x19';
 constexpr char kFormFeed = '\f';
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kCtrlV = 0x16;
+constexpr std::uint8_t kCtrlY = 0x19;
 constexpr int kAvatarClearAttr = 0x03;  // AVT/0: ^L resets to cyan on black
-constexpr int kAvatarMaxRepeat = 255;
 
-// CSI n <final>, with n left out when it is 1 (the default).
-std::string CsiMove(int n, char final_byte) {
-  std::string s{kEsc, '['};
-  if (n != 1) s += std::to_string(n);
-  s += final_byte;
-  return s;
+bool Printable(std::uint8_t b) { return (b >= 0x20 && b != 0x7F); }
+
+// Bytes the frame can take: what draws, and the moves the screen model
+// makes of CR, LF, BS and TAB.
+bool Frameable(std::uint8_t b) {
+  return Printable(b) || b == '\r' || b == '\n' || b == '\b' || b == '\t';
 }
 
-// CUP, ECMA-48 8.3.21, with defaulted parameters left out.
-std::string Cup(int row, int col) {
-  std::string s{kEsc, '['};
-  if (row != 1 || col != 1) s += std::to_string(row);
-  if (col != 1) s += ';' + std::to_string(col);
-  s += 'H';
-  return s;
-}
-
-// Column move on a known row, from a known column or (-1) an unknown one.
-std::string AnsiColumnMove(int from, int to) {
-  std::string via_cr = "\r";
-  if (to > 1) via_cr += CsiMove(to - 1, 'C');  // CUF
-  if (from < 0) return via_cr;
-  if (from == to) return {};
-  const std::string direct =
-      to > from ? CsiMove(to - from, 'C') : CsiMove(from - to, 'D');  // CUB
-  return via_cr.size() < direct.size() ? via_cr : direct;
-}
-
-std::string AnsiMove(const TermState& s, int row, int col) {
-  std::string best = Cup(row, col);
-  if (s.row < 0) return best;
-  std::string relative;
-  if (row < s.row) relative = CsiMove(s.row - row, 'A');  // CUU
-  if (row > s.row) relative = CsiMove(row - s.row, 'B');  // CUD
-  relative += AnsiColumnMove(s.col, col);
-  return relative.size() < best.size() ? relative : best;
-}
-
-std::string AvatarMove(const TermState& s, int row, int col) {
-  std::string best{kCtrlV, '\x08', static_cast<char>(row),
-                   static_cast<char>(col)};  // ^V^H goto
-  if (s.row < 0) return best;
-  std::string relative;
-  const int dr = row - s.row;
-  // Single steps only beat the 4-byte goto by one step at most.
-  if (dr == -1) relative = {kCtrlV, '\x03'};  // ^V^C up
-  if (dr == 1) relative = {kCtrlV, '\x04'};   // ^V^D down
-  if (dr < -1 || dr > 1) return best;
-  if (col == 1 && s.col != 1) {
-    relative += '\r';
-  } else if (s.col < 0) {
-    return best;
-  } else if (col == s.col + 1) {
-    relative += std::string{kCtrlV, '\x06'};  // ^V^F right
-  } else if (col == s.col - 1) {
-    relative += std::string{kCtrlV, '\x05'};  // ^V^E left
-  } else if (col != s.col) {
-    return best;
+// The last clear in `bytes` (form feed or ED 2) homes the cursor on some
+// terminals and not on others, unless a CUP or HVP follows it.
+bool LeavesCursorUncertain(std::string_view bytes) {
+  const std::size_t ff = bytes.rfind(kFormFeed);
+  const std::size_t ed = bytes.rfind("\x1b[2J");
+  std::size_t from = std::string_view::npos;
+  if (ff != std::string_view::npos) from = ff;
+  if (ed != std::string_view::npos &&
+      (from == std::string_view::npos || ed > from)) {
+    from = ed + 3;
   }
-  return relative.size() < best.size() ? relative : best;
+  if (from == std::string_view::npos) return false;
+  // Any CSI ending in H or f after it puts the cursor somewhere exact.
+  for (std::size_t i = from + 1; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+    std::size_t j = i + 2;
+    while (j < bytes.size() && static_cast<std::uint8_t>(bytes[j]) >= 0x20 &&
+           static_cast<std::uint8_t>(bytes[j]) < 0x40) {
+      ++j;
+    }
+    if (j < bytes.size() && (bytes[j] == 'H' || bytes[j] == 'f')) return false;
+  }
+  return true;
 }
 
-bool Printable(std::uint8_t b) { return b >= 0x20 && b != 0x7F; }
-
-bool AllPrintable(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return Printable(static_cast<std::uint8_t>(c));
-  });
+bool Clears(std::string_view bytes) {
+  return bytes.find(kFormFeed) != std::string_view::npos ||
+         bytes.find("\x1b[2J") != std::string_view::npos;
 }
 
 }  // namespace
 
-void Encoder::Sync(const TermState& state) {
-  term_ = want_ = state;
-  run_.reset();
+Encoder::Encoder(TermKind kind)
+    : kind_(kind),
+      shown_(std::make_unique<ScreenModel>()),
+      wanted_(std::make_unique<ScreenModel>()) {
+  shown_->SetAvatar(kind == TermKind::kAvatar);
 }
 
-void Encoder::SetAttr(std::uint8_t attr, std::string* out) {
-  if (kind_ == TermKind::kPlain) return;
-  want_.attr = attr;
-  if (deferral_ == Deferral::kAtOnce) SendAttr(attr, out);
+Encoder::~Encoder() = default;
+Encoder::Encoder(Encoder&&) noexcept = default;
+Encoder& Encoder::operator=(Encoder&&) noexcept = default;
+
+TermState Encoder::state() const {
+  return {wanted_->attr(), wanted_->cursor_row() + 1,
+          wanted_->cursor_col() + 1};
 }
 
-void Encoder::MoveTo(int row, int col, std::string* out) {
+TermState Encoder::terminal() const {
+  if (cursor_ != CursorKnown::kYes) return {attr_, -1, -1};
+  return {attr_, shown_->cursor_row() + 1, shown_->cursor_col() + 1};
+}
+
+const ScreenModel& Encoder::wanted() const { return *wanted_; }
+const ScreenModel& Encoder::shown() const { return *shown_; }
+
+bool Encoder::Framing() const {
+  return kind_ != TermKind::kPlain && cells_known_;
+}
+
+void Encoder::SetAttr(std::uint8_t attr, std::string* /*out*/) {
   if (kind_ == TermKind::kPlain) return;
-  row = std::clamp(row, 1, kRows);
-  col = std::clamp(col, 1, kCols);
-  if (InsideRun(row, col)) {
-    want_.row = row;  // the text that follows decides what is sent
-    want_.col = col;
-    return;
-  }
-  SendRun(out);
-  SendMove(row, col, out);
-  want_.row = term_.row;
-  want_.col = term_.col;
+  wanted_->SetAttr(attr);
+  attr_asked_ = true;
+}
+
+void Encoder::MoveTo(int row, int col, std::string* /*out*/) {
+  if (kind_ == TermKind::kPlain) return;
+  wanted_->SetCursor(std::min(row, kScreenRows) - 1,
+                     std::min(col, kScreenCols) - 1);
+  dirty_ = true;
+  move_asked_ = true;
 }
 
 void Encoder::Repeat(std::uint8_t ch, int count, std::string* out) {
   if (count <= 0) return;
-  CatchUp(out);
-  // A run that reaches column 80 is sent at once: where the cursor is
-  // after it depends on the terminal.
-  const bool defer = deferral_ == Deferral::kDeferred &&
-                     kind_ != TermKind::kPlain && ch == ' ' &&
-                     want_.attr >= 0 && want_.row >= 0 && want_.col >= 0 &&
-                     want_.col + count - 1 < kCols;
-  if (defer) {
-    run_ = Run{want_.row, want_.col, count,
-               static_cast<std::uint8_t>(want_.attr)};
-    want_.col += count;
-    return;
-  }
-  SendAttr(want_.attr, out);
-  SendRepeat(ch, count, out);
-  want_ = term_;
-}
-
-void Encoder::ClearScreen(std::string* out) {
-  // The run goes first: some terminals take a form feed as a line feed.
-  SendRun(out);
-  // ANSI clears in the current colour; AVT/0 ^L sets its own.
-  if (kind_ == TermKind::kAnsi) SendAttr(want_.attr, out);
-  *out += kFormFeed;
-  TrackText(std::string_view(&kFormFeed, 1));
-  want_ = term_;
+  Text(std::string(static_cast<std::size_t>(count), static_cast<char>(ch)),
+       out);
 }
 
 void Encoder::Text(std::string_view text, std::string* out) {
   if (text.empty()) return;
-  // Text in another colour lets the run go first: the colour changes
-  // that holding it back would add cost more than the spaces it saves.
-  if (InsideRun(want_.row, want_.col) && want_.attr == run_->attr &&
-      AllPrintable(text)) {
-    // The run's cells before the text, then the text over the rest.
-    const int run_end = run_->col + run_->count;
-    SendAttr(want_.attr, out);
-    if (want_.col > run_->col) SendRepeat(' ', want_.col - run_->col, out);
-    out->append(text);
-    TrackText(text);
-    const int covered_to = want_.col + static_cast<int>(text.size());
-    if (covered_to >= run_end) {
-      run_.reset();
-    } else {
-      run_->col = covered_to;
-      run_->count = run_end - covered_to;
-    }
-    want_ = term_;
+  if (kind_ == TermKind::kPlain) {
+    Plain(text, out);
     return;
   }
-  CatchUp(out);
-  SendAttr(want_.attr, out);
-  out->append(text);
-  TrackText(text);
-  want_ = term_;
+  // A control sequence split over two calls ends as it began.
+  if (!Framing() || sequence_ != Sequence::kNone) {
+    Stream(text, out);
+    return;
+  }
+  // Where the frame's cursor goes, to see a scroll coming.
+  int row = wanted_->cursor_row();
+  int col = wanted_->cursor_col();
+  std::size_t start = 0;
+  auto frame_up_to = [&](std::size_t end) {
+    if (end > start) {
+      wanted_->Feed(text.substr(start, end - start));
+      dirty_ = true;
+    }
+    start = end;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b == kFormFeed) {
+      frame_up_to(i);
+      ClearScreen(out);
+      start = i + 1;
+      row = col = 0;
+      continue;
+    }
+    const bool last_row = row == kScreenRows - 1;
+    const bool scrolls = (b == '\n' && last_row) ||
+                         (Printable(b) && last_row && col == kScreenCols - 1);
+    if (!Frameable(b) || scrolls) {
+      frame_up_to(i);
+      if (b == 0x00 || b == 0x07) {  // NUL, BEL: nothing drawn, nothing moved
+        Stream(text.substr(i, 1), out);
+        start = i + 1;
+        continue;
+      }
+      Stream(text.substr(i), out);
+      return;
+    }
+    if (Printable(b)) {
+      if (++col == kScreenCols) {
+        col = 0;
+        ++row;
+      }
+    } else if (b == '\n') {
+      ++row;
+    } else if (b == '\r') {
+      col = 0;
+    } else if (b == '\b') {
+      col = std::max(col - 1, 0);
+    } else {  // TAB, as the screen model takes it
+      col = std::min((col / 8 + 1) * 8, kScreenCols - 1);
+    }
+  }
+  frame_up_to(text.size());
+}
+
+void Encoder::ClearScreen(std::string* out) {
+  if (kind_ == TermKind::kPlain) {
+    Plain(std::string_view(&kFormFeed, 1), out);
+    return;
+  }
+  // What the frame holds goes first: a terminal that takes the form feed
+  // as a line feed keeps it on its screen, as it would have shown it.
+  Flush(out);
+  // ANSI clears in the current colour (before anything set one, the
+  // BBS's); AVT/0 ^L sets its own.
+  std::string bytes;
+  const std::uint8_t attr = wanted_->attr();
+  if (kind_ == TermKind::kAnsi && (attr_ != kUnknownAttr || attr_asked_)) {
+    AppendAttr(kind_, attr_, attr, &bytes);
+    attr_ = attr;
+  }
+  bytes += kFormFeed;
+  out->append(bytes);
+  shown_->Feed(bytes);
+  if (kind_ == TermKind::kAvatar) attr_ = kAvatarClearAttr;
+  cursor_ = CursorKnown::kNo;
+  cells_known_ = true;
+  cells_trusted_ = true;
+  TakeUpShown();
 }
 
 void Encoder::Raw(std::string_view bytes, std::string* out) {
-  Flush(out);
+  if (kind_ == TermKind::kPlain) {
+    Plain(bytes, out);
+    return;
+  }
+  CatchUp(out);
   out->append(bytes);
-  term_ = want_ = TermState{};
+  shown_->Feed(bytes);
+  for (char c : bytes) TrackSequence(static_cast<std::uint8_t>(c));
+  // A screen file is art made for the screen model's terminal: where it
+  // leaves the cursor and colour is taken from the model, clears aside.
+  attr_ = shown_->attr();
+  cursor_ = LeavesCursorUncertain(bytes)       ? CursorKnown::kNo
+            : shown_->wrapped_at_last_column() ? CursorKnown::kPendingWrap
+                                               : CursorKnown::kYes;
+  if (Clears(bytes)) {
+    cells_known_ = true;
+    cells_trusted_ = true;
+  }
+  TakeUpShown();
 }
 
 void Encoder::Flush(std::string* out) {
-  CatchUp(out);
-  SendAttr(want_.attr, out);
+  // Nothing of ours goes into the middle of a control sequence.
+  if (kind_ == TermKind::kPlain || sequence_ != Sequence::kNone) return;
+  if (!Framing()) {
+    CatchUp(out);
+    return;
+  }
+  if (!dirty_) return;
+  std::string bytes;
+  const TermSide have{shown_.get(), cursor_, attr_, cells_trusted_};
+  const DiffEnd end = AppendScreenChange(kind_, have, *wanted_, &bytes);
+  out->append(bytes);
+  shown_->Feed(bytes);
+  cursor_ = end.cursor;
+  attr_ = end.attr;
+  cells_trusted_ = true;
+  dirty_ = false;
 }
 
-bool Encoder::InsideRun(int row, int col) const {
-  return run_ && row == run_->row && col >= run_->col &&
-         col < run_->col + run_->count;
-}
-
-void Encoder::SendRun(std::string* out) {
-  if (!run_) return;
-  const Run run = *run_;
-  run_.reset();
-  SendAttr(run.attr, out);
-  SendRepeat(' ', run.count, out);
+void Encoder::DistrustCells() {
+  cells_trusted_ = false;
+  dirty_ = true;
 }
 
 void Encoder::CatchUp(std::string* out) {
-  SendRun(out);
-  if (want_.row < 0 || want_.col < 0) return;
-  SendMove(want_.row, want_.col, out);
-}
-
-void Encoder::SendAttr(int attr, std::string* out) {
-  if (kind_ == TermKind::kPlain || attr < 0 || term_.attr == attr) return;
-  if (kind_ == TermKind::kAnsi) {
-    const SgrList sgr = SgrChange(term_.attr, static_cast<std::uint8_t>(attr));
-    *out += kEsc;
-    *out += '[';
-    for (int i = 0; i < sgr.count; ++i) {
-      if (i > 0) *out += ';';
-      *out += std::to_string(sgr.params[i]);
-    }
-    *out += 'm';  // SGR, ECMA-48 8.3.117
-  } else if (term_.attr >= 0 && (term_.attr & 0x7F) == (attr & 0x7F) &&
-             (attr & kBlink)) {
-    *out += {kCtrlV, '\x02'};  // ^V^B blink on is all that differs
-  } else {
-    *out += {kCtrlV, '\x01', static_cast<char>(attr & 0x7F)};  // ^V^A
-    if (attr & kBlink) *out += {kCtrlV, '\x02'};               // ^V^B
+  if (sequence_ != Sequence::kNone) return;
+  if (Framing()) Flush(out);
+  std::string bytes;
+  if (cursor_ == CursorKnown::kYes || move_asked_ || Framing()) {
+    AppendMove(kind_, shown_->cursor_row(), shown_->cursor_col(), cursor_,
+               wanted_->cursor_row(), wanted_->cursor_col(), &bytes);
+    cursor_ = CursorKnown::kYes;
   }
-  term_.attr = attr;
+  if (attr_ != kUnknownAttr || attr_asked_ || Framing()) {
+    AppendAttr(kind_, attr_, wanted_->attr(), &bytes);
+    attr_ = wanted_->attr();
+  }
+  out->append(bytes);
+  shown_->Feed(bytes);
+  move_asked_ = attr_asked_ = false;
 }
 
-void Encoder::SendMove(int row, int col, std::string* out) {
-  if (kind_ == TermKind::kPlain) return;
-  if (term_.row == row && term_.col == col) return;
-  *out += kind_ == TermKind::kAnsi ? AnsiMove(term_, row, col)
-                                   : AvatarMove(term_, row, col);
-  term_.row = row;
-  term_.col = col;
+// Text as it stands, where the frame's cursor and colour are. What the
+// terminal makes of it is tracked byte by byte: control sequences leave
+// colour and cursor unknown, a form feed the cursor, and a move after a
+// character in column 80 depends on the terminal.
+void Encoder::Stream(std::string_view bytes, std::string* out) {
+  CatchUp(out);
+  out->append(bytes);
+  for (char c : bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+    shown_->Feed(std::string_view(&c, 1));
+    TrackSequence(b);
+    const bool avatar_code =
+        kind_ == TermKind::kAvatar && (b == kCtrlV || b == kCtrlY);
+    if (b == kEsc || avatar_code) {
+      cursor_ = CursorKnown::kNo;
+      attr_ = kUnknownAttr;
+    } else if (b == kFormFeed) {
+      cursor_ = CursorKnown::kNo;
+      cells_known_ = true;
+      if (kind_ == TermKind::kAvatar) attr_ = kAvatarClearAttr;
+    } else if (cursor_ == CursorKnown::kNo) {
+      continue;
+    } else if (Printable(b)) {
+      cursor_ = shown_->wrapped_at_last_column() ? CursorKnown::kPendingWrap
+                                                 : CursorKnown::kYes;
+    } else if (b == '\r' || b == '\n' || b == '\b' || b == '\t') {
+      if (cursor_ == CursorKnown::kPendingWrap) cursor_ = CursorKnown::kNo;
+    }
+  }
+  if (bytes.find("\x1b[2J") != std::string_view::npos) cells_known_ = true;
+  TakeUpShown();
 }
 
-void Encoder::SendRepeat(std::uint8_t ch, int count, std::string* out) {
-  const std::string run(count, static_cast<char>(ch));
-  if (kind_ != TermKind::kAvatar || !Printable(ch)) {
-    out->append(run);
-    TrackText(run);
+// Where the bytes sent so far leave the terminal's parser: ECMA-48 ESC
+// and CSI sequences (CAN and SUB cancel, ESC restarts), and on AVATAR the
+// ^V codes and ^Y with their argument bytes.
+void Encoder::TrackSequence(std::uint8_t b) {
+  const bool avatar = kind_ == TermKind::kAvatar;
+  if (b == 0x18 || b == 0x1A) {
+    sequence_ = Sequence::kNone;
     return;
   }
-  for (int left = count; left > 0;) {
-    const int n = std::min(left, kAvatarMaxRepeat);
-    if (n > 3) {  // ^Y ch n is three bytes
-      *out += {kCtrlY, static_cast<char>(ch), static_cast<char>(n)};
-    } else {
-      out->append(n, static_cast<char>(ch));
-    }
-    left -= n;
+  switch (sequence_) {
+    case Sequence::kNone:
+      if (b == kEsc) sequence_ = Sequence::kEscape;
+      if (avatar && b == kCtrlV) sequence_ = Sequence::kAvatarCode;
+      if (avatar && b == kCtrlY) {
+        sequence_ = Sequence::kOwed;
+        owed_ = 2;  // ^Y character count
+      }
+      return;
+    case Sequence::kEscape:
+      if (b != kEsc) sequence_ = b == '[' ? Sequence::kCsi : Sequence::kNone;
+      return;
+    case Sequence::kCsi:
+      if (b == kEsc)
+        sequence_ = Sequence::kEscape;
+      else if (b < 0x20 || b > 0x3F)
+        sequence_ = Sequence::kNone;
+      return;
+    case Sequence::kAvatarCode:
+      owed_ = b == 0x01 ? 1 : b == 0x08 ? 2 : 0;  // ^V^A attr, ^V^H row col
+      sequence_ = owed_ > 0 ? Sequence::kOwed : Sequence::kNone;
+      return;
+    case Sequence::kOwed:
+      if (--owed_ == 0) sequence_ = Sequence::kNone;
+      return;
   }
-  TrackText(run);
 }
 
-void Encoder::TrackText(std::string_view text) {
-  for (char c : text) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (Printable(b)) {
-      // Terminals defer the wrap after column 80, the screen model does
-      // not: where the cursor is now depends on the terminal.
-      if (term_.col < 0 || term_.col >= kCols) {
-        term_.row = term_.col = -1;
-      } else {
-        ++term_.col;
-      }
-      continue;
-    }
-    switch (b) {
-      case '\r':
-        term_.col = 1;
-        break;
-      case '\n':
-        if (term_.row >= 0) term_.row = std::min(term_.row + 1, kRows);
-        break;
-      case '\b':
-        if (term_.col > 1) --term_.col;
-        break;
-      case '\f':
-        term_.row = term_.col = 1;
-        if (kind_ == TermKind::kAvatar) term_.attr = kAvatarClearAttr;
-        break;
-      case '\0':
-      case '\a':
-        break;
-      case '\t':
-        term_.col = -1;
-        break;
-      case 0x16:
-      case 0x19:
-        if (kind_ == TermKind::kAvatar) term_ = TermState{};
-        break;
-      case 0x1B:
-        term_ = TermState{};
-        break;
-      default:
-        break;
-    }
-  }
+// Plain text goes as it is; the screens follow it, so that state() still
+// says where the text has got to.
+void Encoder::Plain(std::string_view bytes, std::string* out) {
+  out->append(bytes);
+  shown_->Feed(bytes);
+  wanted_->CopyScreen(*shown_);
+}
+
+void Encoder::TakeUpShown() {
+  wanted_->CopyScreen(*shown_);
+  // An unknown cursor is put in place at the next flush.
+  dirty_ = cursor_ != CursorKnown::kYes;
 }
 
 }  // namespace kit

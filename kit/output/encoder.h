@@ -1,41 +1,50 @@
 // Turns what the kit wants on the caller's screen into the fewest bytes of
-// the caller's terminal language. Pure: it knows what the terminal holds
-// (attribute, cursor when known) and appends to a byte buffer (std::string,
-// may hold NUL: the AVATAR colour code carries the attribute as a raw byte).
+// the caller's terminal language. Pure: it keeps two 80x25 screens and
+// appends to a byte buffer (std::string, may hold NUL: the AVATAR colour
+// code carries the attribute as a raw byte).
 //
-// ANSI: SGR with only the parameters that differ, a reset only when bright
-// or blink must go off or the attribute is unknown; the shortest of CUP,
-// CUU/CUD/CUF/CUB and CR forms; repeats as the characters themselves.
-// AVATAR (AVT/0): ^V^A attr (+ ^V^B for blink), ^V^H goto (or one ^V^C..^V^F
-// step, or CR, when shorter), ^Y ch n for runs of four or more.
-// Plain: text only; SetAttr and MoveTo send nothing.
+// The frame. Drawing calls (SetAttr, MoveTo, Repeat, Text) write into the
+// wanted screen and send nothing. Flush() sends the cheapest bytes found
+// that take the terminal's screen (a screen model fed with exactly what was
+// sent) to the wanted one (screen_diff.h): unchanged cells are not sent,
+// and a page drawn twice costs nothing the second time. The colour is
+// changed only as cells need it, so after a Flush() the terminal's colour
+// may differ from the one asked for; Raw() and text that must go as it
+// stands bring it along first.
 //
-// Deferred output (the default). A colour is sent only when a character is
-// about to be written in it, so SetAttr, SetAttr sends only the second. A
-// run of spaces from Repeat that stays on one row and ends before column 80
-// is held back: a move back into it and text written over it in the run's
-// colour cost nothing extra, since only the cells the text leaves uncovered
-// are sent. Anything else (text in another colour included) sends what is
-// held first. Between calls the terminal may therefore lag behind state();
-// Flush() catches it up.
+// What goes out at once. ClearScreen() sends what the frame holds, then
+// its form feed, and empties the frame. Some terminals take a form feed as
+// a line feed: they keep what was drawn, and the cursor counts as unknown
+// until an absolute move. Raw()
+// bytes (screen files) go as they are and the frame takes up what they
+// drew. Text that would scroll the screen (a line feed on row 25, a
+// character in its last column) or that holds other control codes (ESC,
+// BEL, and on AVATAR ^V and ^Y) goes as it stands, after what the frame
+// holds; the frame takes up the result.
 //
-// After a character in column 80 the cursor becomes unknown: real terminals
-// defer the wrap, the screen model wraps at once, and an absolute move is
-// right on both. Form feed homes the cursor; on AVATAR it also sets the
-// attribute to 3 (AVT/0), on ANSI it keeps it.
+// Until the first form feed (or a screen file that clears) the caller's
+// screen is whatever the BBS left: the frame cannot know which cells to
+// skip, so drawing goes out as a stream: text as it is made, each move and
+// colour with the text that follows it (or at Flush()).
+//
+// Column 80: the screen model wraps at once, xterm-family terminals wait
+// for the next character. Text lands right on both; after such a cell the
+// next move is absolute. Form feed: ANSI clears in the current colour,
+// AVT/0 sets colour 3. Plain: text only; SetAttr and MoveTo send nothing.
 #ifndef ZBX_KIT_OUTPUT_ENCODER_H_
 #define ZBX_KIT_OUTPUT_ENCODER_H_
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "kit/output/term_codes.h"
+#include "kit/screen/screen_model.h"
+
 namespace kit {
 
-enum class TermKind { kPlain, kAnsi, kAvatar };
-
-// What the caller's terminal holds; -1 = not known. Rows and columns 1-based.
+// Colour and cursor (1-based rows and columns); -1 = not known.
 struct TermState {
   int attr = -1;
   int row = -1;
@@ -43,68 +52,73 @@ struct TermState {
   bool operator==(const TermState&) const = default;
 };
 
-// How much the encoder may hold back. kAtOnce sends every operation when it
-// is made (for comparison in tests and benchmarks).
-enum class Deferral { kAtOnce, kDeferred };
-
 class Encoder {
  public:
-  explicit Encoder(TermKind kind, Deferral deferral = Deferral::kDeferred)
-      : kind_(kind), deferral_(deferral) {}
+  explicit Encoder(TermKind kind);
+  ~Encoder();
+  Encoder(Encoder&&) noexcept;
+  Encoder& operator=(Encoder&&) noexcept;
+
   TermKind kind() const { return kind_; }
   // The screen as the kit sees it: the colour the next character gets and
-  // where it goes. The terminal reaches it at the next write or Flush().
-  const TermState& state() const { return want_; }
-  // What the bytes appended so far leave on the terminal.
-  const TermState& terminal() const { return term_; }
-  // True while a run of spaces is held back.
-  bool holding() const { return run_.has_value(); }
-  // After bytes the encoder did not make (a screen file), the kit tells it
-  // what the terminal now holds. Anything held back is dropped: call
-  // Flush() or Raw() before the other bytes go out.
-  void Sync(const TermState& state);
+  // where it goes. Always known.
+  TermState state() const;
+  // What the bytes appended so far leave on the terminal: the colour and
+  // cursor where known.
+  TermState terminal() const;
+  // The screen the drawing calls ask for, and the one the terminal shows.
+  const ScreenModel& wanted() const;
+  const ScreenModel& shown() const;
 
-  // Plain text terminals get no colour or cursor bytes.
+  // Drawing calls. Each may append bytes when they must go out at once.
   void SetAttr(std::uint8_t attr, std::string* out);
   // REQUIRES row, col >= 1; a row past 25 or column past 80 is taken as 25
   // or 80, where a terminal would clamp it.
   void MoveTo(int row, int col, std::string* out);
   // `count` copies of `ch`; nothing when count <= 0.
   void Repeat(std::uint8_t ch, int count, std::string* out);
-  void ClearScreen(std::string* out);  // form feed
-  // Text to show; tracks the cursor over printable bytes, CR, LF, BS and
-  // form feed. TAB makes the column unknown, ESC (and on AVATAR ^V, ^Y) the
-  // whole state.
+  // Text to show: printable bytes, CR, LF, BS and TAB go into the frame, a
+  // form feed clears, anything else goes out as it stands.
   void Text(std::string_view text, std::string* out);
-  // Bytes passed through unchanged, after whatever is held back and the
-  // colour and cursor the kit asked for; the terminal state becomes unknown.
+  void ClearScreen(std::string* out);  // form feed, at once
+
+  // Bytes sent unchanged, after the frame and the colour and cursor asked
+  // for; the frame then shows what the screen model makes of them.
   void Raw(std::string_view bytes, std::string* out);
-  // Sends whatever is held back, so that the terminal holds state(). Call
-  // before the bytes go to the caller and before anyone reads a screen fed
-  // with them.
+  // Sends what the frame holds that the terminal does not show, and puts
+  // the cursor where the kit wants it. Call before the bytes go to the
+  // caller and before anyone reads a screen fed with them. Cheap when
+  // nothing was drawn since the last call. While text sent as it stands
+  // has left a control sequence open, waits for the rest of it.
   void Flush(std::string* out);
+  // The terminal's cells are no longer to be trusted (its screen was taken
+  // over): the next Flush() writes every cell of the frame.
+  void DistrustCells();
 
  private:
-  struct Run {  // cells not yet sent; the terminal's cursor is at `col`
-    int row;
-    int col;
-    int count;
-    std::uint8_t attr;
-  };
-
-  bool InsideRun(int row, int col) const;
-  void SendRun(std::string* out);       // the held run, if any
-  void CatchUp(std::string* out);       // held run, then cursor to want_
-  void SendAttr(int attr, std::string* out);
-  void SendMove(int row, int col, std::string* out);
-  void SendRepeat(std::uint8_t ch, int count, std::string* out);
-  void TrackText(std::string_view text);
+  void Stream(std::string_view bytes, std::string* out);
+  void Plain(std::string_view bytes, std::string* out);
+  void TrackSequence(std::uint8_t b);
+  void CatchUp(std::string* out);  // Flush, then exact cursor and colour
+  void TakeUpShown();
+  bool Framing() const;
 
   TermKind kind_;
-  Deferral deferral_;
-  TermState term_;   // what the terminal holds
-  TermState want_;   // what the kit asked for; differs only while deferred
-  std::optional<Run> run_;
+  std::unique_ptr<ScreenModel> shown_;   // fed every byte appended
+  std::unique_ptr<ScreenModel> wanted_;  // the frame
+  CursorKnown cursor_ = CursorKnown::kNo;
+  int attr_ = kUnknownAttr;   // the terminal's colour
+  bool cells_known_ = false;  // the caller's screen has been cleared
+  bool cells_trusted_ = true;
+  bool dirty_ = false;  // the frame changed since the last Flush
+  // Before the first clear only what the program asked for is sent: the
+  // text goes where the BBS left the cursor unless it was moved.
+  bool move_asked_ = false;
+  bool attr_asked_ = false;
+  // A control sequence the bytes sent so far leave open.
+  enum class Sequence { kNone, kEscape, kCsi, kAvatarCode, kOwed };
+  Sequence sequence_ = Sequence::kNone;
+  int owed_ = 0;  // kOwed: argument bytes still to come
 };
 
 }  // namespace kit

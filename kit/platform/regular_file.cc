@@ -28,36 +28,6 @@ RegularFileStatus OpenRegularFile(const std::string& path, int flags,
   return RegularFileStatus::kOk;
 }
 
-RegularFileStatus ReadRegularFile(const std::string& path,
-                                  std::size_t max_bytes, std::string* out) {
-  out->clear();
-  UniqueFd fd;
-  const RegularFileStatus status = OpenRegularFile(path, O_RDONLY, &fd);
-  if (status != RegularFileStatus::kOk) return status;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 &&
-      static_cast<std::size_t>(st.st_size) > max_bytes) {
-    return RegularFileStatus::kTooLarge;
-  }
-  out->reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) return RegularFileStatus::kOk;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      out->clear();
-      return RegularFileStatus::kFailed;
-    }
-    // The file may grow while it is read.
-    if (out->size() + static_cast<std::size_t>(n) > max_bytes) {
-      out->clear();
-      return RegularFileStatus::kTooLarge;
-    }
-    out->append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
 const char* RegularFileProblem(RegularFileStatus status) {
   switch (status) {
     case RegularFileStatus::kOk:

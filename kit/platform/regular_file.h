@@ -1,11 +1,10 @@
-// Opening the files the door reads or appends to by name (the log, screen
-// files, the configuration) without trusting what stands under the name: a
-// FIFO must not hang the door in open(), and a device such as /dev/zero
-// must not be read for ever. Only regular files are taken.
+// Opening a file the door writes to by name (the log) without trusting
+// what stands under the name: a FIFO must not hang the door in open(), and
+// a device such as /dev/zero is no log. Only regular files are taken. (For
+// reading a file whole the same way: ReadRegularFile in whole_file.h.)
 #ifndef ZBX_KIT_PLATFORM_REGULAR_FILE_H_
 #define ZBX_KIT_PLATFORM_REGULAR_FILE_H_
 
-#include <cstddef>
 #include <string>
 
 #include "kit/platform/unique_fd.h"
@@ -20,12 +19,6 @@ enum class RegularFileStatus { kOk, kMissing, kNotRegular, kTooLarge, kFailed };
 // again and kNotRegular. On kOk *out holds the descriptor (close-on-exec).
 [[nodiscard]] RegularFileStatus OpenRegularFile(const std::string& path,
                                                 int flags, UniqueFd* out);
-
-// Reads the regular file `path` whole into *out. kTooLarge, with *out
-// empty, when it holds more than `max_bytes`. Does not wait.
-[[nodiscard]] RegularFileStatus ReadRegularFile(const std::string& path,
-                                                std::size_t max_bytes,
-                                                std::string* out);
 
 // "not a regular file", "larger than the limit", ... for messages.
 const char* RegularFileProblem(RegularFileStatus status);

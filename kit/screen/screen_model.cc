@@ -200,4 +200,20 @@ void ScreenModel::SetAttr(std::uint8_t attr) {
   ++generation_;
 }
 
+void ScreenModel::SetCursor(int row, int col) {
+  cursor_row_ = std::clamp(row, 0, kScreenRows - 1);
+  cursor_col_ = std::clamp(col, 0, kScreenCols - 1);
+  wrapped_ = false;
+  ++generation_;
+}
+
+void ScreenModel::CopyScreen(const ScreenModel& other) {
+  cells_ = other.cells_;
+  cursor_row_ = other.cursor_row_;
+  cursor_col_ = other.cursor_col_;
+  attr_ = other.attr_;
+  wrapped_ = other.wrapped_;
+  ++generation_;
+}
+
 }  // namespace kit

@@ -50,6 +50,12 @@ class ScreenModel {
   void Clear();  // blank cells in the current attribute, cursor home
   // Sets the attribute used for text that follows, as SGR would.
   void SetAttr(std::uint8_t attr);
+  // Puts the cursor at 0-based (row, col), clamped to the screen, as CUP
+  // would.
+  void SetCursor(int row, int col);
+  // Takes the cells, cursor, attribute and wrap flag of `other`; the
+  // parser's state and the AVATAR switch stay this model's own.
+  void CopyScreen(const ScreenModel& other);
 
   // 0-based row and column.
   const Cell& At(int row, int col) const { return cells_[row][col]; }

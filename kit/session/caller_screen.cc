@@ -18,7 +18,7 @@ bool CallerHasCursorControl() {
 }  // namespace
 
 void ODCallerNotice(std::string_view text) {
-  ODFlushEncoder();  // the cursor and colour to go back to are the model's
+  ODFlushEncoder();  // what was drawn goes out before the bell
   Session& s = ODSession();
   std::string bytes;
   if (!CallerHasCursorControl()) {
@@ -28,9 +28,7 @@ void ODCallerNotice(std::string_view text) {
     ODSendBytes(bytes);
     return;
   }
-  const int row = s.model.cursor_row() + 1;
-  const int col = s.model.cursor_col() + 1;
-  const std::uint8_t attr = s.model.attr();
+  const TermState back = s.encoder.state();
   s.encoder.MoveTo(kNoticeRow, 1, &bytes);
   s.encoder.SetAttr(kNoticeAttr, &bytes);
   const std::string line =
@@ -39,8 +37,8 @@ void ODCallerNotice(std::string_view text) {
           ' ');
   s.encoder.Text("\a", &bytes);
   s.encoder.Text(line, &bytes);
-  s.encoder.MoveTo(row, col, &bytes);
-  s.encoder.SetAttr(attr, &bytes);
+  s.encoder.MoveTo(back.row, back.col, &bytes);
+  s.encoder.SetAttr(static_cast<std::uint8_t>(back.attr), &bytes);
   ODSendBytes(bytes);
 }
 
@@ -51,9 +49,10 @@ CallerScreen ODSnapshotCaller() {
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) screen.cells[r][c] = s.model.At(r, c);
   }
-  screen.row = s.model.cursor_row() + 1;
-  screen.col = s.model.cursor_col() + 1;
-  screen.attr = s.model.attr();
+  const TermState at = s.encoder.state();
+  screen.row = at.row;
+  screen.col = at.col;
+  screen.attr = static_cast<std::uint8_t>(at.attr);
   return screen;
 }
 
@@ -63,10 +62,13 @@ void ODRepaintCaller(const CallerScreen& screen) {
   std::string bytes;
   s.encoder.SetAttr(0x07, &bytes);
   s.encoder.ClearScreen(&bytes);
-  // The last column is left alone: writing it would wrap or scroll.
+  // Not every terminal clears on a form feed: every cell is sent again.
+  s.encoder.DistrustCells();
   for (int r = 0; r < kScreenRows; ++r) {
     s.encoder.MoveTo(r + 1, 1, &bytes);
-    for (int c = 0; c < kScreenCols - 1; ++c) {
+    // The bottom-right cell is left alone: writing it would scroll.
+    const int cols = r == kScreenRows - 1 ? kScreenCols - 1 : kScreenCols;
+    for (int c = 0; c < cols; ++c) {
       const Cell& cell = screen.cells[r][c];
       s.encoder.SetAttr(cell.attr, &bytes);
       const char ch = static_cast<char>(cell.ch);

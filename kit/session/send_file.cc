@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "kit/platform/regular_file.h"
+#include "kit/platform/whole_file.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
@@ -18,6 +18,15 @@ constexpr std::size_t kChunk = 256;
 // no screen file, and must not be read into memory whole.
 constexpr std::size_t kMaxScreenFileBytes = 1 << 20;
 constexpr char kPrompt[] = "Continue? [Y/n/=]";
+
+const char* ScreenFileProblem(ReadFileStatus status) {
+  switch (status) {
+    case ReadFileStatus::kNotRegular: return "not a regular file";
+    case ReadFileStatus::kTooLarge: return "larger than 1 MB";
+    case ReadFileStatus::kReadError: return "read error";
+    default: return nullptr;
+  }
+}
 
 enum class FlowKey { kNone, kStop, kPause };
 
@@ -67,20 +76,12 @@ class FlowKeys {
   std::size_t seen_ = 0;
 };
 
-void SyncEncoderFromModel() {
-  Session& s = ODSession();
-  // After a character in column 80 a real terminal may not have wrapped yet.
-  const bool ambiguous = s.model.wrapped_at_last_column();
-  s.encoder.Sync(TermState{s.model.attr(),
-                           ambiguous ? -1 : s.model.cursor_row() + 1,
-                           ambiguous ? -1 : s.model.cursor_col() + 1});
-}
-
 // The page pause. Returns false when the caller chose to stop; sets
 // *nonstop for "=".
 bool PagePause(bool* nonstop) {
   Session& s = ODSession();
-  const std::uint8_t saved_attr = s.model.attr();
+  const std::uint8_t saved_attr =
+      static_cast<std::uint8_t>(s.encoder.state().attr);
   od_set_attrib(od_control.od_continue_col);
   ODSendText(kPrompt);
   char answer = od_get_answer("YyNn=\r\n");
@@ -101,14 +102,13 @@ bool od_send_file(const char* filename) {
   if (filename == nullptr || !kit::ODState().started) return false;
   const std::string path = od_platform::ResolveDosName("", filename);
   std::string content;
-  const kit::RegularFileStatus status =
-      kit::ReadRegularFile(path, kit::kMaxScreenFileBytes, &content);
-  if (status != kit::RegularFileStatus::kOk) {
-    // A missing file is the door's business; anything else, the sysop's.
-    if (status != kit::RegularFileStatus::kMissing) {
-      od_log_write(("Screen file " + path +
-                    " not shown: " + kit::RegularFileProblem(status))
-                       .c_str());
+  const kit::ReadFileStatus status =
+      kit::ReadRegularFile(path, &content, kit::kMaxScreenFileBytes);
+  if (status != kit::ReadFileStatus::kRead) {
+    // A file that is not there is the door's business; one that is there
+    // but cannot be shown, the sysop's.
+    if (const char* why = kit::ScreenFileProblem(status)) {
+      od_log_write(("Screen file " + path + " not shown: " + why).c_str());
     }
     return false;
   }
@@ -135,7 +135,6 @@ bool od_send_file(const char* filename) {
       std::string bytes;
       kit::ODSession().encoder.Raw(raw, &bytes);
       kit::ODSendBytes(bytes);
-      kit::SyncEncoderFromModel();
       raw.clear();
       switch (flow.Take()) {
         case kit::FlowKey::kStop:

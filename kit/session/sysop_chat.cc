@@ -38,9 +38,7 @@ void BlankRow(int row) {
   s.encoder.MoveTo(row, 1, &bytes);
   s.encoder.Raw(s.encoder.kind() == TermKind::kAvatar ? "\x16\x07" : "\x1b[K",
                 &bytes);
-  ODSendBytes(bytes);
-  // Erasing moves nothing: the encoder knows the terminal again.
-  s.encoder.Sync(TermState{s.model.attr(), row, 1});
+  ODSendBytes(bytes);  // the frame takes up the erased row
 }
 
 // Starts chat on `row`: it and the row after it are blanked, so what the
@@ -55,7 +53,7 @@ void NextChatLine() {
     ODSendText("\n\r");
     return;
   }
-  const int row = ODSession().model.cursor_row() + 1;
+  const int row = ODSession().encoder.state().row;
   StartChatRow(row >= kChatLastRow || row < kChatFirstRow ? kChatFirstRow
                                                           : row + 1);
 }
@@ -67,11 +65,11 @@ void ChatKey(std::uint8_t key, std::uint8_t colour) {
   if (key == '\r' || key == '\n') {
     NextChatLine();
   } else if (key == '\b' || key == 0x7F) {
-    if (s.model.cursor_col() > 0) ODSendText("\b \b");
+    if (s.encoder.state().col > 1) ODSendText("\b \b");
   } else if (key >= 32) {
     const char c = static_cast<char>(key);
     ODSendText(std::string_view(&c, 1));
-    if (s.model.cursor_col() + 1 >= kChatWrapColumn) NextChatLine();
+    if (s.encoder.state().col >= kChatWrapColumn) NextChatLine();
   }
 }
 
@@ -99,9 +97,9 @@ void OpenChatScreen() {
 void ODSysopChat() {
   Session& s = ODSession();
   s.chatting = true;
-  ODLogEvent(9);
+  ODLogEvent(LogMessage::kChatStart);
   const CallerScreen before = ODSnapshotCaller();
-  const std::uint8_t saved_attr = s.model.attr();
+  const auto saved_attr = static_cast<std::uint8_t>(s.encoder.state().attr);
   OpenChatScreen();
   // Chat ends with the chat key again or ESC at the console.
   while (s.chatting) {
@@ -122,12 +120,12 @@ void ODSysopChat() {
                               : od_control.od_chat_color1);
     }
   }
-  if (s.model.cursor_col() > 0) NextChatLine();
+  if (s.encoder.state().col > 1) NextChatLine();
   od_set_attrib(kBannerColour);
   ODSendText("Chat has ended; back to the door.");
   ODFlushOutput();
   od_set_attrib(saved_attr);
-  ODLogEvent(10);
+  ODLogEvent(LogMessage::kChatEnd);
   s.last_key_ms = ODNowMs();
   ODRepaintCaller(before);
 }
@@ -135,9 +133,9 @@ void ODSysopChat() {
 void ODSysopShell() {
   Session& s = ODSession();
   if (!s.console) return;
-  ODLogEvent(6);
+  ODLogEvent(LogMessage::kShellStart);
   const CallerScreen before = ODSnapshotCaller();
-  const std::uint8_t saved_attr = s.model.attr();
+  const auto saved_attr = static_cast<std::uint8_t>(s.encoder.state().attr);
   od_set_attrib(0x0E);
   ODSendText(
       "\n\r\n\rThe sysop has gone to the system shell; please wait...\n\r");
@@ -179,7 +177,7 @@ void ODSysopShell() {
     }
   }
   s.console->Resume();
-  ODLogEvent(7);
+  ODLogEvent(LogMessage::kShellEnd);
   s.keys.clear();
   s.last_key_ms = ODNowMs();
   if (carrier_lost || ODHangupSignalled()) ODCarrierLost();

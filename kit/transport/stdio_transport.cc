@@ -6,6 +6,7 @@
 
 #include "kit/transport/enter_fold.h"
 #include "kit/transport/fd_channel.h"
+#include "kit/transport/release_guard.h"
 #include "kit/transport/terminal_mode.h"
 #include "kit/transport/transport.h"
 
@@ -17,7 +18,7 @@ bool IsSocket(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-class StdioTransport final : public Transport {
+class StdioTransport final : public Transport, private ReleaseGuard {
  public:
   StdioTransport(int in_fd, int out_fd)
       : in_(in_fd, IsSocket(in_fd)), out_(out_fd, IsSocket(out_fd)) {
@@ -29,7 +30,7 @@ class StdioTransport final : public Transport {
   ~StdioTransport() override { Release(/*hangup=*/false); }
 
   IoStatus Read(std::string* out) override {
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     const std::size_t before = out->size();
     const IoStatus status = in_.ReadSome(out);
     enter_.Apply(out, before);
@@ -40,19 +41,18 @@ class StdioTransport final : public Transport {
   }
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     return out_.WriteSome(bytes, written);
   }
   std::size_t Unsent() override { return out_.Unsent(); }
   int poll_fd() const override { return in_.fd(); }
   int write_fd() const override { return out_.fd(); }
   bool CarrierDetected() override {
-    return !released_ && !in_.HungUp() && !out_.HungUp();
+    return !released() && !in_.HungUp() && !out_.HungUp();
   }
 
   void Release(bool /*hangup: the BBS owns the line*/) override {
-    if (released_) return;
-    released_ = true;
+    if (!BeginRelease()) return;
     mode_.Restore(/*keep_line=*/true);
     // Reverse order: when both share one open file, the flags found first
     // are the ones that stay.
@@ -67,7 +67,6 @@ class StdioTransport final : public Transport {
   FdChannel out_;
   TerminalMode mode_;
   EnterFold enter_;
-  bool released_ = false;
 };
 
 bool IsOpen(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }

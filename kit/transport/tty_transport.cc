@@ -5,12 +5,13 @@
 
 #include "kit/transport/enter_fold.h"
 #include "kit/transport/fd_channel.h"
+#include "kit/transport/release_guard.h"
 #include "kit/transport/terminal_mode.h"
 
 namespace kit {
 namespace {
 
-class TtyTransport final : public Transport {
+class TtyTransport final : public Transport, private ReleaseGuard {
  public:
   explicit TtyTransport(int fd)
       : channel_(fd, /*is_socket=*/false), is_tty_(::isatty(fd) == 1) {
@@ -20,7 +21,7 @@ class TtyTransport final : public Transport {
   ~TtyTransport() override { Release(/*hangup=*/false); }
 
   IoStatus Read(std::string* out) override {
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     const std::size_t before = out->size();
     const IoStatus status = channel_.ReadSome(out);
     enter_.Apply(out, before);
@@ -31,16 +32,15 @@ class TtyTransport final : public Transport {
   }
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     return channel_.WriteSome(bytes, written);
   }
   std::size_t Unsent() override { return channel_.Unsent(); }
   int poll_fd() const override { return channel_.fd(); }
-  bool CarrierDetected() override { return !released_ && !channel_.HungUp(); }
+  bool CarrierDetected() override { return !released() && !channel_.HungUp(); }
 
   void Release(bool hangup) override {
-    if (released_) return;
-    released_ = true;
+    if (!BeginRelease()) return;
     if (hangup && is_tty_) {
       // A modem line hangs up when DTR drops; other terminals ignore it.
       const int dtr = TIOCM_DTR;
@@ -59,7 +59,6 @@ class TtyTransport final : public Transport {
   const bool is_tty_;
   TerminalMode mode_;
   EnterFold enter_;
-  bool released_ = false;
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "kit/platform/regular_file.h"
+#include "kit/platform/whole_file.h"
 #include "od_platform.h"
 #include "settings/config/config_init.h"
 
@@ -15,13 +15,14 @@ namespace {
 constexpr char kDefaultConfigName[] = "door.cfg";
 
 // A configuration file is a few kilobytes of text.
-constexpr std::size_t kMaxConfigBytes = 1 << 20;
+constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
 
-// Reads a regular file whole. False when it cannot be opened or read, or
-// is no regular file (a FIFO there must not hang the start-up).
-bool ReadConfigFile(const std::string& name, std::string* text) {
+// Reads the file a DOS-style name finds, whole. False when it cannot be
+// opened or read, or is no regular file (a FIFO there must not hang the
+// start-up, nor a device be read for ever).
+bool ReadDosNamedFile(const std::string& name, std::string* text) {
   const std::string path = od_platform::ResolveDosName("", name);
-  return ReadRegularFile(path, kMaxConfigBytes, text) == RegularFileStatus::kOk;
+  return ReadRegularFile(path, text, kMaxConfigBytes) == ReadFileStatus::kRead;
 }
 
 }  // namespace
@@ -29,10 +30,10 @@ bool ReadConfigFile(const std::string& name, std::string* text) {
 ConfigFileStatus LoadConfigFile(const char* named, std::string* text) {
   const bool is_named = named != nullptr && named[0] != '\0';
   const std::string name = is_named ? named : kDefaultConfigName;
-  if (ReadConfigFile(name, text)) return ConfigFileStatus::kFound;
+  if (ReadDosNamedFile(name, text)) return ConfigFileStatus::kFound;
   const std::size_t cut = name.find_last_of("\\/:");
   if (cut != std::string::npos && cut + 1 < name.size() &&
-      ReadConfigFile(name.substr(cut + 1), text)) {
+      ReadDosNamedFile(name.substr(cut + 1), text)) {
     return ConfigFileStatus::kFound;
   }
   text->clear();

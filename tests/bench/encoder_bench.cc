@@ -1,9 +1,9 @@
 // Bytes the caller pays for: what the ANSI and AVATAR encoders send for a
 // profile page change and for one splash block, beside a naive encoder that
 // sends every move as a full CUP and every colour as a full SGR from reset.
-// Each encoder is measured twice: sending every operation at once, and
-// holding back colours and runs of spaces (the kit's default), flushed at
-// the end of each page or block as the kit does before it waits for a key.
+// The encoders draw into their frame and flush at the end of each page or
+// block, as the kit does before it waits for a key; and how long painting
+// and flushing one page takes.
 // Run: cmake --build <dir> --target encoder_bench && <dir>/tests/bench/encoder_bench
 #include <chrono>
 #include <cstdio>
@@ -58,6 +58,7 @@ class NaiveAnsi {
   }
   void Repeat(std::uint8_t ch, int n, std::string* out) { out->append(n, ch); }
   void Text(std::string_view t, std::string* out) { out->append(t); }
+  void ClearScreen(std::string* out) { *out += '\f'; }
   void Flush(std::string*) {}
 };
 
@@ -99,6 +100,7 @@ void SplashBlock(Enc* e, std::mt19937* rnd, std::string* out) {
 template <typename Enc>
 std::size_t PageChangeBytes(Enc* e, const Profile& from, const Profile& to) {
   std::string out;
+  e->ClearScreen(&out);
   PaintProfile(e, from, &out);
   out.clear();
   PaintProfile(e, to, &out);
@@ -109,14 +111,17 @@ template <typename Enc>
 double SplashBytesPerBlock(Enc* e, int blocks) {
   std::mt19937 rnd(301);
   std::string out;
+  e->ClearScreen(&out);
+  out.clear();
   for (int i = 0; i < blocks; ++i) SplashBlock(e, &rnd, &out);
   return static_cast<double>(out.size()) / blocks;
 }
 
-double NanosPerPage(kit::TermKind kind, kit::Deferral deferral) {
+double NanosPerPage(kit::TermKind kind) {
   constexpr int kPages = 20000;
-  kit::Encoder e(kind, deferral);
+  kit::Encoder e(kind);
   std::string out;
+  e.ClearScreen(&out);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kPages; ++i) {
     out.clear();
@@ -132,27 +137,24 @@ double NanosPerPage(kit::TermKind kind, kit::Deferral deferral) {
 struct Column {
   const char* name;
   kit::TermKind kind;
-  kit::Deferral deferral;
 };
 
 constexpr Column kColumns[] = {
-    {"ANSI once", kit::TermKind::kAnsi, kit::Deferral::kAtOnce},
-    {"ANSI", kit::TermKind::kAnsi, kit::Deferral::kDeferred},
-    {"AVT once", kit::TermKind::kAvatar, kit::Deferral::kAtOnce},
-    {"AVATAR", kit::TermKind::kAvatar, kit::Deferral::kDeferred},
+    {"ANSI", kit::TermKind::kAnsi},
+    {"AVATAR", kit::TermKind::kAvatar},
 };
 
 int main() {
   constexpr int kBlocks = 100000;
-  std::size_t page[4];
-  double block[4];
-  double ns[4];
-  for (int i = 0; i < 4; ++i) {
-    kit::Encoder e(kColumns[i].kind, kColumns[i].deferral);
+  std::size_t page[2];
+  double block[2];
+  double ns[2];
+  for (int i = 0; i < 2; ++i) {
+    kit::Encoder e(kColumns[i].kind);
     page[i] = PageChangeBytes(&e, kFirst, kSecond);
-    kit::Encoder e2(kColumns[i].kind, kColumns[i].deferral);
+    kit::Encoder e2(kColumns[i].kind);
     block[i] = SplashBytesPerBlock(&e2, kBlocks);
-    ns[i] = NanosPerPage(kColumns[i].kind, kColumns[i].deferral);
+    ns[i] = NanosPerPage(kColumns[i].kind);
   }
   NaiveAnsi naive;
   const std::size_t page_naive = PageChangeBytes(&naive, kFirst, kSecond);

@@ -30,10 +30,7 @@ constexpr std::uint8_t kCyan = 3;
 class DoorE2eTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* art : {"propen.ans", "profile.ans", "pr.ans",
-                            "prhelp.ans", "prline.ans", "prline2.ans"}) {
-      ASSERT_TRUE(door_.CopyAsset(art));
-    }
+    ASSERT_TRUE(door_.CopyScreenFiles());
     std::string roster = test_support::PlayerRecord("Someone Else", "Eve Doe");
     roster += test_support::PlayerRecord("Captain Nova", "Bob Walker", 1);
     ASSERT_TRUE(door_.WriteFile("player.lst", roster));
@@ -120,11 +117,19 @@ TEST_P(RefusalTest, CallerWithoutAnsiIsTurnedAway) {
   }
   ASSERT_TRUE(door_.ReadUntil(kPromptEnd, 3000)) << door_.output();
   const std::string& out = door_.output();
-  EXPECT_NE(out.find("Sorry, this is an ANSI intensive IGM.  You _must_ have"
-                     "\n\rANSI enabled to use this.\n\r\n\r"),
-            std::string::npos)
-      << out;
-  if (!GetParam().avatar) {
+  if (GetParam().avatar) {
+    // Past the clear, an AVATAR caller's text is placed, not streamed.
+    kit::ScreenModel screen;
+    screen.SetAvatar(true);
+    screen.Feed(out);
+    EXPECT_EQ(zbx_test::RowText(screen, 1),
+              "Sorry, this is an ANSI intensive IGM.  You _must_ have");
+    EXPECT_EQ(zbx_test::RowText(screen, 2), "ANSI enabled to use this.");
+  } else {
+    EXPECT_NE(out.find("Sorry, this is an ANSI intensive IGM.  You _must_ have"
+                       "\n\rANSI enabled to use this.\n\r\n\r"),
+              std::string::npos)
+        << out;
     // No graphics: the colour markup sends nothing.
     EXPECT_NE(out.find(std::string(kPrompt) + "\n\r"), std::string::npos);
     EXPECT_EQ(out.find('\x1b'), std::string::npos);

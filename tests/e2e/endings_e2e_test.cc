@@ -18,6 +18,7 @@
 #include "tests/support/game_data.h"
 #include "tests/support/harness.h"
 #include "tests/support/screen_asserts.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ constexpr char kFaketime[] =
 void WriteGame(DoorProcess& door) {
   ASSERT_TRUE(door.WriteFile(
       "player.lst", test_support::PlayerRecord("Red Comet", "Bob Caller")));
-  for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
-                          "prline.ans", "prline2.ans"}) {
-    ASSERT_TRUE(door.CopyAsset(art));
-  }
+  ASSERT_TRUE(door.CopyScreenFiles());
 }
 
 DoorOptions Remote(const std::string& user, bool console = false) {
@@ -325,6 +323,18 @@ TEST(EndingsE2eTest, ChatAndShellAreLoggedAndHandTheScreenBack) {
   ASSERT_TRUE(door.ReadUntil("back to the door", 3000));
   // The pause prompt is drawn again where it stood.
   ASSERT_TRUE(door.ReadUntil("to continue.", 3000));
+  door.ReadFor(300);
+  // On a terminal that takes the form feed as a line feed (xterm, PuTTY,
+  // tmux) the repaint lands in the same rows, the chat text gone.
+  zbx_test::VtermScreen xterm(zbx_test::VtermScreen::Adapt::kNone);
+  xterm.Feed(door.output());
+  for (int r = 0; r < 25; ++r) {
+    EXPECT_EQ(zbx_test::RowText(xterm, r),
+              zbx_test::RowText(door.caller_screen(), r))
+        << "row " << r;
+  }
+  EXPECT_EQ(zbx_test::DumpScreen(door.caller_screen()).find("hi"),
+            std::string::npos);
 
   ASSERT_TRUE(door.SendConsole("\x1bj"));
   ASSERT_TRUE(door.ReadUntil("please wait", 3000));

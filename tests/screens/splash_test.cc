@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "screens/splash.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -26,10 +26,15 @@ namespace {
 // keys "x" (type-ahead for the splash) and " " (for the title screen) already
 // waiting. Returns what the caller received; exits 2 on a set-up failure.
 std::string RunSplash(const std::vector<std::uint32_t>& script, int* draws) {
-  char dir[] = "/tmp/zbx-splash-XXXXXX";
-  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::_Exit(2);
   // The kit's log lands here; nothing else of the run is kept.
-  const std::string work = dir;
+  test_support::TempDir work;
+  if (!work.ok()) std::_Exit(2);
+  work.Enter();
+  // A one-character title screen, drawn in the colour the splash leaves.
+  if (FILE* f = std::fopen("propen.ans", "wb")) {
+    std::fputs("T", f);
+    std::fclose(f);
+  }
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::_Exit(2);
   if (write(pair[1], "x ", 2) != 2) std::_Exit(2);
@@ -56,16 +61,14 @@ std::string RunSplash(const std::vector<std::uint32_t>& script, int* draws) {
   for (ssize_t n; (n = read(pair[1], buffer, sizeof buffer)) > 0;) {
     received.append(buffer, static_cast<std::size_t>(n));
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(work, ignored);
   return received;
 }
 
 // One block from five draws, each taken modulo its table: row 1 + 24 % 20,
 // column 1 + 61 % 60, foreground table[7 % 5] (cyan), background
 // table[9 % 5] (magenta), character table[13 % 5] (left half block). Then
-// the screen is cleared and left in blue on blue for the title file
-// (missing here, so nothing more is drawn).
+// the screen is cleared and the title file (one "T" here) drawn in blue on
+// blue, at the top left whatever the form feed did.
 void SeededSplashChild() {
   int draws = 0;
   const std::string bytes = RunSplash({24, 61, 7, 9, 13}, &draws);
@@ -89,9 +92,10 @@ void SeededSplashChild() {
     std::fprintf(stderr, "block %02x attr %02x\n", got.ch, got.attr);
   }
   if (others != 0) ok = false, std::fprintf(stderr, "%d more cells\n", others);
-  if (after.attr() != 0x11 || after.At(4, 1).ch != ' ') {
+  if (!(after.At(0, 0) == kit::Cell{'T', 0x11}) || after.At(4, 1).ch != ' ') {
     ok = false;
-    std::fprintf(stderr, "after the splash: attr %02x\n", after.attr());
+    std::fprintf(stderr, "after the splash: %02x attr %02x\n",
+                 after.At(0, 0).ch, after.At(0, 0).attr);
   }
   std::_Exit(ok ? 0 : 1);
 }

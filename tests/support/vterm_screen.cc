@@ -8,7 +8,7 @@
 #include "kit/screen/attr_table.h"
 #include "kit/screen/cp437.h"
 
-namespace zbx_test {
+namespace test_support {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
@@ -38,8 +38,9 @@ std::uint8_t PcColor(const VTermColor& c, std::uint8_t def) {
 
 }  // namespace
 
-VtermScreen::VtermScreen(Charset charset)
+VtermScreen::VtermScreen(Charset charset, Adapt adapt)
     : charset_(charset),
+      adapt_(adapt),
       vt_(vterm_new(kit::kScreenRows, kit::kScreenCols)),
       screen_(vterm_obtain_screen(vt_)),
       state_(vterm_obtain_state(vt_)) {
@@ -59,6 +60,16 @@ void VtermScreen::Feed(std::string_view bytes) {
 
 void VtermScreen::FeedByte(unsigned char b) {
   const char raw = static_cast<char>(b);
+  if (adapt_ == Adapt::kNone) {
+    if (b < 0x80 || charset_ == Charset::kUtf8) {
+      Write(std::string_view(&raw, 1));
+    } else {
+      std::string glyph;
+      AppendUtf8(kit::Cp437ToUnicode(b), &glyph);
+      Write(glyph);
+    }
+    return;
+  }
   if (b < 0x20 || b == 0x7F) utf8_.clear();  // controls cut a character
   if (b == kEsc) {
     seq_ = Seq::kEscape;
@@ -184,4 +195,4 @@ bool SameScreen(const kit::ScreenModel& ours, const VtermScreen& vterm,
   return differing == 0;
 }
 
-}  // namespace zbx_test
+}  // namespace test_support

@@ -13,7 +13,9 @@
 //   character), so a character in column 80 is followed by CR LF.
 // Other differences are not adapted: ESC[s / ESC[u also save the colour in
 // libvterm, and SGR 7 is a reverse flag there (read back as swapped
-// colours).
+// colours). Built with Adapt::kNone, it is an xterm-family terminal as
+// callers have them: form feed is a line feed, ESC[2J leaves the cursor,
+// and the wrap after column 80 waits for the next character.
 #ifndef ZBX_TESTS_SUPPORT_VTERM_SCREEN_H_
 #define ZBX_TESTS_SUPPORT_VTERM_SCREEN_H_
 
@@ -26,12 +28,15 @@ struct VTerm;
 struct VTermScreen;
 struct VTermState;
 
-namespace zbx_test {
+namespace test_support {
 
 class VtermScreen final {
  public:
   enum class Charset { kCp437, kUtf8 };
-  explicit VtermScreen(Charset charset = Charset::kCp437);
+  enum class Adapt { kToOurTerminals, kNone };
+  explicit VtermScreen(Charset charset = Charset::kCp437,
+                       Adapt adapt = Adapt::kToOurTerminals);
+  explicit VtermScreen(Adapt adapt) : VtermScreen(Charset::kCp437, adapt) {}
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -54,6 +59,7 @@ class VtermScreen final {
   void WriteGlyph(std::string_view utf8);
 
   const Charset charset_;
+  const Adapt adapt_;
   std::string utf8_;  // a UTF-8 character not yet complete
   VTerm* vt_;
   VTermScreen* screen_;
@@ -67,6 +73,11 @@ class VtermScreen final {
 bool SameScreen(const kit::ScreenModel& ours, const VtermScreen& vterm,
                 std::string* diff);
 
+}  // namespace test_support
+
+// The namespace's earlier name, for the tests written against it.
+namespace zbx_test {
+using namespace test_support;
 }  // namespace zbx_test
 
 #endif  // ZBX_TESTS_SUPPORT_VTERM_SCREEN_H_

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "kit/output/encoder.h"
@@ -12,55 +13,71 @@ namespace {
 
 using zbx_test::ReferenceScreen;
 
-// Feeding the encoder's bytes to the screen model must give the screen the
-// operations describe, whatever the encoder left out as already in place or
-// held back until later. Returns the number of bytes sent.
-std::size_t CheckRoundTrip(TermKind kind, Deferral deferral,
-                           std::uint32_t seed) {
-  const bool avatar = kind == TermKind::kAvatar;
-  const auto ops = zbx_test::RandomOps(seed, 400);
-  Encoder encoder(kind, deferral);
-  std::string start;
-  encoder.SetAttr(0x07, &start);  // the model starts grey on black
-  ScreenModel model;
-  model.SetAvatar(avatar);
-  model.Feed(start);
-  const std::string bytes = zbx_test::Encode(&encoder, ops);
-  model.Feed(bytes);
-  ReferenceScreen ref(avatar);
-  ref.Apply(ops);
-  // The first difference only: one seed gone wrong is enough to read.
+// The first differing cell, or the cursor, described; empty when the two
+// screens agree.
+template <typename Want>
+std::string FirstDifference(const ScreenModel& got, const Want& want) {
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
-      if (model.At(r, c) == ref.At(r, c)) continue;
-      ADD_FAILURE() << "seed " << seed << " deferral "
-                    << static_cast<int>(deferral) << " row " << r << " col "
-                    << c << ": " << model.At(r, c) << " vs " << ref.At(r, c)
-                    << "\nours: " << zbx_test::RowText(model, r)
-                    << "\nwant: " << zbx_test::RowText(ref, r);
-      return start.size() + bytes.size();
+      if (got.At(r, c) == want.At(r, c)) continue;
+      std::ostringstream os;
+      os << "row " << r << " col " << c << ": " << got.At(r, c) << " vs "
+         << want.At(r, c) << "\nours: " << zbx_test::RowText(got, r)
+         << "\nwant: " << zbx_test::RowText(want, r);
+      return os.str();
     }
   }
-  EXPECT_EQ(model.cursor_row(), ref.cursor_row()) << "seed " << seed;
-  EXPECT_EQ(model.cursor_col(), ref.cursor_col()) << "seed " << seed;
-  EXPECT_EQ(model.attr(), ref.attr()) << "seed " << seed;
-  return start.size() + bytes.size();
+  if (got.cursor_row() != want.cursor_row() ||
+      got.cursor_col() != want.cursor_col()) {
+    return "cursor " + std::to_string(got.cursor_row()) + "," +
+           std::to_string(got.cursor_col()) + " vs " +
+           std::to_string(want.cursor_row()) + "," +
+           std::to_string(want.cursor_col());
+  }
+  return "";
 }
 
-// Holding back never costs the caller more than sending at once.
-TEST(EncoderRoundTripTest, AnsiReachesTheSameScreen) {
-  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-    EXPECT_LE(CheckRoundTrip(TermKind::kAnsi, Deferral::kDeferred, seed),
-              CheckRoundTrip(TermKind::kAnsi, Deferral::kAtOnce, seed))
-        << "seed " << seed;
+// Feeding the encoder's bytes to the screen model must give the screen the
+// operations describe, whatever the frame left out as already in place; the
+// colour the kit goes on with must be theirs too.
+TEST(EncoderRoundTripTest, ReachesTheScreenTheOperationsDescribe) {
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    const bool avatar = kind == TermKind::kAvatar;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+      const auto ops = zbx_test::RandomOps(seed, 400);
+      Encoder encoder(kind);
+      ScreenModel model;
+      model.SetAvatar(avatar);
+      model.Feed(zbx_test::Encode(&encoder, ops));
+      ReferenceScreen ref(avatar);
+      ref.Apply(ops);
+      EXPECT_EQ(FirstDifference(model, ref), "")
+          << (avatar ? "AVATAR" : "ANSI") << " seed " << seed;
+      EXPECT_EQ(encoder.state().attr, ref.attr()) << "seed " << seed;
+    }
   }
 }
 
-TEST(EncoderRoundTripTest, AvatarReachesTheSameScreen) {
-  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-    EXPECT_LE(CheckRoundTrip(TermKind::kAvatar, Deferral::kDeferred, seed),
-              CheckRoundTrip(TermKind::kAvatar, Deferral::kAtOnce, seed))
-        << "seed " << seed;
+// With screen files between the frames: the same screen as the operations
+// sent one by one in full, and never more bytes.
+TEST(EncoderRoundTripTest, ScreenFilesBetweenFrames) {
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    const bool avatar = kind == TermKind::kAvatar;
+    for (std::uint32_t seed = 200; seed < 260; ++seed) {
+      const auto ops = zbx_test::RandomOps(seed, 300, /*art=*/true);
+      Encoder encoder(kind);
+      const std::string bytes = zbx_test::Encode(&encoder, ops);
+      ScreenModel got;
+      got.SetAvatar(avatar);
+      got.Feed(bytes);
+      const std::string naive = zbx_test::NaiveStream(ops, avatar);
+      ScreenModel want;
+      want.SetAvatar(avatar);
+      want.Feed(naive);
+      EXPECT_EQ(FirstDifference(got, want), "")
+          << (avatar ? "AVATAR" : "ANSI") << " seed " << seed;
+      EXPECT_LE(bytes.size(), naive.size()) << "seed " << seed;
+    }
   }
 }
 

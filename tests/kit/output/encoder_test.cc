@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "kit/screen/screen_model.h"
+#include "tests/support/screen_asserts.h"
+
 namespace kit {
 namespace {
 
@@ -16,14 +19,8 @@ std::string Cup(int row, int col) {
   return Csi(std::to_string(row) + ";" + std::to_string(col) + "H");
 }
 const std::string kHome = Csi("H");
-const std::string kCr = "\r";
+const std::string kEraseLine = Csi("K");
 const std::string kFormFeed = "\f";
-std::string AvtAttr(std::uint8_t a) { return "\x16\x01"s + static_cast<char>(a); }
-const std::string kAvtBlink = "\x16\x02";
-const std::string kAvtUp = "\x16\x03";
-const std::string kAvtDown = "\x16\x04";
-const std::string kAvtLeft = "\x16\x05";
-const std::string kAvtRight = "\x16\x06";
 std::string AvtGoto(int row, int col) {
   return "\x16\x08"s + static_cast<char>(row) + static_cast<char>(col);
 }
@@ -31,212 +28,242 @@ std::string AvtRepeat(char ch, int n) {
   return "\x19"s + ch + static_cast<char>(n);
 }
 
-TermState At(int row, int col, int attr = 0x07) { return {attr, row, col}; }
-const TermState kUnknown{};
+// A profile page as the profile screen paints one: a name bar and sixteen
+// line bars, each blanked in its colour and written over.
+struct Page {
+  std::string name;
+  std::string lines[16];
+};
 
-TEST(EncoderTest, AnsiColour) {
-  struct {
-    TermState from;
-    std::uint8_t to;
-    std::string bytes;
-  } kCases[] = {
-      {kUnknown, 0x07, Sgr("0")},
-      {kUnknown, 0x1E, Sgr("0;1;33;44")},
-      {At(1, 1, 0x07), 0x07, ""},
-      {At(1, 1, 0x07), 0x04, Sgr("31")},
-      {At(1, 1, 0x35), 0x3F, Sgr("1;37")},
-      {At(1, 1, 0x0E), 0x06, Sgr("0;33")},   // bright must go off
-      {At(1, 1, 0x8E), 0x0E, Sgr("0;1;33")},  // blink must go off
-      {At(1, 1, 0x17), 0x07, Sgr("40")},
-  };
-  for (const auto& c : kCases) {
-    Encoder e(TermKind::kAnsi);
-    e.Sync(c.from);
-    std::string out;
-    e.SetAttr(c.to, &out);
-    EXPECT_EQ(e.state().attr, c.to);
-    e.Flush(&out);
-    EXPECT_EQ(out, c.bytes) << int{c.to};
-    EXPECT_EQ(e.terminal().attr, c.to);
+void PaintPage(Encoder* e, const Page& page, std::string* out) {
+  e->MoveTo(1, 27, out);
+  e->SetAttr(0x5E, out);
+  e->Repeat(' ', 25, out);
+  e->MoveTo(1, 27, out);
+  e->Text(page.name, out);
+  for (int r = 2; r <= 17; ++r) {
+    e->MoveTo(r, 23, out);
+    e->SetAttr(r % 2 == 0 ? 0x3F : 0x7F, out);
+    e->Repeat(' ', 48, out);
+    e->MoveTo(r, 23, out);
+    e->Text(page.lines[r - 2], out);
   }
+  e->MoveTo(1, 1, out);
 }
 
-TEST(EncoderTest, AvatarColourIsARawByte) {
-  struct {
-    TermState from;
-    std::uint8_t to;
-    std::string bytes;
-  } kCases[] = {
-      {kUnknown, 0x00, AvtAttr(0x00)},  // a NUL on the wire
-      {kUnknown, 0x1E, AvtAttr(0x1E)},
-      {At(1, 1, 0x1E), 0x1E, ""},
-      {At(1, 1, 0x07), 0x8F, AvtAttr(0x0F) + kAvtBlink},
-      {At(1, 1, 0x0F), 0x8F, kAvtBlink},
-      {At(1, 1, 0x8F), 0x0F, AvtAttr(0x0F)},
-  };
-  for (const auto& c : kCases) {
-    Encoder e(TermKind::kAvatar);
-    e.Sync(c.from);
-    std::string out;
-    e.SetAttr(c.to, &out);
-    e.Flush(&out);
-    EXPECT_EQ(out, c.bytes) << int{c.to};
+Page SamplePage() {
+  Page p{"Captain Vela Morrow", {}};
+  for (int i = 0; i < 16; ++i) {
+    p.lines[i] = "Line " + std::to_string(i) + " of a profile, some words.";
   }
+  return p;
 }
 
-TEST(EncoderTest, AnsiCursorTakesTheShortestForm) {
-  struct {
-    TermState from;
-    int row, col;
-    std::string bytes;
-  } kCases[] = {
-      {kUnknown, 1, 27, Cup(1, 27)},
-      {kUnknown, 1, 1, kHome},
-      {kUnknown, 5, 1, Csi("5H")},
-      {kUnknown, 30, 99, Cup(25, 80)},   // clamped as a terminal would
-      {At(1, 27), 1, 27, ""},
-      {At(2, 10), 2, 11, Csi("C")},
-      {At(2, 10), 2, 15, Csi("5C")},
-      {At(2, 10), 2, 7, Csi("3D")},
-      {At(2, 10), 2, 1, kCr},
-      {At(10, 40), 10, 2, kCr + Csi("C")},
-      {At(2, 10), 3, 10, Csi("B")},
-      {At(9, 10), 2, 10, Csi("7A")},
-      {At(10, 40), 11, 1, Csi("B") + kCr},
-      {At(20, 40), 21, 41, Csi("B") + Csi("C")},
-      {At(5, 5), 7, 7, Cup(7, 7)},
-      {At(18, 23), 1, 27, Cup(1, 27)},
-      {At(2, 71), 3, 23, Cup(3, 23)},    // CUD + CUB 48 is no shorter
-      {At(5, -1), 5, 1, kCr},            // row known, column not
-      {At(5, -1), 6, 3, Cup(6, 3)},
-      {At(-1, 10), 5, 10, Cup(5, 10)},
-  };
-  for (const auto& c : kCases) {
-    Encoder e(TermKind::kAnsi);
-    e.Sync(c.from);
-    std::string out;
-    e.MoveTo(c.row, c.col, &out);
-    EXPECT_EQ(out, c.bytes) << c.from.row << "," << c.from.col << " -> "
-                            << c.row << "," << c.col;
-    EXPECT_EQ(e.state().row, std::min(c.row, 25));
-    EXPECT_EQ(e.state().col, std::min(c.col, 80));
-  }
-}
-
-TEST(EncoderTest, AvatarCursor) {
-  struct {
-    TermState from;
-    int row, col;
-    std::string bytes;
-  } kCases[] = {
-      {kUnknown, 1, 27, AvtGoto(1, 27)},  // 27 is the ESC byte, sent raw
-      {At(2, 10), 2, 11, kAvtRight},
-      {At(2, 10), 2, 9, kAvtLeft},
-      {At(2, 10), 3, 10, kAvtDown},
-      {At(3, 10), 2, 10, kAvtUp},
-      {At(2, 10), 3, 1, kAvtDown + kCr},
-      {At(2, 10), 2, 1, kCr},
-      {At(2, 10), 3, 11, AvtGoto(3, 11)},  // two steps are no shorter
-      {At(2, 10), 2, 12, AvtGoto(2, 12)},
-      {At(2, -1), 2, 5, AvtGoto(2, 5)},
-  };
-  for (const auto& c : kCases) {
-    Encoder e(TermKind::kAvatar);
-    e.Sync(c.from);
-    std::string out;
-    e.MoveTo(c.row, c.col, &out);
-    EXPECT_EQ(out, c.bytes) << c.from.row << "," << c.from.col << " -> "
-                            << c.row << "," << c.col;
-  }
-}
-
-TEST(EncoderTest, Repeats) {
-  struct {
-    TermKind kind;
-    char ch;
-    int count;
-    std::string bytes;
-  } kCases[] = {
-      {TermKind::kAnsi, ' ', 5, "     "},
-      {TermKind::kAnsi, 'x', 0, ""},
-      {TermKind::kAvatar, ' ', 48, AvtRepeat(' ', 48)},
-      {TermKind::kAvatar, 'x', 3, "xxx"},
-      {TermKind::kAvatar, 'x', 4, AvtRepeat('x', 4)},
-      {TermKind::kAvatar, '\xb2', 255, AvtRepeat('\xb2', 255)},
-      {TermKind::kAvatar, 'x', 257, AvtRepeat('x', 255) + "xx"},
-      {TermKind::kAvatar, 'x', 300, AvtRepeat('x', 255) + AvtRepeat('x', 45)},
-      {TermKind::kAvatar, '\x16', 4, "\x16\x16\x16\x16"},  // never as ^Y
-      {TermKind::kPlain, '-', 4, "----"},
-  };
-  for (const auto& c : kCases) {
-    Encoder e(c.kind);
-    std::string out;
-    e.Repeat(static_cast<std::uint8_t>(c.ch), c.count, &out);
-    EXPECT_EQ(out, c.bytes) << c.count;
-  }
-}
-
-TEST(EncoderTest, TracksTheCursorOverText) {
-  Encoder e(TermKind::kAnsi);
-  e.Sync(At(3, 5));
+// An encoder past its first clear, with `page` on the caller's screen.
+Encoder WithPage(TermKind kind, const Page& page) {
+  Encoder e(kind);
   std::string out;
-  e.Text("abc", &out);
-  EXPECT_EQ(e.state(), At(3, 8));
-  e.Text("\b\n", &out);
-  EXPECT_EQ(e.state(), At(4, 7));
-  e.Text("\r", &out);
-  EXPECT_EQ(e.state(), At(4, 1));
-  e.Sync(At(25, 3));
-  e.Text("\n", &out);  // scrolls, stays on row 25
-  EXPECT_EQ(e.state(), At(25, 3));
-  e.Text("\t", &out);
-  EXPECT_EQ(e.state(), At(25, -1));
-  e.Sync(At(3, 3));
-  e.Text("\x1b[5C", &out);
-  EXPECT_EQ(e.state(), kUnknown);
-  EXPECT_EQ(out, "abc\b\n\r\n\t\x1b[5C");
+  e.ClearScreen(&out);
+  PaintPage(&e, page, &out);
+  e.Flush(&out);
+  return e;
 }
 
-// Terminals defer the wrap after column 80 and the model does not, so after
-// a character there the next move is absolute.
-TEST(EncoderTest, Column80MakesThePositionUnknown) {
-  Encoder e(TermKind::kAnsi);
-  e.Sync(At(2, 79));
+// The encoder's bytes reach the screen it wants.
+void ExpectShowsWanted(const Encoder& e) {
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      ASSERT_EQ(e.shown().At(r, c), e.wanted().At(r, c))
+          << "row " << r << " col " << c;
+    }
+  }
+  EXPECT_EQ(e.shown().cursor_row(), e.wanted().cursor_row());
+  EXPECT_EQ(e.shown().cursor_col(), e.wanted().cursor_col());
+}
+
+TEST(EncoderTest, AnIdenticalRepaintSendsNothing) {
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    Encoder e = WithPage(kind, SamplePage());
+    std::string out;
+    PaintPage(&e, SamplePage(), &out);
+    e.Flush(&out);
+    EXPECT_EQ(out, "");
+    // Nor does a flush with nothing drawn, or a colour asked for alone.
+    e.SetAttr(0x1E, &out);
+    e.Flush(&out);
+    EXPECT_EQ(out, "");
+  }
+}
+
+TEST(EncoderTest, OnlyTheChangedCellsGoOut) {
+  Page next = SamplePage();
+  next.lines[5] = "Line 5 of a profile, other words.";
+  Encoder e = WithPage(TermKind::kAnsi, SamplePage());
   std::string out;
-  e.Text("a", &out);
-  EXPECT_EQ(e.state(), At(2, 80));
-  e.Text("b", &out);
-  EXPECT_EQ(e.state().row, -1);
-  EXPECT_EQ(e.state().col, -1);
+  PaintPage(&e, next, &out);
+  e.Flush(&out);
+  // "some" -> "other": from the change on, and the cursor home again.
+  EXPECT_EQ(out, Cup(7, 44) + "other words." + kHome);
+  ExpectShowsWanted(e);
+}
+
+// A short gap of unchanged cells is cheaper to write again than to move
+// over; a long one is moved over.
+TEST(EncoderTest, ShortGapsAreRewrittenLongOnesSkipped) {
+  Page next = SamplePage();
+  next.lines[0] = "Xine 0 of a profile, some words.";  // 'L' -> 'X'
+  next.lines[0][3] = 'Y';                              // two cells later
+  next.lines[0][30] = '?';                             // far right of it
+  Encoder e = WithPage(TermKind::kAnsi, SamplePage());
+  std::string out;
+  PaintPage(&e, next, &out);
+  e.Flush(&out);
+  // From home: down a line and right is cheaper than CUP.
+  EXPECT_EQ(out,
+            "\n" + Csi("22C") + Sgr("46") + "XinY" + Csi("26C") + "?" + kHome);
+  ExpectShowsWanted(e);
+}
+
+TEST(EncoderTest, ErasesTheRestOfALineWhereThatPays) {
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    Encoder e(kind);
+    std::string out;
+    e.ClearScreen(&out);
+    e.MoveTo(5, 1, &out);
+    e.Text("a long line of words that will go away again", &out);
+    e.Flush(&out);
+    out.clear();
+    e.MoveTo(5, 1, &out);
+    e.Text("a lo", &out);
+    e.Repeat(' ', 60, &out);
+    e.Flush(&out);
+    const std::string erase = kind == TermKind::kAnsi ? kEraseLine : "\x16\x07";
+    EXPECT_NE(out.find(erase), std::string::npos) << out;
+    // Back 40, erase, on 60: less than the 60 blanks alone.
+    EXPECT_LE(out.size(), 13u) << out;
+    ExpectShowsWanted(e);
+  }
+}
+
+// AVATAR ^Y for any run of four or more, text included.
+TEST(EncoderTest, AvatarRepeatsRunsOfText) {
+  Encoder e(TermKind::kAvatar);
+  std::string out;
+  e.ClearScreen(&out);
   out.clear();
-  e.MoveTo(3, 1, &out);
-  EXPECT_EQ(out, Csi("3H"));
-
-  Encoder avt(TermKind::kAvatar);
-  avt.Sync(At(2, 78));
-  avt.Repeat('-', 3, &out);
-  EXPECT_EQ(avt.state().col, -1);
+  e.MoveTo(3, 10, &out);
+  e.Text(std::string(47, '=') + "ab" + "xxx", &out);
+  e.Flush(&out);
+  EXPECT_EQ(out, AvtGoto(3, 10) + AvtRepeat('=', 47) + "abxxx");
+  ExpectShowsWanted(e);
 }
 
-TEST(EncoderTest, ClearScreen) {
+// Some terminals take a form feed as a line feed: the first draw after it
+// is an absolute move, even to the home position.
+TEST(EncoderTest, AfterAFormFeedTheNextMoveIsAbsolute) {
   Encoder ansi(TermKind::kAnsi);
-  ansi.Sync(At(9, 9, 0x4E));
   std::string out;
+  ansi.SetAttr(0x4E, &out);
   ansi.ClearScreen(&out);
-  EXPECT_EQ(out, kFormFeed);
-  EXPECT_EQ(ansi.state(), At(1, 1, 0x4E));  // ANSI keeps the colour
+  EXPECT_EQ(out, Sgr("0;1;33;41") + kFormFeed);  // clears in that colour
   out.clear();
-  ansi.MoveTo(1, 1, &out);
-  EXPECT_EQ(out, "");
+  ansi.Text("top", &out);
+  ansi.Flush(&out);
+  EXPECT_EQ(out, kHome + "top");
 
   Encoder avt(TermKind::kAvatar);
-  avt.Sync(At(9, 9, 0x4E));
   out.clear();
   avt.ClearScreen(&out);
-  EXPECT_EQ(out, kFormFeed);
-  EXPECT_EQ(avt.state(), At(1, 1, 0x03));  // AVT/0 ^L resets to cyan
-  avt.SetAttr(0x03, &out);
-  EXPECT_EQ(out, kFormFeed);
+  EXPECT_EQ(avt.state().attr, 0x03);  // AVT/0 ^L sets cyan on black
+  avt.Flush(&out);  // nothing drawn: the cursor is still put home
+  EXPECT_EQ(out, kFormFeed + AvtGoto(1, 1));
+}
+
+// What the frame holds goes out before a clear: a terminal that takes the
+// form feed as a line feed shows it as the calls drawn one by one would.
+TEST(EncoderTest, WhatWasDrawnBeforeAClearGoesFirst) {
+  Encoder e = WithPage(TermKind::kAnsi, SamplePage());
+  std::string out;
+  e.MoveTo(20, 1, &out);
+  e.Text("drawn first", &out);
+  e.SetAttr(0x07, &out);
+  e.ClearScreen(&out);
+  const std::size_t text = out.find("drawn first");
+  ASSERT_NE(text, std::string::npos) << out;
+  EXPECT_LT(text, out.find('\f')) << out;
+  EXPECT_EQ(zbx_test::RowText(e.wanted(), 19), "");
+}
+
+TEST(EncoderTest, BeforeTheFirstClearDrawingGoesOutAsAsked) {
+  Encoder e(TermKind::kAnsi);
+  std::string out;
+  e.Text("\n\rPlayer not found!", &out);  // where the BBS left the cursor
+  EXPECT_EQ(out, "\n\rPlayer not found!");
+  e.SetAttr(0x0C, &out);
+  e.MoveTo(3, 5, &out);
+  e.Text("x", &out);
+  EXPECT_EQ(out, "\n\rPlayer not found!" + Cup(3, 5) + Sgr("0;1;31") + "x");
+}
+
+// Control sequences in text go as they stand, after the frame, and leave
+// colour and cursor unknown.
+TEST(EncoderTest, TextWithControlSequencesGoesAsItStands) {
+  Encoder e = WithPage(TermKind::kAnsi, SamplePage());
+  std::string out;
+  e.MoveTo(20, 5, &out);
+  e.Text("ab\x1b[5Ccd", &out);
+  EXPECT_EQ(out, Cup(20, 5) + "ab\x1b[5Ccd");  // already in the bar colour
+  EXPECT_EQ(e.terminal(), (TermState{-1, -1, -1}));
+  out.clear();
+  e.MoveTo(20, 1, &out);
+  e.Text("z", &out);
+  e.Flush(&out);
+  EXPECT_EQ(out, Csi("20H") + Sgr("0;1;47") + "z");
+  ExpectShowsWanted(e);
+}
+
+// A sequence split over two calls goes out whole, not half in the frame.
+TEST(EncoderTest, AControlSequenceSplitOverTwoCallsStaysOne) {
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    Encoder e = WithPage(kind, SamplePage());
+    std::string out;
+    e.MoveTo(20, 1, &out);
+    const bool avatar = kind == TermKind::kAvatar;
+    e.Text(avatar ? "\x16" : "\x1b[", &out);
+    e.Text(avatar ? "\x01\x1e" : "1;33;44m", &out);
+    e.Text("Z", &out);
+    e.Flush(&out);
+    EXPECT_EQ(e.wanted().At(19, 0), (Cell{'Z', 0x1E}));
+    ExpectShowsWanted(e);
+  }
+}
+
+// A screen file goes raw; the frame takes up what it drew, so text right
+// after it needs no move or colour.
+TEST(EncoderTest, ScreenFilesGoRawAndTheFrameTakesThemUp) {
+  Encoder e = WithPage(TermKind::kAnsi, SamplePage());
+  std::string out;
+  e.SetAttr(0x1F, &out);
+  e.MoveTo(22, 3, &out);
+  e.Raw("\x1b[2;3H\x1b[1;33mHi", &out);
+  EXPECT_EQ(out, Cup(22, 3) + Sgr("44") + "\x1b[2;3H\x1b[1;33mHi");
+  EXPECT_EQ(zbx_test::TextAt(e.wanted(), 1, 2, 2), "Hi");
+  out.clear();
+  e.Text("!", &out);
+  e.Flush(&out);
+  EXPECT_EQ(out, "!");
+}
+
+// Text that would scroll goes as it stands, once what the frame holds is
+// out: the screen model and the caller scroll together.
+TEST(EncoderTest, ScrollingTextGoesAsItStands) {
+  Encoder e = WithPage(TermKind::kAnsi, SamplePage());
+  std::string out;
+  e.MoveTo(25, 1, &out);
+  e.Text("last\r\nnext", &out);
+  EXPECT_EQ(out, Csi("25H") + "last\r\nnext");
+  EXPECT_EQ(zbx_test::RowText(e.shown(), 23), "last");
+  EXPECT_EQ(zbx_test::RowText(e.wanted(), 24), "next");
 }
 
 TEST(EncoderTest, PlainSendsTextOnly) {
@@ -246,19 +273,26 @@ TEST(EncoderTest, PlainSendsTextOnly) {
   e.MoveTo(5, 5, &out);
   e.Repeat(' ', 2, &out);
   e.Text("hi", &out);
+  EXPECT_EQ(e.state().col, 5);  // sysop chat wraps and erases by it
   e.ClearScreen(&out);
-  EXPECT_EQ(out, "  hi\f");
+  e.Raw("\x1b[0m", &out);
+  e.Flush(&out);
+  EXPECT_EQ(out, "  hi\f\x1b[0m");
 }
 
-TEST(EncoderTest, RawForgetsTheState) {
-  Encoder e(TermKind::kAnsi);
-  e.Sync(At(4, 4, 0x1F));
+// After the caller's screen was taken over every cell is written again;
+// blank ends of lines are erased.
+TEST(EncoderTest, DistrustedCellsAreAllSentAgain) {
+  Encoder e = WithPage(TermKind::kAnsi, SamplePage());
   std::string out;
-  e.Raw("\x1b[2J", &out);
-  EXPECT_EQ(e.state(), kUnknown);
-  e.SetAttr(0x1F, &out);
+  e.DistrustCells();
   e.Flush(&out);
-  EXPECT_EQ(out, Csi("2J") + Sgr("0;1;44"));
+  EXPECT_NE(out.find("Captain Vela Morrow"), std::string::npos);
+  EXPECT_NE(out.find(kEraseLine), std::string::npos);
+  ExpectShowsWanted(e);
+  out.clear();
+  e.Flush(&out);
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace

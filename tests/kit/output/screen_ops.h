@@ -15,11 +15,12 @@
 #include "kit/output/encoder.h"
 #include "kit/screen/screen_model.h"
 
-namespace zbx_test {
+namespace test_support {
 
 struct ScreenOp {
-  // kRaw bytes are printable, CR or LF here, so the reference reads them as
-  // text; kFlush changes nothing on the screen.
+  // kRaw bytes are printable, CR or LF unless RandomOps was asked for art,
+  // so the reference reads them as text; kFlush changes nothing on the
+  // screen.
   enum class Kind { kAttr, kMove, kRepeat, kText, kClear, kRaw, kFlush };
   Kind kind = Kind::kText;
   int a = 0, b = 0;  // attr; row, col; char, count
@@ -40,9 +41,36 @@ inline ScreenOp Raw(std::string t) {
 inline ScreenOp Clear() { return {ScreenOp::Kind::kClear, 0, 0, {}}; }
 inline ScreenOp Flush() { return {ScreenOp::Kind::kFlush, 0, 0, {}}; }
 
+// A screen file's worth of ANSI art: colours, absolute and relative moves,
+// CR LF, a clear now and then.
+template <typename Pick>
+std::string RandomArt(Pick& pick) {
+  std::string art;
+  for (int k = pick(1, 8); k > 0; --k) {
+    switch (pick(0, 6)) {
+      case 0: art += "\x1b[" + std::to_string(pick(0, 1)) + ";3" +
+                     std::to_string(pick(0, 7)) + ";4" +
+                     std::to_string(pick(0, 7)) + "m"; break;
+      case 1: art += "\x1b[" + std::to_string(pick(1, 24)) + ";" +
+                     std::to_string(pick(1, 80)) + "H"; break;
+      case 2: art += "\x1b[" + std::to_string(pick(1, 5)) + "C"; break;
+      case 3: art += "\r\n"; break;
+      case 4: if (pick(0, 3) == 0) art += "\x1b[2J"; break;
+      default:
+        for (int j = pick(1, 12); j > 0; --j) {
+          art += static_cast<char>(pick(0, 2) ? pick(0x20, 0x7E)
+                                              : pick(0xB0, 0xDF));
+        }
+    }
+  }
+  return art;
+}
+
 // Text holds printable ASCII and CP437 bytes, with CR, LF and BS now and
-// then; moves go everywhere, corners and column 80 included.
-inline std::vector<ScreenOp> RandomOps(std::uint32_t seed, int n) {
+// then; moves go everywhere, corners and column 80 included. With `art`,
+// screen files of ANSI art come between the drawing.
+inline std::vector<ScreenOp> RandomOps(std::uint32_t seed, int n,
+                                       bool art = false) {
   std::mt19937 rnd(seed);
   auto pick = [&](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(rnd);
@@ -90,7 +118,9 @@ inline std::vector<ScreenOp> RandomOps(std::uint32_t seed, int n) {
         break;
       }
       case 13:
-        op = pick(0, 1) ? Flush() : Raw(printable_text(6));
+        op = pick(0, 1)  ? Flush()
+             : art       ? Raw(RandomArt(pick))
+                         : Raw(printable_text(6));
         break;
       case 0: case 1:
         op.kind = ScreenOp::Kind::kAttr;
@@ -138,25 +168,88 @@ inline std::vector<ScreenOp> RandomOps(std::uint32_t seed, int n) {
   return ops;
 }
 
+// One operation through the encoder.
+inline void EncodeOne(kit::Encoder* e, const ScreenOp& op, std::string* out) {
+  switch (op.kind) {
+    case ScreenOp::Kind::kAttr:
+      e->SetAttr(static_cast<std::uint8_t>(op.a), out);
+      break;
+    case ScreenOp::Kind::kMove: e->MoveTo(op.a, op.b, out); break;
+    case ScreenOp::Kind::kRepeat:
+      e->Repeat(static_cast<std::uint8_t>(op.a), op.b, out);
+      break;
+    case ScreenOp::Kind::kText: e->Text(op.text, out); break;
+    case ScreenOp::Kind::kClear: e->ClearScreen(out); break;
+    case ScreenOp::Kind::kRaw: e->Raw(op.text, out); break;
+    case ScreenOp::Kind::kFlush: e->Flush(out); break;
+  }
+}
+
 // The encoder's bytes for `ops`, ending with a Flush.
 inline std::string Encode(kit::Encoder* e, const std::vector<ScreenOp>& ops) {
   std::string out;
+  for (const ScreenOp& op : ops) EncodeOne(e, op, &out);
+  e->Flush(&out);
+  return out;
+}
+
+// The operations drawn one by one, as plainly as the terminal language
+// allows: every move absolute, a colour set in full before the text that
+// follows it, every repeat as its characters, raw bytes as they are (their
+// colour then stays until the next one is set). Fed to a screen model, it
+// is what the caller should end up seeing.
+inline std::string NaiveStream(const std::vector<ScreenOp>& ops, bool avatar) {
+  std::string out;
+  int attr = 0x07;
+  bool pending = true;
+  auto colour = [&] {
+    if (!pending) return;
+    pending = false;
+    if (avatar) {
+      out += {'\x16', '\x01', static_cast<char>(attr & 0x7F)};
+      if (attr & 0x80) out += {'\x16', '\x02'};
+      return;
+    }
+    static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    out += "\x1b[0";
+    if (attr & 0x08) out += ";1";
+    if (attr & 0x80) out += ";5";
+    out += ";3" + std::to_string(kAnsi[attr & 7]) + ";4" +
+           std::to_string(kAnsi[(attr >> 4) & 7]) + "m";
+  };
   for (const ScreenOp& op : ops) {
     switch (op.kind) {
       case ScreenOp::Kind::kAttr:
-        e->SetAttr(static_cast<std::uint8_t>(op.a), &out);
+        attr = op.a;
+        pending = true;
         break;
-      case ScreenOp::Kind::kMove: e->MoveTo(op.a, op.b, &out); break;
+      case ScreenOp::Kind::kMove: {
+        const int r = std::min(op.a, kit::kScreenRows);
+        const int c = std::min(op.b, kit::kScreenCols);
+        if (avatar) {
+          out += {'\x16', '\x08', static_cast<char>(r), static_cast<char>(c)};
+        } else {
+          out += "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H";
+        }
+        break;
+      }
       case ScreenOp::Kind::kRepeat:
-        e->Repeat(static_cast<std::uint8_t>(op.a), op.b, &out);
+        colour();
+        if (op.b > 0) out.append(op.b, static_cast<char>(op.a));
         break;
-      case ScreenOp::Kind::kText: e->Text(op.text, &out); break;
-      case ScreenOp::Kind::kClear: e->ClearScreen(&out); break;
-      case ScreenOp::Kind::kRaw: e->Raw(op.text, &out); break;
-      case ScreenOp::Kind::kFlush: e->Flush(&out); break;
+      case ScreenOp::Kind::kText: colour(); out += op.text; break;
+      case ScreenOp::Kind::kClear:
+        colour();
+        out += '\f';
+        if (avatar) attr = 0x03;
+        break;
+      case ScreenOp::Kind::kRaw:
+        colour();
+        out += op.text;
+        break;
+      case ScreenOp::Kind::kFlush: break;
     }
   }
-  e->Flush(&out);
   return out;
 }
 
@@ -229,6 +322,11 @@ class ReferenceScreen {
   std::uint8_t attr_ = 0x07;
 };
 
+}  // namespace test_support
+
+// The namespace's earlier name, for the tests written against it.
+namespace zbx_test {
+using namespace test_support;
 }  // namespace zbx_test
 
 #endif  // ZBX_TESTS_KIT_OUTPUT_SCREEN_OPS_H_

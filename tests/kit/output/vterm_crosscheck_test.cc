@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "kit/output/encoder.h"
 #include "kit/screen/screen_model.h"
@@ -161,6 +163,108 @@ TEST(VtermCrossCheckTest, RandomOperations) {
     e.SetAttr(0x07, &out);
     out += zbx_test::Encode(&e, zbx_test::RandomOps(seed, 300));
     ExpectSameScreens("seed " + std::to_string(seed), out);
+  }
+}
+
+// What the frame sends must show on libvterm, cell by cell, what the same
+// calls drawn one by one show on our model: colour markup, column 80, form
+// feeds and screen files of ANSI art between the frames.
+TEST(VtermCrossCheckTest, FramesReachTheScreenOfTheCallsDrawnOneByOne) {
+  for (std::uint32_t seed = 300; seed < 360; ++seed) {
+    std::vector<zbx_test::ScreenOp> ops;
+    if (seed % 2 == 0) ops.push_back(zbx_test::Clear());  // framing at once
+    const auto random = zbx_test::RandomOps(seed, 300, /*art=*/true);
+    ops.insert(ops.end(), random.begin(), random.end());
+    Encoder e(TermKind::kAnsi);
+    const std::string bytes = zbx_test::Encode(&e, ops);
+    ScreenModel want;
+    want.Feed(zbx_test::NaiveStream(ops, /*avatar=*/false));
+    VtermScreen vterm;
+    for (std::size_t i = 0, step = 1; i < bytes.size();
+         i += step, step = step % 5 + 1) {
+      vterm.Feed(std::string_view(bytes).substr(i, step));
+    }
+    std::string diff;
+    EXPECT_TRUE(SameScreen(want, vterm, &diff))
+        << "seed " << seed << "\n" << diff << "want:\n"
+        << zbx_test::DumpScreen(want) << "vterm:\n"
+        << zbx_test::DumpScreen(vterm);
+  }
+}
+
+// On a terminal that takes a form feed as a line feed the draw after it
+// still lands in the right rows.
+TEST(VtermCrossCheckTest, FormFeedAsLineFeedStillLandsRight) {
+  Encoder e(TermKind::kAnsi);
+  std::string out;
+  e.SetAttr(0x07, &out);
+  e.ClearScreen(&out);
+  e.Text("top", &out);
+  e.MoveTo(3, 1, &out);
+  e.Text("third", &out);
+  e.Flush(&out);
+  VtermScreen xterm(VtermScreen::Adapt::kNone);
+  xterm.Feed(out);
+  EXPECT_EQ(zbx_test::RowText(xterm, 0), "top");
+  EXPECT_EQ(zbx_test::RowText(xterm, 1), "");
+  EXPECT_EQ(zbx_test::RowText(xterm, 2), "third");
+  EXPECT_EQ(xterm.cursor_row(), 2);
+  EXPECT_EQ(xterm.cursor_col(), 5);
+}
+
+// Drawing that stays clear of the bottom row: moves, colours, text with
+// CR, LF and BS, repeats, text ending in or running past column 80.
+std::vector<zbx_test::ScreenOp> RandomUpperOps(std::uint32_t seed, int n) {
+  using zbx_test::ScreenOp;
+  std::mt19937 rnd(seed);
+  auto pick = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rnd);
+  };
+  std::vector<ScreenOp> ops;
+  for (int i = 0; i < n; ++i) {
+    const int row = pick(1, 20);
+    const int col = pick(0, 2) == 0 ? 80 - pick(0, 3) : pick(1, 80);
+    ops.push_back(zbx_test::Move(row, col));
+    if (pick(0, 1)) ops.push_back(zbx_test::Attr(pick(0, 255)));
+    std::string t;
+    for (int k = pick(1, 12); k > 0; --k) {
+      const int r = pick(0, 15);
+      t += r == 0 ? '\r' : r == 1 ? '\n' : r == 2 ? '\b'
+                          : static_cast<char>(pick(0x21, 0x7E));
+    }
+    switch (pick(0, 3)) {
+      case 0: ops.push_back({ScreenOp::Kind::kRepeat, pick(0x21, 0x7E),
+                             pick(1, 100), {}}); break;
+      case 1:  // raw bytes are trusted to the model: no moves in them
+        ops.push_back(zbx_test::Raw(std::string(pick(1, 3), '#')));
+        break;
+      default: ops.push_back(zbx_test::Text(t)); break;
+    }
+    if (pick(0, 3) == 0) ops.push_back(zbx_test::Flush());
+  }
+  return ops;
+}
+
+// An xterm-family terminal waits with the wrap after column 80 and takes a
+// form feed as a line feed; from a blank screen it must still show what
+// the calls drawn one by one show on our model.
+TEST(VtermCrossCheckTest, FramesOnADeferredWrapTerminal) {
+  for (std::uint32_t seed = 500; seed < 540; ++seed) {
+    std::vector<zbx_test::ScreenOp> ops = {zbx_test::Clear()};
+    const auto random = RandomUpperOps(seed, 150);
+    ops.insert(ops.end(), random.begin(), random.end());
+    Encoder e(TermKind::kAnsi);
+    std::string bytes = zbx_test::Encode(&e, ops);
+    e.Raw("", &bytes);  // the cursor exact, as before a screen file
+    ScreenModel want;
+    want.Feed(zbx_test::NaiveStream(ops, /*avatar=*/false));
+    VtermScreen xterm(VtermScreen::Adapt::kNone);
+    xterm.Feed(bytes);
+    std::string diff;
+    EXPECT_TRUE(SameScreen(want, xterm, &diff))
+        << "seed " << seed << "\n" << diff << "want:\n"
+        << zbx_test::DumpScreen(want) << "xterm:\n"
+        << zbx_test::DumpScreen(xterm);
   }
 }
 

@@ -13,7 +13,7 @@
 namespace kit {
 namespace {
 
-// Each kind of thing that may stand under a name, read and appended to:
+// Each kind of thing that may stand under a log's name, opened to append:
 // none of them may wait, and only the regular file is taken.
 TEST(RegularFileTest, OnlyRegularFilesAndNothingWaits) {
   std::string dir_template =
@@ -25,31 +25,18 @@ TEST(RegularFileTest, OnlyRegularFilesAndNothingWaits) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   const std::string zero = dir + "/zero";
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
-  const std::string big = dir + "/big";
-  std::ofstream(big) << std::string(100, 'x');
 
   const struct {
     std::string path;
-    std::size_t limit;
-    RegularFileStatus read;
     RegularFileStatus append;
-    std::string content;
   } cases[] = {
-      {plain, 5, RegularFileStatus::kOk, RegularFileStatus::kOk, "hello"},
-      {fifo, 100, RegularFileStatus::kNotRegular,
-       RegularFileStatus::kNotRegular, ""},
-      {zero, 100, RegularFileStatus::kNotRegular,
-       RegularFileStatus::kNotRegular, ""},
-      {dir, 100, RegularFileStatus::kNotRegular, RegularFileStatus::kNotRegular,
-       ""},
-      {big, 99, RegularFileStatus::kTooLarge, RegularFileStatus::kOk, ""},
-      {dir + "/missing/x", 100, RegularFileStatus::kMissing,
-       RegularFileStatus::kMissing, ""},
+      {plain, RegularFileStatus::kOk},
+      {fifo, RegularFileStatus::kNotRegular},
+      {zero, RegularFileStatus::kNotRegular},
+      {dir, RegularFileStatus::kNotRegular},
+      {dir + "/missing/x", RegularFileStatus::kMissing},
   };
   for (const auto& c : cases) {
-    std::string got = "stale";
-    EXPECT_EQ(ReadRegularFile(c.path, c.limit, &got), c.read) << c.path;
-    EXPECT_EQ(got, c.content) << c.path;
     UniqueFd fd;
     EXPECT_EQ(OpenRegularFile(c.path, O_WRONLY | O_APPEND | O_CREAT, &fd),
               c.append)

@@ -20,11 +20,13 @@
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "tests/support/screen_asserts.h"
+#include "tests/support/temp_dir.h"
 
 namespace kit {
 namespace {
 
 using zbx_test::RowText;
+using zbx_test::TextAt;
 
 class SessionIoTest : public ::testing::Test {
  protected:
@@ -205,6 +207,32 @@ TEST_F(SessionIoTest, HeldBackOutputGoesOutBeforeAnyWait) {
   EXPECT_EQ(std::count(more.begin(), more.end(), ' '), 5) << more;
 }
 
+// Past the first clear the drawing calls fill a frame: it goes out when
+// the kit looks for a key, and the same page drawn again costs nothing.
+TEST_F(SessionIoTest, FramesGoOutAtTheWaitAndAnIdenticalPageCostsNothing) {
+  od_control.od_always_clear = 1;
+  od_clr_scr();
+  const auto paint = [] {
+    od_set_cursor(3, 10);
+    od_set_color(15, 3);
+    od_repeat(' ', 20);
+    od_set_cursor(3, 10);
+    od_printf("Hello `bright red`there");
+    od_set_cursor(1, 1);
+  };
+  paint();
+  EXPECT_EQ(od_get_key(false), 0);
+  const std::string sent = ReadWithoutFlush(50);
+  EXPECT_NE(sent.find("Hello"), std::string::npos) << sent;
+  EXPECT_EQ(TextAt(screen(), 2, 9, 20), "Hello there         ");
+  EXPECT_EQ(screen().At(2, 28).attr, 0x3F);
+  EXPECT_EQ(screen().cursor_row(), 0);
+  EXPECT_EQ(screen().cursor_col(), 0);
+  paint();
+  EXPECT_EQ(od_get_key(false), 0);
+  EXPECT_EQ(ReadWithoutFlush(50), "");
+}
+
 TEST_F(SessionIoTest, PlainTerminalGetsNoColourOrCursorBytes) {
   od_control.user_ansi = 0;
   ODSession().encoder = Encoder(TermKind::kPlain);
@@ -223,29 +251,24 @@ TEST_F(SessionIoTest, CursorBelowOneIsRefusedAndClearFollowsTheCallerSetting) {
   EXPECT_EQ(ReadCaller(20), "");
   od_control.od_always_clear = 1;
   od_clr_scr();
-  EXPECT_EQ(ReadCaller(20), "\f");
+  // Some terminals take the form feed as a line feed: the cursor is put
+  // home by an absolute move.
+  EXPECT_EQ(ReadCaller(20), "\f\x1b[H");
 }
 
 class SendFileTest : public SessionIoTest {
  protected:
   void SetUp() override {
     SessionIoTest::SetUp();
-    char templ[] = "/tmp/zbx-sendfile-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-    ASSERT_EQ(::getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(::chdir(old_cwd_), 0);
-    std::system(("rm -rf " + dir_).c_str());
-    SessionIoTest::TearDown();
+    ASSERT_TRUE(temp_.ok());
+    temp_.Enter();
+    dir_ = temp_.path();
   }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
+  test_support::TempDir temp_;
   std::string dir_;
-  char old_cwd_[4096];
 };
 
 TEST_F(SendFileTest, SendsRawStopsAtEofMarkAndFindsAnyCase) {

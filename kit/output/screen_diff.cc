@@ -1,0 +1,316 @@
+#include "kit/output/screen_diff.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "kit/screen/attr_table.h"
+
+namespace kit {
+namespace {
+
+constexpr int kCells = kScreenRows * kScreenCols;
+constexpr int kNone = kCells;      // no cell left to write
+constexpr int kLast = kCells - 1;  // bottom-right: writing it scrolls
+constexpr int kEnd = kCells + 1;   // the final cursor placement
+constexpr int kMinAvatarRun = 4;   // ^Y is three bytes
+
+enum class Op : std::uint8_t { kStart, kJump, kWrite, kRepeat, kEraseJump };
+
+// One state of the search: the cursor at `pos`, every cell before it that
+// had to change written, the terminal in colour `attr`.
+struct Entry {
+  int pos;
+  int attr;
+  CursorKnown known;
+  int cost;
+  int prev;  // the entry this one was reached from; -1 for the start
+  Op op;
+  int count;  // kRepeat: cells written
+  int next;   // the next entry at the same position
+};
+
+int RowOf(int p) { return p / kScreenCols; }
+int ColOf(int p) { return p % kScreenCols; }
+
+class Planner {
+ public:
+  Planner(TermKind kind, const TermSide& have, const ScreenModel& want)
+      : kind_(kind), have_(have), want_(want) {
+    end_ = want.cursor_row() * kScreenCols + want.cursor_col();
+    end_may_pend_ = want.wrapped_at_last_column();
+    max_gap_ = kind == TermKind::kAnsi ? 8 : 4;  // the dearest move
+    prune_ = kind == TermKind::kAnsi ? 14 : 5;   // the dearest colour change
+    Prepare();
+  }
+
+  DiffEnd Run(std::string* out) {
+    Start();
+    for (int p = 0; p < kCells; ++p) {
+      if (head_[p] < 0) continue;
+      // A pending wrap can be made exact where it is, by an absolute move:
+      // then erase and repeat are open to it too.
+      for (int i = head_[p]; i >= 0; i = entries_[i].next) {
+        const Entry e = entries_[i];
+        if (e.known != CursorKnown::kPendingWrap) continue;
+        Add(p, e.attr, CursorKnown::kYes,
+            e.cost + Move(p, CursorKnown::kPendingWrap, p), i, Op::kJump);
+      }
+      int best = INT32_MAX;
+      for (int i = head_[p]; i >= 0; i = entries_[i].next) {
+        best = std::min(best, entries_[i].cost);
+      }
+      for (int i = head_[p]; i >= 0; i = entries_[i].next) {
+        const Entry& e = entries_[i];
+        const int slack = e.known == CursorKnown::kYes ? max_gap_ : 0;
+        if (e.cost > best + prune_ + slack) continue;  // can never win
+        Expand(i);
+      }
+    }
+    return Emit(out);
+  }
+
+ private:
+  const Cell& Want(int p) const { return want_.At(RowOf(p), ColOf(p)); }
+
+  void Prepare() {
+    for (int p = 0; p < kCells; ++p) {
+      must_[p] =
+          p != kLast && (!have_.cells_trusted ||
+                         have_.screen->At(RowOf(p), ColOf(p)) != Want(p));
+    }
+    next_must_[kCells] = kNone;
+    for (int p = kCells - 1; p >= 0; --p) {
+      next_must_[p] = must_[p] ? p : next_must_[p + 1];
+    }
+    for (int r = 0; r < kScreenRows; ++r) {
+      const Cell& last = want_.At(r, kScreenCols - 1);
+      const bool clean =
+          kind_ == TermKind::kAvatar || (last.attr & (kBright | kBlink)) == 0;
+      int c = kScreenCols;
+      while (clean && c > 0 && want_.At(r, c - 1).ch == ' ' &&
+             want_.At(r, c - 1).attr == last.attr) {
+        --c;
+      }
+      blank_from_[r] = c;
+      // Runs of one cell (character and colour) to the row's end, stopping
+      // short of the bottom-right cell.
+      const int row_end = r == kScreenRows - 1 ? kScreenCols - 1 : kScreenCols;
+      for (int k = kScreenCols - 1; k >= 0; --k) {
+        const int p = r * kScreenCols + k;
+        if (k >= row_end) {
+          run_[p] = 0;
+        } else if (k + 1 < row_end && want_.At(r, k + 1) == want_.At(r, k)) {
+          run_[p] = run_[p + 1] + 1;
+        } else {
+          run_[p] = 1;
+        }
+      }
+    }
+  }
+
+  int Move(int from, CursorKnown known, int to) const {
+    return MoveCost(kind_, RowOf(from), ColOf(from), known, RowOf(to),
+                    ColOf(to));
+  }
+
+  int Add(int pos, int attr, CursorKnown known, int cost, int prev, Op op,
+          int count = 0) {
+    if (pos == kEnd) {
+      if (best_end_ >= 0 && entries_[best_end_].cost <= cost) return -1;
+      entries_.push_back({pos, attr, known, cost, prev, op, count, -1});
+      best_end_ = static_cast<int>(entries_.size()) - 1;
+      return best_end_;
+    }
+    for (int i = head_[pos]; i >= 0; i = entries_[i].next) {
+      Entry& e = entries_[i];
+      if (e.attr != attr || e.known != known) continue;
+      if (e.cost > cost) {
+        e.cost = cost;
+        e.prev = prev;
+        e.op = op;
+        e.count = count;
+      }
+      return i;
+    }
+    entries_.push_back({pos, attr, known, cost, prev, op, count, head_[pos]});
+    head_[pos] = static_cast<int>(entries_.size()) - 1;
+    return head_[pos];
+  }
+
+  // From entry `i` (at position `from`, cursor `known`) with `cost` so far
+  // to the final cursor.
+  void AddEnd(int i, int from, CursorKnown known, int attr, int cost, Op op) {
+    const bool in_place =
+        from == end_ && (known == CursorKnown::kYes ||
+                         (known == CursorKnown::kPendingWrap && end_may_pend_));
+    const int move = in_place ? 0 : Move(from, known, end_);
+    Add(kEnd, attr, in_place ? known : CursorKnown::kYes, cost + move, i, op);
+  }
+
+  void Start() {
+    entries_.reserve(256);
+    const int first = next_must_[0];
+    const ScreenModel& s = *have_.screen;
+    const int at = have_.cursor == CursorKnown::kNo
+                       ? 0
+                       : s.cursor_row() * kScreenCols + s.cursor_col();
+    entries_.push_back(
+        {at, have_.attr, have_.cursor, 0, -1, Op::kStart, 0, -1});
+    if (first == kNone) {
+      AddEnd(0, at, have_.cursor, have_.attr, 0, Op::kJump);
+    } else if (have_.cursor != CursorKnown::kNo && at <= first) {
+      head_[at] = 0;
+    } else {
+      Add(first, have_.attr, CursorKnown::kYes, Move(at, have_.cursor, first),
+          0, Op::kJump);
+    }
+  }
+
+  void Expand(int i) {
+    const Entry e = entries_[i];
+    const int p = e.pos;
+    const int row_end = (RowOf(p) + 1) * kScreenCols;
+    const int next = next_must_[p];
+    if (!must_[p]) {
+      if (next == kNone) {
+        AddEnd(i, p, e.known, e.attr, e.cost, Op::kJump);
+      } else {
+        Add(next, e.attr, CursorKnown::kYes, e.cost + Move(p, e.known, next), i,
+            Op::kJump);
+      }
+      // Writing a few unchanged cells can be cheaper than moving over them.
+      const int target = next == kNone ? end_ : next;
+      if (p != kLast && target > p && target < row_end &&
+          target - p <= max_gap_) {
+        Write(i);
+      }
+    } else {
+      Write(i);
+    }
+    if (e.known != CursorKnown::kYes || next >= row_end) return;
+    if (kind_ == TermKind::kAvatar) Repeat(i);
+    if (ColOf(p) >= blank_from_[RowOf(p)]) Erase(i);
+  }
+
+  void Write(int i) {
+    const Entry e = entries_[i];
+    const Cell& cell = Want(e.pos);
+    const CursorKnown after = ColOf(e.pos) == kScreenCols - 1
+                                  ? CursorKnown::kPendingWrap
+                                  : CursorKnown::kYes;
+    Add(e.pos + 1, cell.attr, after,
+        e.cost + AttrCost(kind_, e.attr, cell.attr) + 1, i, Op::kWrite);
+  }
+
+  // ^Y over the run from here: to its end, or to the end of any stretch of
+  // cells that must change inside it.
+  void Repeat(int i) {
+    const Entry e = entries_[i];
+    const int len = run_[e.pos];
+    if (len < kMinAvatarRun) return;
+    const int attr = Want(e.pos).attr;
+    const int cost = e.cost + AttrCost(kind_, e.attr, attr) + kAvatarRepeatCost;
+    for (int n = kMinAvatarRun; n <= len; ++n) {
+      const int last = e.pos + n - 1;
+      if (n < len && !(must_[last] && !must_[last + 1])) continue;
+      const CursorKnown after = ColOf(last) == kScreenCols - 1
+                                    ? CursorKnown::kPendingWrap
+                                    : CursorKnown::kYes;
+      Add(e.pos + n, attr, after, cost, i, Op::kRepeat, n);
+    }
+  }
+
+  // Erase to the end of the line, then on to the next cell to write.
+  void Erase(int i) {
+    const Entry e = entries_[i];
+    const int row = RowOf(e.pos);
+    const int attr = want_.At(row, kScreenCols - 1).attr;
+    const int cost =
+        e.cost + AttrCost(kind_, e.attr, attr) + EraseLineCost(kind_);
+    const int next =
+        row + 1 < kScreenRows ? next_must_[(row + 1) * kScreenCols] : kNone;
+    if (next == kNone) {
+      AddEnd(i, e.pos, CursorKnown::kYes, attr, cost, Op::kEraseJump);
+    } else {
+      Add(next, attr, CursorKnown::kYes,
+          cost + Move(e.pos, CursorKnown::kYes, next), i, Op::kEraseJump);
+    }
+  }
+
+  DiffEnd Emit(std::string* out) {
+    std::vector<int> path;
+    for (int i = best_end_; i > 0; i = entries_[i].prev) path.push_back(i);
+    std::reverse(path.begin(), path.end());
+    int attr = have_.attr;
+    for (int i : path) {
+      const Entry& e = entries_[i];
+      const Entry& from = entries_[e.prev];
+      const int to = e.pos == kEnd ? end_ : e.pos;
+      switch (e.op) {
+        case Op::kStart:
+          break;
+        case Op::kJump:
+          if (e.pos != kEnd || e.known != from.known || from.pos != end_) {
+            AppendMove(kind_, RowOf(from.pos), ColOf(from.pos), from.known,
+                       RowOf(to), ColOf(to), out);
+          }
+          break;
+        case Op::kWrite: {
+          const Cell& cell = Want(from.pos);
+          AppendAttr(kind_, attr, cell.attr, out);
+          attr = cell.attr;
+          *out += static_cast<char>(cell.ch);
+          break;
+        }
+        case Op::kRepeat: {
+          const Cell& cell = Want(from.pos);
+          AppendAttr(kind_, attr, cell.attr, out);
+          attr = cell.attr;
+          AppendAvatarRepeat(cell.ch, e.count, out);
+          break;
+        }
+        case Op::kEraseJump:
+          AppendAttr(kind_, attr, static_cast<std::uint8_t>(e.attr), out);
+          attr = e.attr;
+          AppendEraseLine(kind_, out);
+          if (to != from.pos) {
+            AppendMove(kind_, RowOf(from.pos), ColOf(from.pos),
+                       CursorKnown::kYes, RowOf(to), ColOf(to), out);
+          }
+          break;
+      }
+    }
+    return DiffEnd{entries_[best_end_].known, attr};
+  }
+
+  const TermKind kind_;
+  const TermSide& have_;
+  const ScreenModel& want_;
+  int end_ = 0;
+  bool end_may_pend_ = false;
+  int max_gap_ = 8;
+  int prune_ = 14;
+  std::array<bool, kCells> must_{};
+  std::array<int, kCells + 1> next_must_{};
+  std::array<int, kCells> run_{};
+  std::array<int, kScreenRows> blank_from_{};
+  std::array<int, kCells> head_ = [] {
+    std::array<int, kCells> h{};
+    h.fill(-1);
+    return h;
+  }();
+  std::vector<Entry> entries_;
+  int best_end_ = -1;
+};
+
+}  // namespace
+
+DiffEnd AppendScreenChange(TermKind kind, const TermSide& have,
+                           const ScreenModel& want, std::string* out) {
+  Planner planner(kind, have, want);
+  return planner.Run(out);
+}
+
+}  // namespace kit

@@ -1,0 +1,48 @@
+// The cheapest bytes found that take the caller's screen to the one wanted:
+// a shortest path over the cells that differ, in reading order, where each
+// step writes a cell (with the colour change it needs), rewrites a short
+// gap of unchanged cells instead of moving over it, repeats a run (AVATAR
+// ^Y), erases the rest of a line (ESC[K, ^V^G) or moves by the cheapest
+// form (term_codes.h). Pure: reads two screens, appends bytes.
+//
+// Never writes the bottom-right cell: on the screen model that scrolls.
+// A cell written in column 80 leaves the cursor kPendingWrap: later text
+// lands right, moves from there are absolute. ANSI erases only in colours
+// without bright or blink, which xterm-family terminals drop from erased
+// cells.
+#ifndef ZBX_KIT_OUTPUT_SCREEN_DIFF_H_
+#define ZBX_KIT_OUTPUT_SCREEN_DIFF_H_
+
+#include <string>
+
+#include "kit/output/term_codes.h"
+#include "kit/screen/screen_model.h"
+
+namespace kit {
+
+// The caller's terminal as the kit knows it.
+struct TermSide {
+  const ScreenModel* screen = nullptr;  // the cells and cursor it shows
+  CursorKnown cursor = CursorKnown::kNo;
+  int attr = kUnknownAttr;
+  bool cells_trusted = true;  // false: every cell is written again
+};
+
+// What the terminal knows after the bytes.
+struct DiffEnd {
+  CursorKnown cursor = CursorKnown::kYes;
+  int attr = kUnknownAttr;
+};
+
+// Appends to *out the bytes that make `have` show the cells of `want` with
+// the cursor at want's. The colour is changed only as cells need it: the
+// result says which one the terminal is left in. A cursor left pending
+// after column 80 counts as in place when `want` itself has just wrapped
+// there. REQUIRES kind is kAnsi or kAvatar, have.screen non-null.
+[[nodiscard]] DiffEnd AppendScreenChange(TermKind kind, const TermSide& have,
+                                         const ScreenModel& want,
+                                         std::string* out);
+
+}  // namespace kit
+
+#endif  // ZBX_KIT_OUTPUT_SCREEN_DIFF_H_

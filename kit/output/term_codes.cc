@@ -1,0 +1,227 @@
+#include "kit/output/term_codes.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "kit/screen/attr_table.h"
+
+namespace kit {
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr char kCtrlV = '\x16';
+
+// A move is at most a dozen bytes: built on the stack, so that weighing
+// many of them costs no allocation.
+class Form {
+ public:
+  void Add(char c) { b_[n_++] = c; }
+  void AddRepeated(char c, int count) {
+    for (int i = 0; i < count; ++i) Add(c);
+  }
+  void AddNumber(int v) {
+    if (v >= 10) Add(static_cast<char>('0' + v / 10));
+    Add(static_cast<char>('0' + v % 10));
+  }
+  void AddForm(const Form& f) {
+    for (int i = 0; i < f.n_; ++i) Add(f.b_[i]);
+  }
+  int size() const { return n_; }
+  void AppendTo(std::string* out) const { out->append(b_.data(), n_); }
+
+ private:
+  std::array<char, 48> b_{};
+  int n_ = 0;
+};
+
+// CSI n <final>, with n left out when it is 1 (the default).
+void AddCsiStep(int n, char final_byte, Form* f) {
+  f->Add(kEsc);
+  f->Add('[');
+  if (n != 1) f->AddNumber(n);
+  f->Add(final_byte);
+}
+
+// CUP, ECMA-48 8.3.21, with defaulted parameters left out. 1-based.
+Form Cup(int row, int col) {
+  Form f;
+  f.Add(kEsc);
+  f.Add('[');
+  if (row != 1 || col != 1) f.AddNumber(row);
+  if (col != 1) {
+    f.Add(';');
+    f.AddNumber(col);
+  }
+  f.Add('H');
+  return f;
+}
+
+Form Shorter(const Form& a, const Form& b) {
+  return b.size() < a.size() ? b : a;
+}
+
+// Rows: LF steps down (never past the bottom row here, so it cannot
+// scroll), CUD / CUU otherwise. Columns: CR to the first, BS steps left,
+// CUF / CUB, or CR then CUF.
+Form AnsiRelative(int fr, int fc, int tr, int tc) {
+  Form vertical;
+  if (tr > fr) {
+    Form lf;
+    lf.AddRepeated('\n', tr - fr);
+    Form cud;
+    AddCsiStep(tr - fr, 'B', &cud);  // CUD, ECMA-48 8.3.19
+    vertical = Shorter(lf, cud);
+  } else if (tr < fr) {
+    AddCsiStep(fr - tr, 'A', &vertical);  // CUU, ECMA-48 8.3.22
+  }
+  Form horizontal;
+  if (tc != fc) {
+    Form via_cr;
+    via_cr.Add('\r');
+    if (tc > 0) AddCsiStep(tc, 'C', &via_cr);
+    Form direct;
+    if (tc > fc) {
+      AddCsiStep(tc - fc, 'C', &direct);  // CUF, ECMA-48 8.3.20
+    } else if (fc - tc <= 3) {
+      direct.AddRepeated('\b', fc - tc);
+    } else {
+      AddCsiStep(fc - tc, 'D', &direct);  // CUB, ECMA-48 8.3.18
+    }
+    horizontal = Shorter(direct, via_cr);
+  }
+  Form f = vertical;
+  f.AddForm(horizontal);
+  return f;
+}
+
+// Single steps are ^V^C up, ^V^D down, ^V^E left, ^V^F right (two bytes
+// each); LF, BS and CR are one. Only short ones can beat the 4-byte goto;
+// nullopt when this one cannot.
+std::optional<Form> AvatarRelative(int fr, int fc, int tr, int tc) {
+  constexpr int kGoto = 4;
+  const int dr = tr - fr;
+  const int vertical = dr >= 0 ? dr : -2 * dr;
+  const int left = fc - tc;
+  const int direct = left >= 0 ? left : -2 * left;
+  const int via_cr = 1 + 2 * tc;
+  if (vertical + std::min(direct, via_cr) >= kGoto) return std::nullopt;
+  Form f;
+  f.AddRepeated('\n', std::max(dr, 0));
+  for (int i = dr; i < 0; ++i) {
+    f.Add(kCtrlV);
+    f.Add('\x03');
+  }
+  if (direct <= via_cr) {
+    f.AddRepeated('\b', std::max(left, 0));
+    for (int i = left; i < 0; ++i) {
+      f.Add(kCtrlV);
+      f.Add('\x06');
+    }
+  } else {
+    f.Add('\r');
+    for (int i = 0; i < tc; ++i) {
+      f.Add(kCtrlV);
+      f.Add('\x06');
+    }
+  }
+  return f;
+}
+
+Form Move(TermKind kind, int fr, int fc, CursorKnown known, int tr, int tc) {
+  if (kind == TermKind::kPlain) return {};
+  const bool exact = known == CursorKnown::kYes;
+  if (exact && fr == tr && fc == tc) return {};
+  Form absolute;
+  if (kind == TermKind::kAnsi) {
+    absolute = Cup(tr + 1, tc + 1);
+  } else {  // ^V^H row col
+    absolute.Add(kCtrlV);
+    absolute.Add('\x08');
+    absolute.Add(static_cast<char>(tr + 1));
+    absolute.Add(static_cast<char>(tc + 1));
+  }
+  if (!exact) return absolute;
+  if (kind == TermKind::kAnsi) {
+    return Shorter(absolute, AnsiRelative(fr, fc, tr, tc));
+  }
+  const std::optional<Form> relative = AvatarRelative(fr, fc, tr, tc);
+  return relative ? *relative : absolute;
+}
+
+void AddAnsiAttr(int from, std::uint8_t to, std::string* out) {
+  const SgrList sgr = SgrChange(from, to);
+  if (sgr.count == 0) return;
+  *out += kEsc;
+  *out += '[';
+  for (int i = 0; i < sgr.count; ++i) {
+    if (i > 0) *out += ';';
+    *out += std::to_string(sgr.params[i]);
+  }
+  *out += 'm';  // SGR, ECMA-48 8.3.117
+}
+
+void AddAvatarAttr(int from, std::uint8_t to, std::string* out) {
+  if (from == to) return;
+  if (from >= 0 && (from & 0x7F) == (to & 0x7F) && (to & kBlink)) {
+    *out += {kCtrlV, '\x02'};  // ^V^B: blink on is all that differs
+    return;
+  }
+  *out += {kCtrlV, '\x01', static_cast<char>(to & 0x7F)};  // ^V^A
+  if (to & kBlink) *out += {kCtrlV, '\x02'};
+}
+
+using CostTable = std::array<std::array<std::uint8_t, 256>, 257>;
+
+CostTable MakeCostTable(TermKind kind) {
+  CostTable t{};
+  std::string bytes;
+  for (int from = -1; from < 256; ++from) {
+    for (int to = 0; to < 256; ++to) {
+      bytes.clear();
+      AppendAttr(kind, from, static_cast<std::uint8_t>(to), &bytes);
+      t[from + 1][to] = static_cast<std::uint8_t>(bytes.size());
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+void AppendAttr(TermKind kind, int from, std::uint8_t to, std::string* out) {
+  if (kind == TermKind::kAnsi) AddAnsiAttr(from, to, out);
+  if (kind == TermKind::kAvatar) AddAvatarAttr(from, to, out);
+}
+
+int AttrCost(TermKind kind, int from, std::uint8_t to) {
+  static const CostTable kAnsi = MakeCostTable(TermKind::kAnsi);
+  static const CostTable kAvatar = MakeCostTable(TermKind::kAvatar);
+  if (kind == TermKind::kPlain) return 0;
+  const int row = from < 0 ? 0 : (from & 0xFF) + 1;
+  return (kind == TermKind::kAnsi ? kAnsi : kAvatar)[row][to];
+}
+
+void AppendMove(TermKind kind, int from_row, int from_col, CursorKnown known,
+                int to_row, int to_col, std::string* out) {
+  Move(kind, from_row, from_col, known, to_row, to_col).AppendTo(out);
+}
+
+int MoveCost(TermKind kind, int from_row, int from_col, CursorKnown known,
+             int to_row, int to_col) {
+  return Move(kind, from_row, from_col, known, to_row, to_col).size();
+}
+
+void AppendEraseLine(TermKind kind, std::string* out) {
+  if (kind == TermKind::kAnsi) *out += "\x1b[K";
+  if (kind == TermKind::kAvatar) *out += {kCtrlV, '\x07'};
+}
+
+int EraseLineCost(TermKind kind) {
+  return kind == TermKind::kAnsi ? 3 : kind == TermKind::kAvatar ? 2 : 0;
+}
+
+void AppendAvatarRepeat(std::uint8_t ch, int count, std::string* out) {
+  *out += {'\x19', static_cast<char>(ch), static_cast<char>(count)};
+}
+
+}  // namespace kit

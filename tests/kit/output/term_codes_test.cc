@@ -1,0 +1,135 @@
+#include "kit/output/term_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kit {
+namespace {
+
+using namespace std::string_literals;
+
+// Named sequences, so expected bytes read as intent.
+std::string Csi(const std::string& body) { return "\x1b[" + body; }
+std::string Sgr(const std::string& params) { return Csi(params + "m"); }
+std::string Cup(int row, int col) {
+  return Csi(std::to_string(row) + ";" + std::to_string(col) + "H");
+}
+const std::string kHome = Csi("H");
+const std::string kCr = "\r";
+std::string AvtAttr(std::uint8_t a) {
+  return "\x16\x01"s + static_cast<char>(a);
+}
+const std::string kAvtBlink = "\x16\x02";
+const std::string kAvtUp = "\x16\x03";
+const std::string kAvtRight = "\x16\x06";
+std::string AvtGoto(int row, int col) {
+  return "\x16\x08"s + static_cast<char>(row) + static_cast<char>(col);
+}
+constexpr int kUnknown = kUnknownAttr;
+
+TEST(TermCodesTest, ColourChanges) {
+  struct {
+    TermKind kind;
+    int from;
+    std::uint8_t to;
+    std::string bytes;
+  } kCases[] = {
+      {TermKind::kAnsi, kUnknown, 0x07, Sgr("0")},
+      {TermKind::kAnsi, kUnknown, 0x1E, Sgr("0;1;33;44")},
+      {TermKind::kAnsi, 0x07, 0x07, ""},
+      {TermKind::kAnsi, 0x07, 0x04, Sgr("31")},
+      {TermKind::kAnsi, 0x35, 0x3F, Sgr("1;37")},
+      {TermKind::kAnsi, 0x0E, 0x06, Sgr("0;33")},    // bright must go off
+      {TermKind::kAnsi, 0x8E, 0x0E, Sgr("0;1;33")},  // blink must go off
+      {TermKind::kAnsi, 0x17, 0x07, Sgr("40")},
+      {TermKind::kAvatar, kUnknown, 0x00, AvtAttr(0x00)},  // a NUL on the wire
+      {TermKind::kAvatar, kUnknown, 0x1E, AvtAttr(0x1E)},
+      {TermKind::kAvatar, 0x1E, 0x1E, ""},
+      {TermKind::kAvatar, 0x07, 0x8F, AvtAttr(0x0F) + kAvtBlink},
+      {TermKind::kAvatar, 0x0F, 0x8F, kAvtBlink},
+      {TermKind::kAvatar, 0x8F, 0x0F, AvtAttr(0x0F)},
+      {TermKind::kPlain, 0x07, 0x1E, ""},
+  };
+  for (const auto& c : kCases) {
+    std::string out;
+    AppendAttr(c.kind, c.from, c.to, &out);
+    EXPECT_EQ(out, c.bytes) << c.from << " -> " << int{c.to};
+    EXPECT_EQ(AttrCost(c.kind, c.from, c.to), static_cast<int>(out.size()));
+  }
+}
+
+// Positions 0-based here; the bytes carry them 1-based.
+TEST(TermCodesTest, AnsiMoveTakesTheShortestForm) {
+  struct {
+    int fr, fc;
+    CursorKnown known;
+    int tr, tc;
+    std::string bytes;
+  } kCases[] = {
+      {0, 0, CursorKnown::kNo, 0, 26, Cup(1, 27)},
+      {9, 9, CursorKnown::kNo, 0, 0, kHome},
+      {9, 9, CursorKnown::kNo, 4, 0, Csi("5H")},
+      {0, 26, CursorKnown::kYes, 0, 26, ""},
+      {0, 26, CursorKnown::kNo, 0, 26, Cup(1, 27)},  // not known: absolute
+      {1, 0, CursorKnown::kPendingWrap, 1, 1, Csi("2;2H")},
+      {1, 9, CursorKnown::kYes, 1, 10, Csi("C")},
+      {1, 9, CursorKnown::kYes, 1, 14, Csi("5C")},
+      {1, 9, CursorKnown::kYes, 1, 8, "\b"},
+      {1, 9, CursorKnown::kYes, 1, 6, "\b\b\b"},
+      {1, 9, CursorKnown::kYes, 1, 5, Csi("4D")},
+      {1, 9, CursorKnown::kYes, 1, 0, kCr},
+      {9, 39, CursorKnown::kYes, 9, 1, kCr + Csi("C")},
+      {1, 9, CursorKnown::kYes, 2, 9, "\n"},
+      {1, 9, CursorKnown::kYes, 4, 9, "\n\n\n"},
+      {1, 9, CursorKnown::kYes, 5, 9, "\n\n\n\n"},  // a tie with CUD 4
+      {1, 9, CursorKnown::kYes, 6, 9, Csi("5B")},
+      {8, 9, CursorKnown::kYes, 1, 9, Csi("7A")},
+      {9, 39, CursorKnown::kYes, 10, 0, "\n\r"},
+      {19, 39, CursorKnown::kYes, 20, 40, "\n" + Csi("C")},
+      {17, 22, CursorKnown::kYes, 0, 26, Cup(1, 27)},
+      {1, 70, CursorKnown::kYes, 2, 22, "\n" + Csi("48D")},
+      {1, 70, CursorKnown::kYes, 12, 22, Cup(13, 23)},
+  };
+  for (const auto& c : kCases) {
+    std::string out;
+    AppendMove(TermKind::kAnsi, c.fr, c.fc, c.known, c.tr, c.tc, &out);
+    EXPECT_EQ(out, c.bytes)
+        << c.fr << "," << c.fc << " -> " << c.tr << "," << c.tc;
+    EXPECT_EQ(MoveCost(TermKind::kAnsi, c.fr, c.fc, c.known, c.tr, c.tc),
+              static_cast<int>(out.size()));
+  }
+}
+
+TEST(TermCodesTest, AvatarMove) {
+  struct {
+    int fr, fc;
+    CursorKnown known;
+    int tr, tc;
+    std::string bytes;
+  } kCases[] = {
+      {0, 0, CursorKnown::kNo, 0, 26, AvtGoto(1, 27)},  // 27 is ESC, sent raw
+      {1, 9, CursorKnown::kYes, 1, 10, kAvtRight},
+      {1, 9, CursorKnown::kYes, 1, 8, "\b"},
+      {1, 9, CursorKnown::kYes, 1, 6, "\b\b\b"},
+      {1, 9, CursorKnown::kYes, 2, 9, "\n"},
+      {2, 9, CursorKnown::kYes, 1, 9, kAvtUp},
+      {1, 9, CursorKnown::kYes, 2, 0, "\n\r"},
+      {1, 9, CursorKnown::kYes, 1, 0, kCr},
+      {1, 9, CursorKnown::kYes, 2, 10, "\n" + kAvtRight},
+      {1, 9, CursorKnown::kYes, 1, 11, AvtGoto(2, 12)},  // a tie: the goto
+      {1, 9, CursorKnown::kYes, 3, 10, AvtGoto(4, 11)},
+      {1, 9, CursorKnown::kPendingWrap, 1, 9, AvtGoto(2, 10)},
+  };
+  for (const auto& c : kCases) {
+    std::string out;
+    AppendMove(TermKind::kAvatar, c.fr, c.fc, c.known, c.tr, c.tc, &out);
+    EXPECT_EQ(out, c.bytes)
+        << c.fr << "," << c.fc << " -> " << c.tr << "," << c.tc;
+    EXPECT_EQ(MoveCost(TermKind::kAvatar, c.fr, c.fc, c.known, c.tr, c.tc),
+              static_cast<int>(out.size()));
+  }
+}
+
+}  // namespace
+}  // namespace kit
