@@ -168,6 +168,11 @@ TEST(ProfilesTool, CheckFindsEachPlantedFault) {
   };
   const std::vector<profiles_tool::Finding> none = profiles_tool::CheckStore(clean);
   EXPECT_TRUE(none.empty());
+  // The demo store that installs beside the door is a clean one too.
+  for (const auto& f : profiles_tool::CheckStore(test_support::ReadBytes(
+           std::string(ZBX_SOURCE_DIR) + "/assets/profile.lst"))) {
+    EXPECT_FALSE(f.problem) << f.text;
+  }
   for (const Plant& p : plants) {
     bool found = false;
     for (const auto& f : profiles_tool::CheckStore(p.bytes)) {
