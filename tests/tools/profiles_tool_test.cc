@@ -290,10 +290,11 @@ TEST(ProfilesTool, MistypedCommandsChangeNothingAndSayWhy) {
        "remove needs the profile's NAME"},
       {{"-d", empty.path(), "remove", "Ana"}, 1, "no profile.lst in"},
       {{"-d", empty.path(), "rename", "Ana", "Bo"}, 1, "no profile.lst in"},
+      {{"list", "-d", door.path()}, 2, "-d DIR goes before the command"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Tool(c.args);
-    EXPECT_EQ(run.status, c.status) << c.args[2] << "\n" << run.out << run.err;
+    EXPECT_EQ(run.status, c.status) << c.args[0] << "\n" << run.out << run.err;
     EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.says),
               std::string::npos)
         << run.out << run.err;

@@ -427,6 +427,9 @@ int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
       c.dir = all[++k];
       continue;
     }
+    if (a == "-d" || a == "--dir") {
+      return Usage(c, a + " DIR goes before the command");
+    }
     args.push_back(a);
   }
   if (args.empty()) return Usage(c, "no command given");
