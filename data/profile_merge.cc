@@ -43,8 +43,8 @@ void DropTrailingPiece(std::string* file) {
 }
 
 // Whether `file` still starts with seen's records' names, in seen's order:
-// true for everything doors do (they append and edit lines), false after a
-// removal or rename moved records or changed their names.
+// true for everything doors do (they append and edit lines), false after
+// most removals and renames (ApplyEdits also looks for moved records).
 bool SameNamesInPlace(const Seen& seen, std::string_view file) {
   const std::size_t count = seen.size();
   if (file.size() / kRecord < count) return false;
@@ -112,7 +112,6 @@ void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
                 const Seen& seen, std::string* file) {
   DropTrailingPiece(file);
   const std::size_t count = file->size() / kRecord;
-  const bool in_place = SameNamesInPlace(seen, *file);
 
   // Where each name wanted by a changed profile stands in the file now.
   // Keys view the names held by `edits`.
@@ -140,6 +139,18 @@ void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
     }
     return known.contains(Fingerprint(record));
   };
+  // A record seen at another place has moved: a removal shifted records of
+  // one name, even if the names still line up.
+  const auto moved = [&] {
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+      const std::string_view there = RecordAt(*file, k);
+      if (Fingerprint(there) != seen[k].fingerprint && seen_here(there)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const bool in_place = SameNamesInPlace(seen, *file) && !moved();
   // Where a changed profile goes: its n-th record of the name when that
   // still holds it as seen, or when the file keeps seen's order and the
   // record is another node's version of it (the later save wins); else a
