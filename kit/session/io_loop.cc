@@ -137,8 +137,14 @@ void ODFlushEncoder() {
 }
 
 void ODFlushOutput() {
+  Session& s = ODSession();
   ODFlushEncoder();
   WriteQueued();
+  // What the frame drew counts at the console too: a door that draws until
+  // a key is pressed would otherwise spin, and owe the next screen its wait.
+  if (!s.transport && s.console && s.local_backlog >= kHighWater) {
+    PaceLocalOutput();
+  }
 }
 
 void ODPollCallerInput() {
