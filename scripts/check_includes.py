@@ -6,10 +6,19 @@ include headers of its own folder, of kit/include (by bare name) and of the
 folders its row lists. Tests may include anything in the tree. Includes are
 written from the top of the tree ("kit/screen/cp437.h") or, for kit/include,
 by bare name; a path with "." or ".." is refused, as is one naming a file
-that is not there. Exits 1 and lists every offending line.
+that is not there.
+
+It also checks docs/code-map.md: every file git knows (tracked, or new and
+not ignored) must be named in the section of its folder ("## kit/screen/",
+"## top level"). Under tests/, test, fuzz and bench sources and the fixture
+data are covered by the line of their folder in the "## tests/" section;
+helpers and build files there need a line of their own, and every line
+must name files that exist. Exits 1 and lists every offending line and
+every missing file.
 """
 import os
 import re
+import subprocess
 import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..'))
@@ -43,6 +52,58 @@ def folder_of(relpath, layers):
                 best is None or len(folder) > len(best)):
             best = folder
     return best
+
+
+MAP_ENTRY = re.compile(r'^- (`[^`]+`(?:, `[^`]+`)*) — ')
+# Under tests/: files covered by their top folder's line in "## tests/".
+TEST_BULK = re.compile(
+    r'^tests/[^/]+/(?:.*_(?:test|fuzz|bench)\.cc|dropfiles/.*|'
+    r'(?:corpus|dict|regressions)/.*)$')
+
+
+def read_code_map(path):
+    """The names each section of the map lists, by section folder."""
+    sections = {}
+    section = None
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            if line.startswith('## '):
+                title = line[3:].strip()
+                section = '' if title == 'top level' else title.rstrip('/')
+                sections.setdefault(section, set())
+                continue
+            m = MAP_ENTRY.match(line)
+            if m and section is not None:
+                sections[section].update(re.findall(r'`([^`]+)`', m.group(1)))
+    return sections
+
+
+def known_files():
+    out = subprocess.run(
+        ['git', 'ls-files', '--cached', '--others', '--exclude-standard'],
+        cwd=ROOT, capture_output=True, text=True, check=True).stdout
+    return sorted(f for f in out.splitlines()
+                  if os.path.isfile(os.path.join(ROOT, f)))
+
+
+def missing_from_map():
+    sections = read_code_map(os.path.join(ROOT, 'docs/code-map.md'))
+    missing = []
+    # An entry may name a file below its section's folder ("package/x.sh").
+    listed = {os.path.join(folder, name)
+              for folder, names in sections.items() for name in names}
+    for rel in known_files():
+        if rel in listed:
+            continue
+        if TEST_BULK.match(rel):
+            top = rel.split('/')[1] + '/'
+            if top in sections.get('tests', ()):
+                continue
+        missing.append(f'{rel}: not in docs/code-map.md')
+    for path in sorted(listed):
+        if not os.path.exists(os.path.join(ROOT, path)):
+            missing.append(f'docs/code-map.md: {path} does not exist')
+    return missing
 
 
 def main():
@@ -97,13 +158,16 @@ def main():
                             continue
                         errors.append(f'{where}: {here} may not include '
                                       f'{there or "that folder"}')
-    for e in errors:
+    missing = missing_from_map()
+    for e in errors + missing:
         print(e)
     if errors:
         print(f'check_includes: {len(errors)} include(s) break layers.txt',
               file=sys.stderr)
-        return 1
-    return 0
+    if missing:
+        print(f'check_includes: docs/code-map.md is {len(missing)} line(s) '
+              'out of step with the tree', file=sys.stderr)
+    return 1 if errors or missing else 0
 
 
 if __name__ == '__main__':

@@ -177,15 +177,6 @@ void KeyList(StatusRows& rows, std::uint8_t attr) {
 
 }  // namespace
 
-Personality PersonalityFromName(std::string_view name) {
-  const std::string upper = fixed_text::AsciiUpper(name.substr(0, 32));
-  if (upper == "STANDARD") return Personality::kStandard;
-  if (upper == "REMOTEACCESS") return Personality::kRemoteAccess;
-  if (upper == "WILDCAT") return Personality::kWildcat;
-  if (upper == "PCBOARD") return Personality::kPcBoard;
-  return Personality::kStandard;
-}
-
 StatusRows BuildStatusRows(Personality personality, const StatusInput& input) {
   StatusRows rows{};
   if (input.key_help) {

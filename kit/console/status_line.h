@@ -8,16 +8,10 @@
 #include <string_view>
 
 #include "kit/console/console.h"
+#include "kit/platform/personality.h"
 #include "od_kit.h"
 
 namespace kit {
-
-enum class Personality { kStandard, kRemoteAccess, kWildcat, kPcBoard };
-
-// The configured value as it stands: cut to 32 characters and upper-cased, it
-// must equal "STANDARD", "REMOTEACCESS", "WILDCAT" or "PCBOARD" exactly;
-// anything else (empty, blanks around it, a longer word) is kStandard.
-Personality PersonalityFromName(std::string_view name);
 
 struct StatusInput {
   const OdControl* control = nullptr;  // REQUIRES: not null

@@ -1,5 +1,6 @@
 #include "kit/output/color_markup.h"
 
+#include "kit/platform/color_phrase.h"
 #include "kit/screen/attr_table.h"
 
 namespace kit {
@@ -7,37 +8,10 @@ namespace {
 
 constexpr char kDelimiter = '`';
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 std::uint8_t ColorWordsToAttr(std::string_view words) {
-  int colors_seen = 0;
-  std::uint8_t fg = kDefaultAttr & 0x07;
-  std::uint8_t bg = 0;
-  bool bright = false;
-  bool flashing = false;
-  std::size_t i = 0;
-  while (i < words.size()) {
-    while (i < words.size() && IsBlank(words[i])) ++i;
-    std::size_t end = i;
-    while (end < words.size() && !IsBlank(words[end])) ++end;
-    if (end == i) break;
-    const ColorWord w = LookUpColorWord(words.substr(i, end - i));
-    switch (w.kind) {
-      case ColorWord::Kind::kColor:
-        (colors_seen++ == 0 ? fg : bg) = w.color;
-        break;
-      // Flags, not sums: "bright" before the colour word, or twice, still
-      // means one bright foreground.
-      case ColorWord::Kind::kBright: bright = true; break;
-      case ColorWord::Kind::kFlashing: flashing = true; break;
-      case ColorWord::Kind::kNone: break;
-    }
-    i = end;
-  }
-  return static_cast<std::uint8_t>(fg | (bright ? kBright : 0) | (bg << 4) |
-                                   (flashing ? kBlink : 0));
+  return ParseColorPhrase(words, LookUpColorWord);
 }
 
 std::vector<MarkupPiece> ParseColorMarkup(std::string_view formatted) {

@@ -15,6 +15,7 @@
 #include "kit/platform/path_parts.h"
 #include "kit/platform/posix_status.h"
 #include "kit/platform/unique_fd.h"
+#include "kit/platform/whole_file.h"
 #include "od_platform.h"
 
 namespace od_platform {
@@ -169,22 +170,7 @@ bool LockedFile::CreateIfMissing(const std::string& name) {
 bool LockedFile::ReadAll(std::string* bytes) const {
   bytes->clear();
   if (fd_ < 0) return false;
-  struct stat info {};
-  if (::fstat(fd_, &info) == 0 && info.st_size > 0) {
-    bytes->reserve(static_cast<std::size_t>(info.st_size));
-  }
-  char buffer[64 * 1024];
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t n = ::pread(fd_, buffer, sizeof buffer, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return true;
-    bytes->append(buffer, static_cast<std::size_t>(n));
-    offset += n;
-  }
+  return kit::ReadWholeFd(fd_, bytes) == kit::ReadFileStatus::kRead;
 }
 
 bool LockedFile::ReplaceContents(std::string_view bytes, std::string* err) {

@@ -1,5 +1,8 @@
-// Splitting and joining Linux paths, for the stand-ins that work on one
-// directory entry at a time (case-insensitive names, replace by rename).
+// Splitting and joining Linux paths: the one home for it, used by the
+// stand-ins that work on one directory entry at a time (case-insensitive
+// names, replace by rename) and by the drop-file search. "" stands for the
+// current directory, so DirPart and JoinPath compose. DOS paths are turned
+// into Linux ones first (od_platform::FromDosPath).
 #ifndef ZBX_KIT_PLATFORM_PATH_PARTS_H_
 #define ZBX_KIT_PLATFORM_PATH_PARTS_H_
 

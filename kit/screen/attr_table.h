@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kit/platform/color_phrase.h"
+
 namespace kit {
 
 inline constexpr std::uint8_t kDefaultAttr = 0x07;  // grey on black
@@ -75,11 +77,6 @@ constexpr SgrList SgrChange(int from, std::uint8_t to) {
 }
 
 // A colour word of the markup, compared without case.
-struct ColorWord {
-  enum class Kind { kNone, kColor, kBright, kFlashing };
-  Kind kind = Kind::kNone;
-  std::uint8_t color = 0;  // PC colour 0-7 when kind is kColor
-};
 ColorWord LookUpColorWord(std::string_view word);
 
 }  // namespace kit

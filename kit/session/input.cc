@@ -31,8 +31,8 @@ unsigned char NextLineKey() {
       continue;
     }
     const std::size_t look = std::min(s.keys.size(), kDecodeWindow);
-    const std::vector<kit::QueuedKey> pending(s.keys.begin(),
-                                              s.keys.begin() + look);
+    const auto end = s.keys.begin() + static_cast<std::ptrdiff_t>(look);
+    const std::vector<kit::QueuedKey> pending(s.keys.begin(), end);
     const kit::FrontSequence front =
         kit::MeasureFrontSequence(pending, kit::ODNowMs());
     if (front.need_more) {
@@ -84,8 +84,8 @@ bool od_get_input(tODInputEvent* event, std::uint32_t timeout_ms,
       // No event is longer than the longest sequence: the decoder needs only
       // the front of the queue, however much a caller pasted.
       const std::size_t look = std::min(s.keys.size(), kDecodeWindow);
-      const std::vector<kit::QueuedKey> pending(s.keys.begin(),
-                                                s.keys.begin() + look);
+      const auto end = s.keys.begin() + static_cast<std::ptrdiff_t>(look);
+      const std::vector<kit::QueuedKey> pending(s.keys.begin(), end);
       const kit::DecodeResult r = kit::DecodeKey(pending, kit::ODNowMs());
       if (r.status == kit::DecodeStatus::kEvent) {
         s.keys.erase(s.keys.begin(),

@@ -20,7 +20,7 @@ constexpr std::int64_t kCheckEveryMs = 200;
 // turns it only reads the clock.
 constexpr std::int64_t kTurnEveryMs = 100;
 constexpr std::int64_t kRenderEveryMs = 40;
-constexpr int kSysopTimeStep = 5;  // minutes per more/less-time key
+constexpr std::int64_t kSysopTimeStep = 5;  // minutes per more/less-time key
 
 volatile std::sig_atomic_t g_hangup_signalled = 0;
 
@@ -47,14 +47,14 @@ void UpdateStatusLine() {
   input.hour = local.tm_hour;
   input.minute = local.tm_min;
   s.console->SetStatus(
-      BuildStatusRows(PersonalityFromName(ODState().held.personality), input),
+      BuildStatusRows(ODState().held.personality, input),
       s.status_visible);
 }
 
 void CheckTimeLeft(bool allow_output) {
   Session& s = ODSession();
   const std::int64_t now = ODNowS();
-  if (now >= s.deadline_s) ODKitExit(3);
+  if (now >= s.deadline_s) ODKitExit(KitExit::kTimeExpired);
   const int left = ODMinutesLeft();
   od_control.user_timelimit = static_cast<std::int16_t>(left);
   if (!allow_output) return;
@@ -74,7 +74,9 @@ void CheckInactivity(bool allow_output) {
   const int limit = od_control.od_inactivity;
   if (limit <= 0) return;
   const std::int64_t idle_ms = ODNowMs() - s.last_key_ms;
-  if (idle_ms >= static_cast<std::int64_t>(limit) * 1000) ODKitExit(4);
+  if (idle_ms >= static_cast<std::int64_t>(limit) * 1000) {
+    ODKitExit(KitExit::kInactivity);
+  }
   const std::int64_t warn_at_ms =
       std::max<std::int64_t>(limit - 30, limit * 3 / 4) * 1000;
   if (idle_ms < warn_at_ms) {
@@ -92,7 +94,7 @@ bool ODHangupSignalled() { return g_hangup_signalled != 0; }
 
 void ODCarrierLost() {
   ODSession().out.clear();  // nobody is there to read it
-  ODKitExit(1);
+  ODKitExit(KitExit::kCarrierLost);
 }
 
 void ODStartLimits() {
@@ -166,12 +168,12 @@ void ODSysopAction(SysopAction action) {
     case SysopAction::kNone:
       return;
     case SysopAction::kHangUp:
-      ODKitExit(2);
+      ODKitExit(KitExit::kSysopHangup);
     case SysopAction::kLockOut:
       od_control.user_security = 0;
-      ODKitExit(2);
+      ODKitExit(KitExit::kSysopHangup);
     case SysopAction::kDropToBbs:
-      ODKitExit(5);
+      ODKitExit(KitExit::kReturnToBbs);
     case SysopAction::kMoreTime:
       s.deadline_s += kSysopTimeStep * 60;
       s.last_time_warning = ODMinutesLeft();

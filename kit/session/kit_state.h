@@ -14,6 +14,17 @@
 
 namespace kit {
 
+// The kit's own endings. The value is the process's exit code, and the
+// closing log entry is the message that comes one before it in the table.
+enum class KitExit : int {
+  kNone = 0,  // the program ended the door, or it has not ended
+  kCarrierLost = 1,
+  kSysopHangup = 2,
+  kTimeExpired = 3,
+  kInactivity = 4,
+  kReturnToBbs = 5,
+};
+
 struct KitState {
   StartupFacts startup;
   HeldSettings held;
@@ -26,7 +37,7 @@ struct KitState {
   bool started = false;  // the second pass has run
 
   // Ending.
-  int exit_reason = 0;  // 1-5 when the kit ends the door itself
+  KitExit exit_reason = KitExit::kNone;
   bool closing_at_process_end = false;
   bool exit_done = false;
 

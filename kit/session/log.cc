@@ -45,9 +45,16 @@ void FillNulls(const char* (&entries)[N], const char* const (&defaults)[N]) {
 }
 
 // The table entry, or its default if the program nulled it after start-up.
-const char* Message(int index) {
+const char* Message(LogMessage entry) {
+  const int index = static_cast<int>(entry);
   const char* text = od_control.od_logfile_messages[index];
   return text != nullptr ? text : kDefaultMessages[index];
+}
+
+// The closing entry for one of the kit's own endings: the entries for the
+// endings come first in the table, in the endings' order.
+LogMessage ClosingEntry(KitExit reason) {
+  return static_cast<LogMessage>(static_cast<int>(reason) - 1);
 }
 
 std::tm LocalNow() {
@@ -87,18 +94,20 @@ void ODFillLogDefaults(OdControl* control) {
   }
 }
 
-bool ODLogEvent(int index) {
+bool ODLogEvent(LogMessage entry) {
   LogState& log = ODState().log;
   if (!log.live || log.file == nullptr) return false;
-  if (index < kLogCarrierLost || index > kLogEntering) return false;
-  if (index == kLogEntering) {
+  if (entry < LogMessage::kCarrierLost || entry > LogMessage::kEntering) {
+    return false;
+  }
+  if (entry == LogMessage::kEntering) {
     WriteEntry(
-        FillLogMessage(Message(index), fixed_text::View(od_control.user_name)));
+        FillLogMessage(Message(entry), fixed_text::View(od_control.user_name)));
     return true;
   }
-  WriteEntry(Message(index));
-  if (index == kLogUserPaging) {
-    WriteEntry(FillLogMessage(Message(kLogChatReason),
+  WriteEntry(Message(entry));
+  if (entry == LogMessage::kUserPaging) {
+    WriteEntry(FillLogMessage(Message(LogMessage::kChatReason),
                               fixed_text::View(od_control.user_reasonforchat),
                               kChatReasonLimit));
   }
@@ -110,12 +119,12 @@ void ODLogClose(int exit_code) {
   LogState& log = st.log;
   if (od_control.od_logfile_disable || log.file == nullptr) return;
   if (st.closing_at_process_end) {
-    WriteEntry(Message(kLogExiting));
-  } else if (st.exit_reason >= 1 && st.exit_reason <= 5) {
-    WriteEntry(Message(st.exit_reason - 1));
+    WriteEntry(Message(LogMessage::kExiting));
+  } else if (st.exit_reason != KitExit::kNone) {
+    WriteEntry(Message(ClosingEntry(st.exit_reason)));
   } else {
-    WriteEntry(
-        FillLogMessage(Message(kLogErrorlevel), std::to_string(exit_code)));
+    WriteEntry(FillLogMessage(Message(LogMessage::kErrorlevel),
+                              std::to_string(exit_code)));
   }
   std::fclose(log.file);
   log.file = nullptr;
@@ -143,7 +152,7 @@ bool od_log_open() {
   if (log.file == nullptr) return false;
   log.opened_once = true;
   kit::WriteHeader();
-  kit::WriteEntry(kit::FillLogMessage(kit::Message(kit::kLogEntering),
+  kit::WriteEntry(kit::FillLogMessage(kit::Message(kit::LogMessage::kEntering),
                                       fixed_text::View(od_control.user_name)));
   log.live = true;
   return true;

@@ -10,26 +10,27 @@
 #ifndef ZBX_KIT_SESSION_LOG_H_
 #define ZBX_KIT_SESSION_LOG_H_
 
+#include "kit/session/kit_state.h"
 #include "od_kit.h"
 
 namespace kit {
 
-// Indexes into od_control.od_logfile_messages.
-enum LogMessage : int {
-  kLogCarrierLost = 0,
-  kLogSysopHangup = 1,
-  kLogTimeExpired = 2,
-  kLogInactivity = 3,
-  kLogReturnToBbs = 4,
-  kLogErrorlevel = 5,
-  kLogShellStart = 6,
-  kLogShellEnd = 7,
-  kLogUserPaging = 8,
-  kLogChatStart = 9,
-  kLogChatEnd = 10,
-  kLogEntering = 11,
-  kLogChatReason = 12,
-  kLogExiting = 13,
+// The named entries: indexes into od_control.od_logfile_messages.
+enum class LogMessage : int {
+  kCarrierLost = 0,
+  kSysopHangup = 1,
+  kTimeExpired = 2,
+  kInactivity = 3,
+  kReturnToBbs = 4,
+  kErrorlevel = 5,
+  kShellStart = 6,
+  kShellEnd = 7,
+  kUserPaging = 8,
+  kChatStart = 9,
+  kChatEnd = 10,
+  kEntering = 11,
+  kChatReason = 12,
+  kExiting = 13,
 };
 
 // Puts the default texts into the message, weekday and month entries that
@@ -37,17 +38,18 @@ enum LogMessage : int {
 // end of start-up, before the log component's enable function.
 void ODFillLogDefaults(OdControl* control);
 
-// The event writer. While the log is live, indexes 0 to 11 write that entry
-// and return true (11 names od_control.user_name; 8 is followed by the chat
-// reason, cut to 67 characters; 5's errorlevel is the closer's to fill, so
-// here its text stands as written). Other indexes, or a log that is not live,
-// write nothing and return false.
-bool ODLogEvent(int index);
+// The event writer. While the log is live, kCarrierLost to kEntering write
+// that entry and return true (kEntering names od_control.user_name;
+// kUserPaging is followed by the chat reason, cut to 67 characters;
+// kErrorlevel's number is the closer's to fill, so here its text stands as
+// written). Other entries, or a log that is not live, write nothing and
+// return false.
+bool ODLogEvent(LogMessage entry);
 
 // The closer: writes the run's last entry and closes the file, after which
 // nothing more is logged in this process. The entry is "Exiting door" when
-// ODState().closing_at_process_end, else the text for ODState().exit_reason
-// 1-5, else the errorlevel entry with `exit_code`. Does nothing when logging
+// ODState().closing_at_process_end, else the entry for ODState().exit_reason
+// when the kit ended the door, else the errorlevel entry with `exit_code`. Does nothing when logging
 // is disabled or the file is not open, so a second call writes nothing.
 void ODLogClose(int exit_code);
 

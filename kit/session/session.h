@@ -16,6 +16,7 @@
 #include "kit/output/encoder.h"
 #include "kit/output/utf8_codec.h"
 #include "kit/screen/screen_model.h"
+#include "kit/session/kit_state.h"
 #include "kit/transport/link_pacer.h"
 #include "kit/transport/transport.h"
 
@@ -72,8 +73,9 @@ void ODFlushOutput();
 // Sleeps in poll() until more than `baseline` keys are queued or `until_ms`
 // passes, keeping the kernel's checks running. Flushes first.
 void ODWaitForInput(std::int64_t until_ms, std::size_t baseline = 0);
-// Ends the door for one of the kit's own reasons (1-5).
-[[noreturn]] void ODKitExit(int reason);
+// Ends the door for one of the kit's own reasons; the caller is hung up on
+// for a lost carrier or the sysop's hang-up.
+[[noreturn]] void ODKitExit(KitExit reason);
 // The caller's screen as it stood, to draw again after chat or a shell.
 struct CallerScreen {
   Cell cells[kScreenRows][kScreenCols];

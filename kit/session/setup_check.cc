@@ -276,7 +276,7 @@ SetupCheckResult CheckSetup() {
   std::string door_dir = start_dir;
   bool door_dir_ok = true;
   if (held.door_dir) {
-    const std::string local = LocalDropPath(*held.door_dir);
+    const std::string local = od_platform::FromDosPath(*held.door_dir);
     struct stat info {};
     const bool ok = ::stat(local.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
                     ::access(local.c_str(), X_OK) == 0;

@@ -31,14 +31,24 @@ void ODRegisterExitHandler() {
   std::atexit(AtProcessExit);
 }
 
-void ODKitExit(int reason) {
+void ODKitExit(KitExit reason) {
   ODState().exit_reason = reason;
-  const bool hangup = reason == 1 || reason == 2;
-  od_exit(reason, hangup);
+  const bool hangup =
+      reason == KitExit::kCarrierLost || reason == KitExit::kSysopHangup;
+  od_exit(static_cast<int>(reason), hangup);
 }
 
 }  // namespace kit
 
+// The way out, whoever ends the door (the program through od_exit, the
+// kit's own endings through ODKitExit with their KitExit code, a return
+// from main through the exit handler with 0): ODCloseDoor flushes what the
+// encoder holds back and what is queued for the caller (within 3 s), leaves
+// DoorDir for the directory it was entered from, writes the time left and security back
+// into the drop file, closes the log with the entry for how the run ended,
+// closes the local console and releases the caller's channel (hanging up
+// when asked); then the process exits with `errorlevel`. It runs once: a
+// second ending finds exit_done set.
 void od_exit(int errorlevel, bool hangup) {
   kit::ODCloseDoor(errorlevel, hangup);
   std::exit(errorlevel);

@@ -153,6 +153,27 @@ void SecondPass() {
 }  // namespace
 }  // namespace kit
 
+// Start-up, in order. The program fills od_control's identity and its
+// components, may call od_parse_cmd_line, and then calls od_init (or any
+// od_* call does it for the program):
+//  1. First pass: without a parsed command line, ANSI and 60 minutes; the
+//     start-up directory; screen clearing and more prompts on; a speed or
+//     port the program set is kept over the drop file's; SIGHUP and SIGTERM
+//     noted for the kernel; the exit handler for a return from main.
+//  2. The configuration component (od_config_file, ODConfigInit) reads the
+//     configuration file into od_control and the held settings, then calls
+//     od_init again, which runs the second pass inside it; afterwards it
+//     applies the held settings and changes to DoorDir. Without the
+//     component the second pass follows at once.
+//  3. Second pass: the caller (ODSetUpCaller: the node, the custom drop
+//     file, a standard drop file or local mode, the kit's defaults,
+//     post-processing), the caller's channel (a handle, stdio or a serial
+//     port), the encoder for the caller's terminal, the local console when
+//     the door has a terminal of its own; then started is set, the local
+//     name prompt runs, the time and inactivity limits start, the log opens
+//     with its header and the caller's entry, and the kernel runs once.
+// A failure before the caller's channel is open prints why and exits with
+// od_errorlevel[1]: nothing has reached the caller yet.
 void od_init() {
   kit::KitState& st = kit::ODState();
   if (st.started) return;

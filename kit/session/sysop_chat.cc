@@ -97,7 +97,7 @@ void OpenChatScreen() {
 void ODSysopChat() {
   Session& s = ODSession();
   s.chatting = true;
-  ODLogEvent(9);
+  ODLogEvent(LogMessage::kChatStart);
   const CallerScreen before = ODSnapshotCaller();
   const auto saved_attr = static_cast<std::uint8_t>(s.encoder.state().attr);
   OpenChatScreen();
@@ -125,7 +125,7 @@ void ODSysopChat() {
   ODSendText("Chat has ended; back to the door.");
   ODFlushOutput();
   od_set_attrib(saved_attr);
-  ODLogEvent(10);
+  ODLogEvent(LogMessage::kChatEnd);
   s.last_key_ms = ODNowMs();
   ODRepaintCaller(before);
 }
@@ -133,7 +133,7 @@ void ODSysopChat() {
 void ODSysopShell() {
   Session& s = ODSession();
   if (!s.console) return;
-  ODLogEvent(6);
+  ODLogEvent(LogMessage::kShellStart);
   const CallerScreen before = ODSnapshotCaller();
   const auto saved_attr = static_cast<std::uint8_t>(s.encoder.state().attr);
   od_set_attrib(0x0E);
@@ -177,7 +177,7 @@ void ODSysopShell() {
     }
   }
   s.console->Resume();
-  ODLogEvent(7);
+  ODLogEvent(LogMessage::kShellEnd);
   s.keys.clear();
   s.last_key_ms = ODNowMs();
   if (carrier_lost || ODHangupSignalled()) ODCarrierLost();

@@ -8,13 +8,14 @@
 #include <cstring>
 
 #include "kit/transport/fd_channel.h"
+#include "kit/transport/release_guard.h"
 #include "kit/transport/terminal_mode.h"
 #include "kit/transport/transport.h"
 
 namespace kit {
 namespace {
 
-class SerialTransport final : public Transport {
+class SerialTransport final : public Transport, private ReleaseGuard {
  public:
   // Takes ownership of `fd`, whose raw mode `mode` already holds.
   SerialTransport(int fd, std::unique_ptr<TerminalMode> mode)
@@ -22,19 +23,19 @@ class SerialTransport final : public Transport {
   ~SerialTransport() override { Release(/*hangup=*/false); }
 
   IoStatus Read(std::string* out) override {
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     return channel_.ReadSome(out);
   }
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     return channel_.WriteSome(bytes, written);
   }
   std::size_t Unsent() override { return channel_.Unsent(); }
   int poll_fd() const override { return channel_.fd(); }
 
   bool CarrierDetected() override {
-    if (released_ || channel_.lost()) return false;
+    if (released() || channel_.lost()) return false;
     int lines = 0;
     if (::ioctl(channel_.fd(), TIOCMGET, &lines) == 0) {
       return (lines & TIOCM_CD) != 0;
@@ -43,8 +44,7 @@ class SerialTransport final : public Transport {
   }
 
   void Release(bool hangup) override {
-    if (released_) return;
-    released_ = true;
+    if (!BeginRelease()) return;
     if (hangup) {
       const int dtr = TIOCM_DTR;
       ::ioctl(channel_.fd(), TIOCMBIC, &dtr);
@@ -58,7 +58,6 @@ class SerialTransport final : public Transport {
  private:
   FdChannel channel_;
   std::unique_ptr<TerminalMode> mode_;
-  bool released_ = false;
 };
 
 }  // namespace

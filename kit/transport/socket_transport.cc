@@ -5,14 +5,15 @@
 #include <sys/socket.h>
 
 #include "kit/transport/fd_channel.h"
+#include "kit/transport/release_guard.h"
 #include "kit/transport/telnet_filter.h"
 
 namespace kit {
 namespace {
 
-constexpr std::size_t kMaxWritePerCall = 64 * 1024;
+constexpr std::size_t kMaxWritePerCall = std::size_t{64} * 1024;
 
-class SocketTransport final : public Transport {
+class SocketTransport final : public Transport, private ReleaseGuard {
  public:
   explicit SocketTransport(int fd) : channel_(fd, /*is_socket=*/true) {
     // Keys echo one by one: small packets must not wait (Nagle). Fails
@@ -25,7 +26,7 @@ class SocketTransport final : public Transport {
   ~SocketTransport() override { Release(/*hangup=*/false); }
 
   IoStatus Read(std::string* out) override {
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     std::string raw;
     const IoStatus status = channel_.ReadSome(&raw);
     const std::size_t before = out->size();
@@ -39,7 +40,7 @@ class SocketTransport final : public Transport {
 
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     if (const IoStatus s = FlushOwed(); s != IoStatus::kOk) return s;
     // More than a socket buffer never goes in one call: escape only that.
     const std::string_view chunk = bytes.substr(0, kMaxWritePerCall);
@@ -54,11 +55,10 @@ class SocketTransport final : public Transport {
 
   std::size_t Unsent() override { return channel_.Unsent() + owed_.size(); }
   int poll_fd() const override { return channel_.fd(); }
-  bool CarrierDetected() override { return !released_ && !channel_.HungUp(); }
+  bool CarrierDetected() override { return !released() && !channel_.HungUp(); }
 
   void Release(bool hangup) override {
-    if (released_) return;
-    released_ = true;
+    if (!BeginRelease()) return;
     if (hangup) ::shutdown(channel_.fd(), SHUT_RDWR);
     channel_.RestoreFlags();
   }
@@ -92,7 +92,6 @@ class SocketTransport final : public Transport {
   FdChannel channel_;
   TelnetFilter filter_;
   std::string owed_;
-  bool released_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "kit/transport/fd_channel.h"
+#include "kit/transport/release_guard.h"
 #include "kit/transport/terminal_mode.h"
 #include "kit/transport/transport.h"
 
@@ -16,7 +17,7 @@ bool IsSocket(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-class StdioTransport final : public Transport {
+class StdioTransport final : public Transport, private ReleaseGuard {
  public:
   StdioTransport(int in_fd, int out_fd)
       : in_(in_fd, IsSocket(in_fd)), out_(out_fd, IsSocket(out_fd)) {
@@ -28,24 +29,23 @@ class StdioTransport final : public Transport {
   ~StdioTransport() override { Release(/*hangup=*/false); }
 
   IoStatus Read(std::string* out) override {
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     return in_.ReadSome(out);
   }
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     return out_.WriteSome(bytes, written);
   }
   std::size_t Unsent() override { return out_.Unsent(); }
   int poll_fd() const override { return in_.fd(); }
   int write_fd() const override { return out_.fd(); }
   bool CarrierDetected() override {
-    return !released_ && !in_.HungUp() && !out_.HungUp();
+    return !released() && !in_.HungUp() && !out_.HungUp();
   }
 
   void Release(bool /*hangup: the BBS owns the line*/) override {
-    if (released_) return;
-    released_ = true;
+    if (!BeginRelease()) return;
     mode_.Restore(/*keep_line=*/true);
     // Reverse order: when both share one open file, the flags found first
     // are the ones that stay.
@@ -59,7 +59,6 @@ class StdioTransport final : public Transport {
   FdChannel in_;
   FdChannel out_;
   TerminalMode mode_;
-  bool released_ = false;
 };
 
 bool IsOpen(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }

@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include "kit/transport/fd_channel.h"
+#include "kit/transport/release_guard.h"
 #include "kit/transport/terminal_mode.h"
 
 namespace kit {
 namespace {
 
-class TtyTransport final : public Transport {
+class TtyTransport final : public Transport, private ReleaseGuard {
  public:
   explicit TtyTransport(int fd)
       : channel_(fd, /*is_socket=*/false), is_tty_(::isatty(fd) == 1) {
@@ -19,21 +20,20 @@ class TtyTransport final : public Transport {
   ~TtyTransport() override { Release(/*hangup=*/false); }
 
   IoStatus Read(std::string* out) override {
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     return channel_.ReadSome(out);
   }
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
-    if (released_) return IoStatus::kCarrierLost;
+    if (released()) return IoStatus::kCarrierLost;
     return channel_.WriteSome(bytes, written);
   }
   std::size_t Unsent() override { return channel_.Unsent(); }
   int poll_fd() const override { return channel_.fd(); }
-  bool CarrierDetected() override { return !released_ && !channel_.HungUp(); }
+  bool CarrierDetected() override { return !released() && !channel_.HungUp(); }
 
   void Release(bool hangup) override {
-    if (released_) return;
-    released_ = true;
+    if (!BeginRelease()) return;
     if (hangup && is_tty_) {
       // A modem line hangs up when DTR drops; other terminals ignore it.
       const int dtr = TIOCM_DTR;
@@ -51,7 +51,6 @@ class TtyTransport final : public Transport {
   FdChannel channel_;
   const bool is_tty_;
   TerminalMode mode_;
-  bool released_ = false;
 };
 
 }  // namespace

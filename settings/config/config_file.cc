@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "kit/platform/unique_fd.h"
+#include "kit/platform/whole_file.h"
 #include "od_platform.h"
 #include "settings/config/config_init.h"
 
@@ -15,24 +16,15 @@ namespace {
 
 constexpr char kDefaultConfigName[] = "door.cfg";
 
-// Reads a regular file whole. False when it cannot be opened or read.
-bool ReadRegularFile(const std::string& name, std::string* text) {
+// Reads the file a DOS-style name finds, whole. False when it cannot be
+// opened or read, or is a directory.
+bool ReadDosNamedFile(const std::string& name, std::string* text) {
   const std::string path = od_platform::ResolveDosName("", name);
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return false;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  text->clear();
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text->append(buffer, static_cast<std::size_t>(n));
-  }
+  return ReadWholeFd(fd.get(), text) == ReadFileStatus::kRead;
 }
 
 }  // namespace
@@ -40,10 +32,10 @@ bool ReadRegularFile(const std::string& name, std::string* text) {
 ConfigFileStatus LoadConfigFile(const char* named, std::string* text) {
   const bool is_named = named != nullptr && named[0] != '\0';
   const std::string name = is_named ? named : kDefaultConfigName;
-  if (ReadRegularFile(name, text)) return ConfigFileStatus::kFound;
+  if (ReadDosNamedFile(name, text)) return ConfigFileStatus::kFound;
   const std::size_t cut = name.find_last_of("\\/:");
   if (cut != std::string::npos && cut + 1 < name.size() &&
-      ReadRegularFile(name.substr(cut + 1), text)) {
+      ReadDosNamedFile(name.substr(cut + 1), text)) {
     return ConfigFileStatus::kFound;
   }
   text->clear();

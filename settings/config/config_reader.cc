@@ -188,7 +188,7 @@ void Reader::Apply(ConfigKey key, std::string_view value) {
       held_.page_duration = static_cast<std::uint8_t>(ParseNumber(value));
       break;
     case ConfigKey::kPersonality:
-      held_.personality = PersonalityFromValue(value);
+      held_.personality = PersonalityFromName(value);
       break;
     case ConfigKey::kPortAddress:
       control_.od_com_address = static_cast<std::int16_t>(ParseHex(value));
@@ -273,16 +273,6 @@ void ReadConfigText(std::string_view text, const ConfigContext& ctx,
     } while (!line.empty());
   }
   reader.Finish();
-}
-
-std::string PersonalityFromValue(std::string_view value) {
-  static constexpr std::array<const char*, 4> kNames = {
-      "STANDARD", "REMOTEACCESS", "WILDCAT", "PCBOARD"};
-  const std::string wanted = fixed_text::AsciiUpper(Cut(value, kMaxKeyword));
-  for (const char* name : kNames) {
-    if (wanted == name) return name;
-  }
-  return "STANDARD";
 }
 
 std::string TrimDoorDir(std::string_view value) {

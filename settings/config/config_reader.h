@@ -42,11 +42,6 @@ struct ConfigContext {
 void ReadConfigText(std::string_view text, const ConfigContext& ctx,
                     OdControl* control, HeldSettings* held);
 
-// The personality named by `value` (cut to 32 characters, upper-cased):
-// "STANDARD", "REMOTEACCESS", "WILDCAT" or "PCBOARD"; anything else gives
-// "STANDARD".
-std::string PersonalityFromValue(std::string_view value);
-
 // A DoorDir value with a trailing "\" or "/" removed, unless the value is a
 // root ("\", "/", or a drive root such as "C:\").
 std::string TrimDoorDir(std::string_view value);

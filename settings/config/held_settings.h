@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/platform/personality.h"
 #include "settings/config/caller_charset.h"
 
 namespace kit {
@@ -23,7 +24,7 @@ struct HeldSettings {
   std::optional<std::string> door_dir;       // at most 79 characters
   std::optional<std::string> remembered_dir;  // current when DoorDir was read
   bool custom_file_read = false;  // the custom drop file is the caller's
-  std::string personality = "STANDARD";
+  Personality personality = Personality::kStandard;
   std::optional<CallerCharset> charset;  // CharacterSet
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fixed_text.h"
+#include "kit/platform/color_phrase.h"
 #include "settings/config/config_keywords.h"
 
 namespace kit {
@@ -66,37 +67,21 @@ TimeValue ParseTime(std::string_view text, bool semicolon_separates) {
 std::uint8_t ParseColour(std::string_view text, const OdControl& control) {
   // Words longer than this cannot be colour words; the cut only bounds the
   // comparison.
-  constexpr std::size_t kMaxWord = 39;
-  unsigned attribute = 0x07;
-  bool foreground_set = false;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
-    const std::size_t start = pos;
-    while (pos < text.size() && !IsBlank(text[pos])) ++pos;
-    if (pos == start) break;
-    const std::string word =
-        fixed_text::AsciiUpper(text.substr(start, std::min(pos - start, kMaxWord)));
+  static constexpr std::size_t kMaxWord = 39;
+  const auto look_up = [&control](std::string_view word) {
+    const std::string upper =
+        fixed_text::AsciiUpper(word.substr(0, std::min(word.size(), kMaxWord)));
     for (int i = 0; i < kColourNameCount; ++i) {
-      if (word != fixed_text::View(control.od_color_names[i])) continue;
-      if (i == kColourBright) {
-        attribute |= 0x08;
-      } else if (i == kColourFlashing) {
-        attribute |= 0x80;
-      } else {
-        const unsigned colour =
-            i == kColourBrown ? 6u : i == kColourGrey ? 7u : unsigned(i);
-        if (!foreground_set) {
-          attribute = (attribute & ~0x07u) | colour;
-          foreground_set = true;
-        } else {
-          attribute = (attribute & ~0x70u) | (colour << 4);
-        }
-      }
-      break;
+      if (upper != fixed_text::View(control.od_color_names[i])) continue;
+      if (i == kColourBright) return ColorWord{ColorWord::Kind::kBright, 0};
+      if (i == kColourFlashing) return ColorWord{ColorWord::Kind::kFlashing, 0};
+      const int colour = i == kColourBrown ? 6 : i == kColourGrey ? 7 : i;
+      return ColorWord{ColorWord::Kind::kColor,
+                       static_cast<std::uint8_t>(colour)};
     }
-  }
-  return static_cast<std::uint8_t>(attribute);
+    return ColorWord{};
+  };
+  return ParseColorPhrase(text, look_up);
 }
 
 bool ParseYesNo(std::string_view text) {

@@ -35,11 +35,9 @@ struct TimeValue {
 };
 TimeValue ParseTime(std::string_view text, bool semicolon_separates = false);
 
-// Blank-separated words looked up in od_color_names (entries already upper
-// case): the first colour word sets the foreground, later ones the
-// background, BRIGHT adds 0x08 and FLASHING 0x80 wherever they stand; other
-// words are ignored. Starts from 0x07, so "" gives 0x07 and
-// "FLASHING BRIGHT YELLOW ON RED" gives 0xCE.
+// A colour phrase (kit/platform/color_phrase.h) with its words looked up in
+// od_color_names (entries already upper case), without regard to case:
+// "" gives 0x07 and "FLASHING BRIGHT YELLOW ON RED" gives 0xCE.
 std::uint8_t ParseColour(std::string_view text, const OdControl& control);
 
 // True when the first character after leading blanks is one of 1GTYgty.

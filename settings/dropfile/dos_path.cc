@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kit/platform/path_parts.h"
 #include "od_platform.h"
 
 namespace kit {
 namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool StatRegular(const std::string& path, FoundFile* out) {
   struct stat st {};
@@ -24,34 +23,13 @@ bool StatRegular(const std::string& path, FoundFile* out) {
 
 }  // namespace
 
-std::string LocalDropPath(std::string_view dos_path) {
-  return od_platform::FromDosPath(dos_path);
-}
-
-std::string JoinDropPath(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (!out.empty() && !IsSeparator(out.back())) out += '/';
-  out += name;
-  return out;
-}
-
-std::string DropPathDirectory(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  if (slash == std::string_view::npos) return "./";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
 bool FindRegularFile(const std::string& dir, const std::string& name,
                      FoundFile* out) {
   return StatRegular(od_platform::ResolveDosName(dir, name), out);
 }
 
 bool FindRegularPath(const std::string& path, FoundFile* out) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return FindRegularFile("", path, out);
-  return FindRegularFile(path.substr(0, slash + 1), path.substr(slash + 1),
-                         out);
+  return FindRegularFile(DirPart(path), NamePart(path), out);
 }
 
 }  // namespace kit

@@ -1,24 +1,12 @@
-// Drop-file paths as BBSes write them (DOS style, any letter case) found on
-// a Linux file system.
+// Drop files named as BBSes write them (any letter case) found on a Linux
+// file system. Paths are split and joined with kit/platform/path_parts.h.
 #ifndef ZBX_SETTINGS_DROPFILE_DOS_PATH_H_
 #define ZBX_SETTINGS_DROPFILE_DOS_PATH_H_
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace kit {
-
-// "\" becomes "/" and a leading drive letter with its colon is dropped.
-std::string LocalDropPath(std::string_view dos_path);
-
-// `dir`, a "/" unless `dir` is empty or already ends in "/" or "\", and
-// `name`.
-std::string JoinDropPath(std::string_view dir, std::string_view name);
-
-// The directory part of `path`, without the trailing separator; "./" when
-// the path has none.
-std::string DropPathDirectory(std::string_view path);
 
 struct FoundFile {
   std::string path;        // as it exists on disk

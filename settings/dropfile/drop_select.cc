@@ -1,53 +1,44 @@
 #include "settings/dropfile/drop_select.h"
 
-#include <fstream>
-#include <sstream>
-
-#include "fixed_text.h"
-#include "settings/dropfile/callinfo_reader.h"
-#include "settings/dropfile/chain_reader.h"
+#include "kit/platform/path_parts.h"
+#include "kit/platform/whole_file.h"
+#include "od_platform.h"
 #include "settings/dropfile/dorinfo_reader.h"
-#include "settings/dropfile/door32_reader.h"
-#include "settings/dropfile/doorsys_reader.h"
 #include "settings/dropfile/dos_path.h"
 #include "settings/dropfile/dropfile_search.h"
 #include "settings/dropfile/exitinfo_reader.h"
-#include "settings/dropfile/sfdoors_reader.h"
 
 namespace kit {
 namespace {
 
+// The names searched, in this order; the empty entry is the node's DORINFO.
+constexpr std::string_view kSearchOrder[] = {
+    "EXITINFO.BBS", "",           "DORINFO1.DEF", "CHAIN.TXT",
+    "SFDOORS.DAT",  "DOOR.SYS",   "CALLINFO.BBS", "SFMAIN.DAT",
+    "SFFILE.DAT",   "SFMESS.DAT", "SFSYSOP.DAT",  "DOOR32.SYS",
+};
 constexpr int kNodeDorInfoIndex = 1;
 constexpr int kDorInfo1Index = 2;
 // Drop files are a few kilobytes; anything far larger is not one.
-constexpr std::size_t kMaxDropFileBytes = 64 * 1024;
+constexpr std::size_t kMaxDropFileBytes = std::size_t{64} * 1024;
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         fixed_text::EqualIgnoringAsciiCase(
-             text.substr(text.size() - suffix.size()), suffix);
+bool EndsInName(std::string_view path, std::string_view pattern) {
+  return path.size() >= pattern.size() &&
+         DropNameMatches(path.substr(path.size() - pattern.size()), pattern);
 }
 
 bool ReadWholeFile(const std::string& path, std::string* bytes,
                    std::string* err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = path + ": cannot be opened";
-    return false;
+  switch (ReadRegularFile(path, bytes, kMaxDropFileBytes)) {
+    case ReadFileStatus::kRead: return true;
+    case ReadFileStatus::kCannotOpen:
+    case ReadFileStatus::kNotRegular: *err = path + ": cannot be opened"; break;
+    case ReadFileStatus::kTooLarge:
+      *err = path + ": too large for a drop file";
+      break;
+    case ReadFileStatus::kReadError: *err = path + ": read error"; break;
   }
-  std::string data(kMaxDropFileBytes + 1, '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  if (in.bad()) {
-    *err = path + ": read error";
-    return false;
-  }
-  data.resize(static_cast<std::size_t>(in.gcount()));
-  if (data.size() > kMaxDropFileBytes) {
-    *err = path + ": too large for a drop file";
-    return false;
-  }
-  *bytes = std::move(data);
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -63,33 +54,21 @@ std::string NodeDorInfoName(std::uint16_t node) {
 }
 
 std::vector<DropTableEntry> DropNameTable(std::uint16_t node) {
-  return {
-      {"EXITINFO.BBS", DropKind::kExitInfo},
-      {NodeDorInfoName(node), DropKind::kDorInfo},
-      {"DORINFO1.DEF", DropKind::kDorInfo},
-      {"CHAIN.TXT", DropKind::kChain},
-      {"SFDOORS.DAT", DropKind::kSfDoors},
-      {"DOOR.SYS", DropKind::kDoorSys},
-      {"CALLINFO.BBS", DropKind::kCallInfo},
-      {"SFMAIN.DAT", DropKind::kSfDoors},
-      {"SFFILE.DAT", DropKind::kSfDoors},
-      {"SFMESS.DAT", DropKind::kSfDoors},
-      {"SFSYSOP.DAT", DropKind::kSfDoors},
-      {"DOOR32.SYS", DropKind::kDoor32},
-  };
+  std::vector<DropTableEntry> table;
+  for (std::string_view name : kSearchOrder) {
+    std::string entry = name.empty() ? NodeDorInfoName(node) : std::string(name);
+    // Every searched name has its kind's row.
+    const DropKind kind = KindOfDropPath(entry).value_or(DropKind::kDorInfo);
+    table.push_back({std::move(entry), kind});
+  }
+  return table;
 }
 
 std::optional<DropKind> KindOfDropPath(std::string_view path) {
-  constexpr std::string_view kDorInfo = "DORINFO?.DEF";
-  if (path.size() >= kDorInfo.size()) {
-    const std::string_view tail = path.substr(path.size() - kDorInfo.size());
-    if (fixed_text::EqualIgnoringAsciiCase(tail.substr(0, 7), "DORINFO") &&
-        fixed_text::EqualIgnoringAsciiCase(tail.substr(8), ".DEF")) {
-      return DropKind::kDorInfo;
+  for (const DropKindRow& row : DropKindRows()) {
+    for (std::string_view name : row.names) {
+      if (!name.empty() && EndsInName(path, name)) return row.kind;
     }
-  }
-  for (const DropTableEntry& e : DropNameTable(1)) {
-    if (EndsWithIgnoringCase(path, e.name)) return e.kind;
   }
   return std::nullopt;
 }
@@ -102,10 +81,10 @@ std::optional<DropChoice> ChooseDropFile(const std::string& info_path,
     FoundFile file;
     const std::optional<DropKind> kind = KindOfDropPath(info_path);
     if (trace != nullptr) trace->direct_tried = kind.has_value();
-    if (kind && FindRegularPath(LocalDropPath(info_path), &file) &&
+    if (kind && FindRegularPath(od_platform::FromDosPath(info_path), &file) &&
         file.readable) {
       if (trace != nullptr) trace->direct_used = true;
-      return DropChoice{*kind, file.path, DropPathDirectory(file.path)};
+      return DropChoice{*kind, file.path, DirPart(file.path)};
     }
   }
   const std::vector<DropTableEntry> table = DropNameTable(node);
@@ -125,16 +104,7 @@ std::optional<DropChoice> ChooseDropFile(const std::string& info_path,
 
 bool ReadDropText(DropKind kind, std::string_view text, DropFields* out,
                   std::string* err) {
-  switch (kind) {
-    case DropKind::kExitInfo: return ReadExitInfo(text, out, err);
-    case DropKind::kDorInfo: return ReadDorInfo(text, out, err);
-    case DropKind::kChain: return ReadChainTxt(text, out, err);
-    case DropKind::kSfDoors: return ReadSfDoors(text, out, err);
-    case DropKind::kDoorSys: return ReadDoorSys(text, out, err);
-    case DropKind::kCallInfo: return ReadCallInfo(text, out, err);
-    case DropKind::kDoor32: return ReadDoor32(text, out, err);
-  }
-  return false;
+  return DropKindRowOf(kind).read(text, out, err);
 }
 
 bool ReadDropChoice(const DropChoice& choice, DropFields* out,
@@ -153,7 +123,7 @@ bool ReadDropChoice(const DropChoice& choice, DropFields* out,
   FoundFile dorinfo;
   std::string dorinfo_text;
   if (!FindRegularFile(choice.dir, "DORINFO1.DEF", &dorinfo)) {
-    *err = JoinDropPath(choice.dir, "DORINFO1.DEF") + ": not found";
+    *err = JoinPath(choice.dir, "DORINFO1.DEF") + ": not found";
     return false;
   }
   if (!ReadWholeFile(dorinfo.path, &dorinfo_text, err)) return false;

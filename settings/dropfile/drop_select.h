@@ -12,19 +12,10 @@
 #include <vector>
 
 #include "settings/dropfile/drop_fields.h"
+#include "settings/dropfile/drop_kinds.h"
 #include "settings/dropfile/dropfile_search.h"
 
 namespace kit {
-
-enum class DropKind {
-  kExitInfo,  // with DORINFO1.DEF beside it
-  kDorInfo,
-  kChain,
-  kSfDoors,
-  kDoorSys,  // either form
-  kCallInfo,
-  kDoor32,
-};
 
 struct DropTableEntry {
   std::string name;
@@ -41,8 +32,9 @@ std::string NodeDorInfoName(std::uint16_t node);
 // DOOR32.SYS last.
 std::vector<DropTableEntry> DropNameTable(std::uint16_t node);
 
-// The kind a file path names by its ending, ignoring case: any
-// "DORINFO?.DEF", else the first table name it ends in; none for others.
+// The kind a file path names by its ending, ignoring case: the first kind
+// with a name the path ends in ("DORINFO?.DEF" for any digit or letter);
+// none for others.
 std::optional<DropKind> KindOfDropPath(std::string_view path);
 
 struct DropChoice {

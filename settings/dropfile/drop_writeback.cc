@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "kit/platform/path_parts.h"
 #include "settings/dropfile/caller_setup.h"
-#include "settings/dropfile/dos_path.h"
+#include "settings/dropfile/drop_kinds.h"
 #include "settings/dropfile/drop_text.h"
 #include "settings/dropfile/exitinfo_reader.h"
 
@@ -43,7 +44,7 @@ bool ReplaceFile(const std::string& named, std::string_view bytes,
     path = real;
     std::free(real);
   }
-  std::string temp = JoinDropPath(DropPathDirectory(path), ".dropXXXXXX");
+  std::string temp = JoinPath(DirPart(path), ".dropXXXXXX");
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return Fail(temp, err);
   struct stat st {};
@@ -58,24 +59,21 @@ bool ReplaceFile(const std::string& named, std::string_view bytes,
   return Fail(written ? path : temp, err);
 }
 
-// Lines to replace in a text drop file, by kind; none for kinds the BBS
-// does not read back.
+// Lines to replace in a text drop file, by its kind's row; none for kinds
+// the BBS does not read back.
 std::map<int, std::string> TextLines(std::uint8_t info_type, int minutes,
                                      std::uint16_t security) {
-  const std::string min = std::to_string(minutes);
-  const std::string sec = std::to_string(security);
-  switch (info_type) {
-    case OD_DROP_DOORSYS:
-      return {{15, sec}, {18, std::to_string(minutes * 60)}, {19, min}};
-    case OD_DROP_DOORSYS_SHORT:
-      return {{4, min}};
-    case OD_DROP_CHAIN:
-      return {{11, sec}, {16, std::to_string(minutes * 60)}};
-    case OD_DROP_SFDOORS:
-      return {{7, min}, {11, sec}};
-    default:
-      return {};
+  std::map<int, std::string> lines;
+  for (const DropKindRow& row : DropKindRows()) {
+    if (static_cast<std::uint8_t>(row.kind) != info_type) continue;
+    const WriteBackLines& at = row.write_back;
+    if (at.security > 0) lines[at.security] = std::to_string(security);
+    if (at.seconds_left > 0) {
+      lines[at.seconds_left] = std::to_string(minutes * 60);
+    }
+    if (at.minutes_left > 0) lines[at.minutes_left] = std::to_string(minutes);
   }
+  return lines;
 }
 
 }  // namespace

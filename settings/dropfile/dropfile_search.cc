@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "kit/platform/path_parts.h"
+#include "od_platform.h"
 #include "settings/dropfile/dos_path.h"
 
 namespace kit {
@@ -26,7 +28,7 @@ bool SearchOne(const std::string& dir, const std::vector<std::string>& names,
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const bool skipped = skip && skip(choice->index, i);
     if (skipped && look == nullptr) continue;
-    if (JoinDropPath(dir, names[i]).size() > kMaxDropPath) continue;
+    if (JoinPath(dir, names[i]).size() > kMaxDropPath) continue;
     FoundFile file;
     if (!FindRegularFile(dir, names[i], &file)) continue;
     if (look != nullptr) look->found.push_back({i, file, skipped});
@@ -50,13 +52,13 @@ std::optional<DropSearchHit> SearchDropDirectories(
     std::vector<DropSearchLook>* trace) {
   std::vector<std::pair<std::string, std::string>> dirs;  // dir, source
   if (!info_path.empty()) {
-    dirs.emplace_back(LocalDropPath(info_path), "info_path");
+    dirs.emplace_back(od_platform::FromDosPath(info_path), "info_path");
   }
   dirs.emplace_back("./", "current directory");
   for (const char* var : kEnvDirs) {
     const char* value = getenv_fn ? getenv_fn(var) : std::getenv(var);
     if (value != nullptr) {
-      dirs.emplace_back(LocalDropPath(value), std::string("$") + var);
+      dirs.emplace_back(od_platform::FromDosPath(value), std::string("$") + var);
     }
   }
   for (const auto& [dir, source] : dirs) {

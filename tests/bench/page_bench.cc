@@ -40,10 +40,7 @@ std::size_t Quiet(zbx_test::DoorProcess& door) {
 Figures Measure(bool avatar) {
   Figures f;
   zbx_test::DoorProcess door;
-  for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
-                          "prline.ans", "prline2.ans"}) {
-    if (!door.CopyAsset(art)) return f;
-  }
+  if (!door.CopyScreenFiles()) return f;
   const std::vector<prf> demo = test_support::DemoProfiles();
   if (demo.size() < 2) return f;
   door.WriteFile("profile.lst", test_support::ProfileBytes({demo[0], demo[1]}));

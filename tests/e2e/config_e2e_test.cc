@@ -15,8 +15,7 @@
 
 namespace {
 
-constexpr const char* kArt[] = {"propen.ans",  "profile.ans", "pr.ans",
-                                "prhelp.ans", "prline.ans",  "prline2.ans"};
+constexpr const auto& kArt = zbx_test::kScreenFiles;
 
 // A 31-line DOOR.SYS for the caller `name` on COM1 at 38400 bps, 30
 // minutes left.

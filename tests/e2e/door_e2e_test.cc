@@ -30,10 +30,7 @@ constexpr std::uint8_t kCyan = 3;
 class DoorE2eTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* art : {"propen.ans", "profile.ans", "pr.ans",
-                            "prhelp.ans", "prline.ans", "prline2.ans"}) {
-      ASSERT_TRUE(door_.CopyAsset(art));
-    }
+    ASSERT_TRUE(door_.CopyScreenFiles());
     std::string roster = test_support::PlayerRecord("Someone Else", "Eve Doe");
     roster += test_support::PlayerRecord("Captain Nova", "Bob Walker", 1);
     ASSERT_TRUE(door_.WriteFile("player.lst", roster));

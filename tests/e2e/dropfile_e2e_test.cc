@@ -26,10 +26,7 @@ class DropFileE2eTest : public testing::Test {
  protected:
   // The screen files and a roster holding `bbs_name` as its second player.
   void Install(const std::string& bbs_name) {
-    for (const char* art : {"propen.ans", "profile.ans", "pr.ans",
-                            "prhelp.ans", "prline.ans", "prline2.ans"}) {
-      ASSERT_TRUE(door_.CopyAsset(art));
-    }
+    ASSERT_TRUE(door_.CopyScreenFiles());
     std::string roster = test_support::PlayerRecord("Someone Else", "Eve Doe");
     roster += test_support::PlayerRecord("Captain Nova", bbs_name, 1);
     ASSERT_TRUE(door_.WriteFile("player.lst", roster));

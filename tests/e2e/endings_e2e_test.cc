@@ -29,10 +29,7 @@ constexpr char kFaketime[] =
 void WriteGame(DoorProcess& door) {
   ASSERT_TRUE(door.WriteFile(
       "player.lst", test_support::PlayerRecord("Red Comet", "Bob Caller")));
-  for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
-                          "prline.ans", "prline2.ans"}) {
-    ASSERT_TRUE(door.CopyAsset(art));
-  }
+  ASSERT_TRUE(door.CopyScreenFiles());
 }
 
 DoorOptions Remote(const std::string& user, bool console = false) {

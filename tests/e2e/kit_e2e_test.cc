@@ -39,10 +39,7 @@ void WriteGame(DoorProcess& door) {
           {test_support::MakeProfile("Red Comet", {"`bright cyan`Fast ship",
                                                    std::string(48, 'x')}),
            test_support::MakeProfile("Nova", {"Hello there"})})));
-  for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
-                          "prline.ans", "prline2.ans"}) {
-    ASSERT_TRUE(door.CopyAsset(art));
-  }
+  ASSERT_TRUE(door.CopyScreenFiles());
 }
 
 // The console mirrors rows 1-23 of the caller's screen while the status line

@@ -33,10 +33,7 @@ std::string Trimmed(std::string text) {
 class ProfileScreensTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* art : {"propen.ans", "profile.ans", "pr.ans",
-                            "prhelp.ans", "prline.ans", "prline2.ans"}) {
-      ASSERT_TRUE(door_.CopyAsset(art));
-    }
+    ASSERT_TRUE(door_.CopyScreenFiles());
   }
 
   void WriteGame(const std::vector<prf>& stored,

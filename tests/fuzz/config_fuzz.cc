@@ -63,9 +63,8 @@ void CheckHeld(const kit::HeldSettings& held) {
   if (held.sysop_name && held.sysop_name->size() > 39) __builtin_trap();
   if (held.system_name && held.system_name->size() > 39) __builtin_trap();
   if (held.door_dir && held.door_dir->size() > 79) __builtin_trap();
-  const std::string& p = held.personality;
-  if (p != "STANDARD" && p != "REMOTEACCESS" && p != "WILDCAT" &&
-      p != "PCBOARD") {
+  if (kit::PersonalityFromName(kit::PersonalityName(held.personality)) !=
+      held.personality) {
     __builtin_trap();
   }
 }

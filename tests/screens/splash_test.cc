@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "screens/splash.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ namespace {
 // keys "x" (type-ahead for the splash) and " " (for the title screen) already
 // waiting. Returns what the caller received; exits 2 on a set-up failure.
 std::string RunSplash(const std::vector<std::uint32_t>& script, int* draws) {
-  char dir[] = "/tmp/zbx-splash-XXXXXX";
-  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::_Exit(2);
   // The kit's log lands here; nothing else of the run is kept.
-  const std::string work = dir;
+  test_support::TempDir work;
+  if (!work.ok()) std::_Exit(2);
+  work.Enter();
   // A one-character title screen, drawn in the colour the splash leaves.
   if (FILE* f = std::fopen("propen.ans", "wb")) {
     std::fputs("T", f);
@@ -61,8 +61,6 @@ std::string RunSplash(const std::vector<std::uint32_t>& script, int* draws) {
   for (ssize_t n; (n = read(pair[1], buffer, sizeof buffer)) > 0;) {
     received.append(buffer, static_cast<std::size_t>(n));
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(work, ignored);
   return received;
 }
 

@@ -207,34 +207,4 @@ LockHolder::~LockHolder() {
   if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
 }
 
-GameDir::GameDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp && *tmp ? tmp : "/tmp") + "/zbx-data-XXXXXX";
-  if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-GameDir::~GameDir() {
-  std::error_code ignored;
-  if (!old_cwd_.empty()) std::filesystem::current_path(old_cwd_, ignored);
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
-void GameDir::Enter() {
-  old_cwd_ = std::filesystem::current_path().string();
-  std::filesystem::current_path(path_);
-}
-
-std::string GameDir::Path(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
-
-bool GameDir::Write(std::string_view name, std::string_view bytes) const {
-  return WriteBytes(Path(name), bytes);
-}
-
-std::string GameDir::Read(std::string_view name) const {
-  return ReadBytes(Path(name));
-}
-
 }  // namespace test_support

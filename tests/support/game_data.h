@@ -1,6 +1,6 @@
 // Game data for tests and the bundled demo: roster records and profiles
 // built from a few readable fields, the player.lst and profile.lst files
-// made of them, and a scratch directory to put them in.
+// made of them, and another node holding a lock.
 #ifndef ZBX_TESTS_SUPPORT_GAME_DATA_H_
 #define ZBX_TESTS_SUPPORT_GAME_DATA_H_
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/profile_record.h"
+#include "tests/support/temp_dir.h"
 
 namespace test_support {
 
@@ -63,26 +64,9 @@ class LockHolder final {
   bool held_ = false;
 };
 
-// A fresh directory removed with its contents afterwards; Enter() makes it
-// the current directory until destruction (the data files are opened by
-// bare name).
-class GameDir final {
- public:
-  GameDir();
-  ~GameDir();
-  GameDir(const GameDir&) = delete;
-  GameDir& operator=(const GameDir&) = delete;
-
-  void Enter();
-  const std::string& path() const { return path_; }
-  std::string Path(std::string_view name) const;
-  bool Write(std::string_view name, std::string_view bytes) const;
-  std::string Read(std::string_view name) const;
-
- private:
-  std::string path_;
-  std::string old_cwd_;
-};
+// The data tests' name for the tests' temporary directory (Enter() it: the
+// data files are opened by bare name).
+using GameDir = TempDir;
 
 }  // namespace test_support
 

@@ -21,7 +21,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zbx_test {
+namespace test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,18 +70,13 @@ std::string Describe(const ExitResult& result) {
 DoorProcess::DoorProcess() {
   // Writing to a child that has gone must fail, not kill the test.
   ::signal(SIGPIPE, SIG_IGN);
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") +
-                        "/zbx-e2e-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  if (!temp_.ok()) {
     ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
     return;
   }
-  temp_dir_ = pattern;
-  work_dir_ = temp_dir_ + "/work";
-  std::error_code ec;
-  fs::create_directory(work_dir_, ec);
-  if (ec) ADD_FAILURE() << "cannot make " << work_dir_ << ": " << ec.message();
+  temp_dir_ = temp_.path();
+  work_dir_ = temp_.Sub("work");
+  if (!fs::is_directory(work_dir_)) ADD_FAILURE() << "cannot make " << work_dir_;
 }
 
 DoorProcess::~DoorProcess() {
@@ -96,10 +91,8 @@ DoorProcess::~DoorProcess() {
   const char* keep = std::getenv("ZBX_KEEP_WORK");
   if (keep && std::string_view(keep) == "1") {
     std::fprintf(stderr, "harness: kept %s\n", temp_dir_.c_str());
-    return;
+    temp_.Keep();
   }
-  std::error_code ec;
-  fs::remove_all(temp_dir_, ec);
 }
 
 std::string DoorProcess::PathOf(std::string_view name) const {
@@ -125,6 +118,13 @@ bool DoorProcess::CopyAsset(std::string_view asset, std::string_view as_name) {
   const std::string name =
       as_name.empty() ? from.filename().string() : std::string(as_name);
   return CopyFileIn(from.string(), name);
+}
+
+bool DoorProcess::CopyScreenFiles() {
+  for (const char* art : kScreenFiles) {
+    if (!CopyAsset(art)) return false;
+  }
+  return true;
 }
 
 bool DoorProcess::CopyFileIn(const std::string& from_path,
@@ -409,4 +409,4 @@ void DoorProcess::CloseCallerSide() {
   }
 }
 
-}  // namespace zbx_test
+}  // namespace test_support

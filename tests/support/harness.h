@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "tests/support/harness_console.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/vterm_screen.h"
 
-namespace zbx_test {
+namespace test_support {
 
 // How the caller reaches the child.
 enum class CallerLink {
@@ -67,6 +68,11 @@ struct ExitResult {
 // "exited 0", "killed by signal 9", "still running", "not started".
 std::string Describe(const ExitResult& result);
 
+// The door's screen files in assets/, every one the program sends.
+inline constexpr const char* kScreenFiles[] = {
+    "propen.ans", "profile.ans", "pr.ans",
+    "prhelp.ans", "prline.ans",  "prline2.ans"};
+
 class DoorProcess final {
  public:
   // Makes the temporary directory and its work directory, the child's
@@ -84,6 +90,8 @@ class DoorProcess final {
   // Copies ZBX_SOURCE_DIR/assets/<asset> to <as_name> (default: the asset's
   // base name).
   bool CopyAsset(std::string_view asset, std::string_view as_name = {});
+  // Copies every screen file of kScreenFiles in.
+  bool CopyScreenFiles();
   bool CopyFileIn(const std::string& from_path, std::string_view as_name);
   // Whole content; "" when missing (use Exists to tell apart).
   std::string ReadFile(std::string_view name) const;
@@ -166,6 +174,7 @@ class DoorProcess final {
   void Reap(bool block);
   void CloseFd(int* fd);
 
+  test_support::TempDir temp_;  // removed last, after the child is gone
   std::string temp_dir_;
   std::string work_dir_;
   std::string error_;
@@ -187,6 +196,11 @@ class DoorProcess final {
   std::size_t caller_fed_ = 0;  // output_ bytes fed to caller_screen_
 };
 
+}  // namespace test_support
+
+// The namespace's earlier name, for the tests written against it.
+namespace zbx_test {
+using namespace test_support;
 }  // namespace zbx_test
 
 #endif  // ZBX_TESTS_SUPPORT_HARNESS_H_

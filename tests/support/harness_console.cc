@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace zbx_test {
+namespace test_support {
 namespace {
 
 void AppendUtf8(std::uint32_t cp, std::string* out) {
@@ -79,6 +79,7 @@ ConsoleCell ConsoleScreen::CellAt(int row, int col) const {
   out.bg = ColorOf(cell.bg, false);
   out.bold = cell.attrs.bold;
   out.reverse = cell.attrs.reverse;
+  out.blink = cell.attrs.blink;
   return out;
 }
 
@@ -111,4 +112,4 @@ int ConsoleScreen::cursor_col() const {
   return pos.col;
 }
 
-}  // namespace zbx_test
+}  // namespace test_support

@@ -10,7 +10,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace zbx_test {
+namespace test_support {
 
 // A colour as libvterm holds it: an xterm palette index, or the terminal's
 // default (index -1).
@@ -25,6 +25,7 @@ struct ConsoleCell {
   ConsoleColor bg;
   bool bold = false;
   bool reverse = false;
+  bool blink = false;
 };
 
 class ConsoleScreen final {
@@ -56,6 +57,11 @@ class ConsoleScreen final {
   int cols_;
 };
 
+}  // namespace test_support
+
+// The namespace's earlier name, for the tests written against it.
+namespace zbx_test {
+using namespace test_support;
 }  // namespace zbx_test
 
 #endif  // ZBX_TESTS_SUPPORT_HARNESS_CONSOLE_H_

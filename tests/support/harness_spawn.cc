@@ -18,7 +18,7 @@
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
 #endif
 
-namespace zbx_test {
+namespace test_support {
 namespace {
 
 std::string ErrnoText(const char* what) {
@@ -320,4 +320,4 @@ bool DoorProcess::Start(const DoorOptions& options) {
   return true;
 }
 
-}  // namespace zbx_test
+}  // namespace test_support

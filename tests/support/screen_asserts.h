@@ -14,7 +14,7 @@ namespace kit {
 std::ostream& operator<<(std::ostream& os, const Cell& cell);
 }  // namespace kit
 
-namespace zbx_test {
+namespace test_support {
 
 // Works for any screen with At(row, col) returning a kit::Cell.
 template <typename Screen>
@@ -54,6 +54,11 @@ std::string DumpScreen(const Screen& screen) {
   return out;
 }
 
+}  // namespace test_support
+
+// The namespace's earlier name, for the tests written against it.
+namespace zbx_test {
+using namespace test_support;
 }  // namespace zbx_test
 
 #endif  // ZBX_TESTS_SUPPORT_SCREEN_ASSERTS_H_

@@ -8,7 +8,7 @@
 #include "kit/screen/attr_table.h"
 #include "kit/screen/cp437.h"
 
-namespace zbx_test {
+namespace test_support {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
@@ -195,4 +195,4 @@ bool SameScreen(const kit::ScreenModel& ours, const VtermScreen& vterm,
   return differing == 0;
 }
 
-}  // namespace zbx_test
+}  // namespace test_support

@@ -28,7 +28,7 @@ struct VTerm;
 struct VTermScreen;
 struct VTermState;
 
-namespace zbx_test {
+namespace test_support {
 
 class VtermScreen final {
  public:
@@ -73,6 +73,11 @@ class VtermScreen final {
 bool SameScreen(const kit::ScreenModel& ours, const VtermScreen& vterm,
                 std::string* diff);
 
+}  // namespace test_support
+
+// The namespace's earlier name, for the tests written against it.
+namespace zbx_test {
+using namespace test_support;
 }  // namespace zbx_test
 
 #endif  // ZBX_TESTS_SUPPORT_VTERM_SCREEN_H_

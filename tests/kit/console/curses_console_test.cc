@@ -136,18 +136,18 @@ TEST(CursesConsoleTest, DrawsCp437GlyphsInPcColours) {
     EXPECT_EQ(pty.Text(1, 2, static_cast<int>(glyphs.size())), glyphs);
     EXPECT_EQ(pty.Text(0, 0, 80), std::u32string(80, U' '));
     const auto expect_colour = [&](int col, const Colour& want) {
-      const VTermScreenCell cell = pty.CellAt(1, col);
+      const auto cell = pty.CellAt(1, col);
       EXPECT_EQ(PtyConsole::Fg(cell), want.fg) << "column " << col;
       EXPECT_EQ(PtyConsole::Bg(cell), want.bg) << "column " << col;
-      EXPECT_EQ(cell.attrs.bold, want.bold) << "column " << col;
-      EXPECT_EQ(cell.attrs.reverse, want.reverse) << "column " << col;
+      EXPECT_EQ(cell.bold, want.bold) << "column " << col;
+      EXPECT_EQ(cell.reverse, want.reverse) << "column " << col;
     };
     for (int col = 2; col <= 6; ++col) expect_colour(col, c.yellow_on_blue);
     expect_colour(7, c.red);
     expect_colour(10, c.bright_red);
     expect_colour(14, c.grey);
-    EXPECT_TRUE(pty.CellAt(1, 12).attrs.blink);
-    EXPECT_FALSE(pty.CellAt(1, 14).attrs.blink);
+    EXPECT_TRUE(pty.CellAt(1, 12).blink);
+    EXPECT_FALSE(pty.CellAt(1, 14).blink);
     EXPECT_EQ(pty.Cursor().row, 1);
     EXPECT_EQ(pty.Cursor().col, 17);
   }
@@ -293,7 +293,7 @@ TEST(CursesConsoleTest, NamePromptEditsTheFieldAndRestoresWhatItCovered) {
   EXPECT_EQ(pty.GlyphAt(7, 55), U'\u2500');
   EXPECT_EQ(pty.Text(13, 22, 7), U"Sysop\u2592\u2592");
   EXPECT_EQ(pty.Ascii(13, 0, 9), std::string(9, 'u'));  // left of the window
-  const VTermScreenCell inside = pty.CellAt(13, 22);
+  const auto inside = pty.CellAt(13, 22);
   EXPECT_EQ(PtyConsole::Fg(inside), 12);  // bright blue
   EXPECT_EQ(PtyConsole::Bg(inside), 4);   // on blue
   EXPECT_EQ(pty.Cursor().row, 13);

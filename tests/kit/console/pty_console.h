@@ -1,5 +1,6 @@
 // Test harness: runs the curses console in a child process whose controlling
-// terminal is a pseudo-terminal, and decodes what it draws with libvterm
+// terminal is a pseudo-terminal, and decodes what it draws with the
+// tests' one console decoder (tests/support/harness_console.h, libvterm)
 // (UTF-8, alternate screen on). The parent drives the child with small
 // commands over a pipe and types into the terminal as a sysop would. Every
 // wait is bounded; the child is killed when the harness goes.
@@ -32,6 +33,7 @@
 #include "kit/console/console.h"
 #include "kit/console/status_line.h"
 #include "kit/screen/screen_model.h"
+#include "tests/support/harness_console.h"
 
 namespace kit::testing {
 
@@ -238,11 +240,7 @@ class PtyConsole {
     cmd_fd_ = cmd[1];
     answer_fd_ = answer[0];
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    vt_ = vterm_new(rows_, cols_);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
+    screen_ = std::make_unique<test_support::ConsoleScreen>(rows_, cols_);
   }
 
   ~PtyConsole() {
@@ -253,12 +251,11 @@ class PtyConsole {
     for (int fd : {master_, cmd_fd_, answer_fd_}) {
       if (fd >= 0) ::close(fd);
     }
-    if (vt_) vterm_free(vt_);
   }
   PtyConsole(const PtyConsole&) = delete;
   PtyConsole& operator=(const PtyConsole&) = delete;
 
-  bool started() const { return pid_ > 0 && vt_ != nullptr; }
+  bool started() const { return pid_ > 0 && screen_ != nullptr; }
 
   // Sends a command and waits for its answer, decoding the terminal's output
   // meanwhile and after. *ok is false on a time-out or a dead child.
@@ -279,7 +276,7 @@ class PtyConsole {
   }
   // Decodes bytes as if they had been on the terminal before (a shell's).
   void Preload(std::string_view bytes) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    screen_->Feed(bytes);
   }
 
   // The terminal goes away, as when the sysop's window is closed.
@@ -299,7 +296,7 @@ class PtyConsole {
     ::ioctl(master_, TIOCSWINSZ, &ws);
     rows_ = rows;
     cols_ = cols;
-    vterm_set_size(vt_, rows, cols);
+    screen_->Resize(rows, cols);
   }
 
   // Decodes output until `done` holds or the wait runs out.
@@ -322,14 +319,24 @@ class PtyConsole {
     return t;
   }
 
-  VTermScreenCell CellAt(int row, int col) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-    return cell;
+  test_support::ConsoleCell CellAt(int row, int col) const {
+    return screen_->CellAt(row, col);
   }
+  // The cell's first character; a blank for an empty cell or the right
+  // half of a wide one.
   char32_t GlyphAt(int row, int col) const {
-    const char32_t ch = CellAt(row, col).chars[0];
-    return ch == 0 ? U' ' : ch;
+    const std::string text = CellAt(row, col).text;
+    if (text.empty()) return U' ';
+    const auto b = [&](std::size_t i) {
+      return static_cast<char32_t>(static_cast<unsigned char>(text[i]));
+    };
+    if (b(0) < 0x80) return b(0);
+    if (b(0) < 0xE0) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    if (b(0) < 0xF0) {
+      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    }
+    return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) |
+           ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
   }
   // Row text, one char32_t per cell.
   std::u32string Text(int row, int col, int len) const {
@@ -345,24 +352,14 @@ class PtyConsole {
     return s;
   }
   VTermPos Cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
+    return VTermPos{screen_->cursor_row(), screen_->cursor_col()};
   }
 
-  // Indexed colour, -1 for the terminal's default, -2 for RGB.
-  static int Fg(const VTermScreenCell& c) { return ColourIndex(c.fg, true); }
-  static int Bg(const VTermScreenCell& c) { return ColourIndex(c.bg, false); }
+  // Indexed colour, -1 for the terminal's default.
+  static int Fg(const test_support::ConsoleCell& c) { return c.fg.index; }
+  static int Bg(const test_support::ConsoleCell& c) { return c.bg.index; }
 
  private:
-  static int ColourIndex(const VTermColor& col, bool fg) {
-    if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&col)
-           : VTERM_COLOR_IS_DEFAULT_BG(&col)) {
-      return -1;
-    }
-    return VTERM_COLOR_IS_INDEXED(&col) ? col.indexed.idx : -2;
-  }
-
   // Reads whatever the terminal has, waiting up to `wait_ms` for the first.
   void Pump(int wait_ms) {
     if (master_ < 0) return;
@@ -373,7 +370,7 @@ class PtyConsole {
       const ssize_t n = ::read(master_, buf, sizeof buf);
       if (n <= 0) return;
       bytes_seen_ += static_cast<std::size_t>(n);
-      vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+      screen_->Feed(std::string_view(buf, static_cast<std::size_t>(n)));
     }
   }
 
@@ -407,8 +404,7 @@ class PtyConsole {
   int rows_, cols_;
   int master_ = -1, cmd_fd_ = -1, answer_fd_ = -1;
   pid_t pid_ = -1;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  std::unique_ptr<test_support::ConsoleScreen> screen_;  // the one decoder
   std::size_t bytes_seen_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -46,75 +47,58 @@ class StatusLineTest : public ::testing::Test {
   StatusInput input_;
 };
 
-TEST(PersonalityFromNameTest, ExactNamesInAnyCaseElseStandard) {
-  const struct {
-    std::string_view value;
-    Personality want;
-  } cases[] = {
-      {"STANDARD", Personality::kStandard},
-      {"remoteaccess", Personality::kRemoteAccess},
-      {"Wildcat", Personality::kWildcat},
-      {"pcBoard", Personality::kPcBoard},
-      {"", Personality::kStandard},
-      {" PCBOARD", Personality::kStandard},
-      {"PCBOARD ", Personality::kStandard},
-      {"WILDCATS", Personality::kStandard},
-      {"PC BOARD", Personality::kStandard},
-      {"RA", Personality::kStandard},
-      {std::string_view("WILDCAT\0", 8), Personality::kStandard},
-      {"REMOTEACCESSREMOTEACCESSREMOTEACCESS", Personality::kStandard},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PersonalityFromName(c.value), c.want) << '"' << c.value << '"';
+// The attributes of a row as runs, "70x12 3Fx5": the colour, "x", how many
+// cells in a row have it.
+std::string AttrRuns(const StatusRows& rows, int row) {
+  std::string runs;
+  std::size_t i = 0;
+  while (i < rows[row].size()) {
+    std::size_t j = i;
+    while (j < rows[row].size() && rows[row][j].attr == rows[row][i].attr) ++j;
+    char run[16];
+    std::snprintf(run, sizeof run, "%s%02Xx%zu", runs.empty() ? "" : " ",
+                  rows[row][i].attr, j - i);
+    runs += run;
+    i = j;
   }
+  return runs;
 }
 
-// Where each personality puts its fields, for the fixture's caller.
-TEST_F(StatusLineTest, EachPersonalityPlacesItsFields) {
+// Each personality's two rows for the fixture's caller, whole: text and
+// colours as the sysop sees them.
+TEST_F(StatusLineTest, GoldenRowsForEachPersonality) {
   const struct {
     Personality p;
-    int row, col;
-    std::string text;
-    std::uint8_t attr;
+    const char* text[2];
+    const char* attrs[2];
   } cases[] = {
-      {Personality::kStandard, 0, 1, "Alice Smith", 0x70},
-      {Personality::kStandard, 0, 38, "Springfield", 0x70},
-      {Personality::kStandard, 0, 65, "Node: 3", 0x70},
-      {Personality::kStandard, 1, 1, "Security: 100", 0x70},
-      {Personality::kStandard, 1, 18, "Time left: 42 min", 0x70},
-      {Personality::kStandard, 1, 40, "38400 bps", 0x70},
-      {Personality::kStandard, 1, 56, "09:05", 0x70},
-      {Personality::kStandard, 1, 66, "Alt+K: keys", 0x70},
-      {Personality::kRemoteAccess, 0, 1, "Alice Smith", 0x3F},
-      {Personality::kRemoteAccess, 0, 38, "Springfield", 0x3F},
-      {Personality::kRemoteAccess, 0, 65, "Node ", 0x30},
-      {Personality::kRemoteAccess, 0, 70, "3", 0x3F},
-      {Personality::kRemoteAccess, 1, 1, "Sec ", 0x30},
-      {Personality::kRemoteAccess, 1, 5, "100", 0x3F},
-      {Personality::kRemoteAccess, 1, 12, "Time ", 0x30},
-      {Personality::kRemoteAccess, 1, 17, "42m", 0x3F},
-      {Personality::kRemoteAccess, 1, 25, "38400 bps", 0x3F},
-      {Personality::kRemoteAccess, 1, 53, "09:05", 0x30},
-      {Personality::kWildcat, 0, 1, "Name: ", 0x1E},
-      {Personality::kWildcat, 0, 7, "Alice Smith", 0x1F},
-      {Personality::kWildcat, 0, 44, "From: ", 0x1E},
-      {Personality::kWildcat, 0, 50, "Springfield", 0x1F},
-      {Personality::kWildcat, 1, 1, "Node: ", 0x1E},
-      {Personality::kWildcat, 1, 7, "3", 0x1F},
-      {Personality::kWildcat, 1, 20, "38400 bps", 0x1F},
-      {Personality::kWildcat, 1, 40, "100", 0x1F},
-      {Personality::kWildcat, 1, 52, "42", 0x1F},
-      {Personality::kPcBoard, 0, 1, "(3) Alice Smith - Springfield", 0x70},
-      {Personality::kPcBoard, 1, 1, "Sec(100)  Time(42)  38400 bps  09:05",
-       0x0F},
-      {Personality::kPcBoard, 1, 66, "Alt+K: keys", 0x07},
+      {Personality::kStandard,
+       {" Alice Smith                          Springfield                Node: 3        ",
+        " Security: 100    Time left: 42 min     38400 bps       09:05     Alt+K: keys   "},
+       {"70x80",
+        "70x80"}},
+      {Personality::kRemoteAccess,
+       {" Alice Smith                          Springfield                Node 3         ",
+        " Sec 100    Time 42m     38400 bps       (PAGE OFF)  09:05        Alt+K: keys   "},
+       {"30x1 3Fx11 30x26 3Fx11 30x21 3Fx1 30x9",
+        "30x5 3Fx3 30x9 3Fx3 30x5 3Fx9 30x7 3Fx10 30x29"}},
+      {Personality::kWildcat,
+       {" Name: Alice Smith                          From: Springfield                   ",
+        " Node: 3     Speed: 38400 bps      Sec: 100   Left: 42     09:05  Alt+K: keys   "},
+       {"1Fx1 1Ex6 1Fx37 1Ex6 1Fx30",
+        "1Fx1 1Ex6 1Fx6 1Ex7 1Fx15 1Ex5 1Fx6 1Ex6 1Fx7 1Ex5 1Fx2 1Ex11 1Fx3"}},
+      {Personality::kPcBoard,
+       {" (3) Alice Smith - Springfield                                                  ",
+        " Sec(100)  Time(42)  38400 bps  09:05                             Alt+K: keys   "},
+       {"70x80",
+        "07x1 0Fx36 07x43"}},
   };
   for (const auto& c : cases) {
     const StatusRows rows = Build(c.p);
-    SCOPED_TRACE(AllText(rows));
-    EXPECT_EQ(RowText(rows, c.row).substr(c.col, c.text.size()), c.text);
-    for (std::size_t i = 0; i < c.text.size(); ++i) {
-      EXPECT_EQ(rows[c.row][c.col + i].attr, c.attr) << c.text << " @" << i;
+    for (int row = 0; row < 2; ++row) {
+      SCOPED_TRACE(row);
+      EXPECT_EQ(RowText(rows, row), c.text[row]);
+      EXPECT_EQ(AttrRuns(rows, row), c.attrs[row]);
     }
   }
 }

@@ -15,7 +15,7 @@
 #include "kit/output/encoder.h"
 #include "kit/screen/screen_model.h"
 
-namespace zbx_test {
+namespace test_support {
 
 struct ScreenOp {
   // kRaw bytes are printable, CR or LF unless RandomOps was asked for art,
@@ -322,6 +322,11 @@ class ReferenceScreen {
   std::uint8_t attr_ = 0x07;
 };
 
+}  // namespace test_support
+
+// The namespace's earlier name, for the tests written against it.
+namespace zbx_test {
+using namespace test_support;
 }  // namespace zbx_test
 
 #endif  // ZBX_TESTS_KIT_OUTPUT_SCREEN_OPS_H_

@@ -16,12 +16,19 @@ std::string Params(const SgrList& list) {
   return s;
 }
 
-TEST(AttrTableTest, AnsiColourOrder) {
-  // PC: black blue green cyan red magenta brown grey.
-  const int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// A colour is the same light either way: PC colours have blue in bit 0 and
+// red in bit 2, ANSI ones red in bit 0 and blue in bit 2; green is bit 1 in
+// both. The mapping goes both ways and reaches the screen through SGR.
+TEST(AttrTableTest, AnsiAndPcColoursNameTheSameChannels) {
   for (int pc = 0; pc < 8; ++pc) {
-    EXPECT_EQ(kPcToAnsiColor[pc], kAnsiOfPc[pc]) << pc;
-    EXPECT_EQ(AnsiToPcColor(kAnsiOfPc[pc]), pc) << pc;
+    const int ansi = kPcToAnsiColor[pc];
+    SCOPED_TRACE(pc);
+    EXPECT_EQ((pc & 1) != 0, (ansi & 4) != 0);  // blue
+    EXPECT_EQ((pc & 2) != 0, (ansi & 2) != 0);  // green
+    EXPECT_EQ((pc & 4) != 0, (ansi & 1) != 0);  // red
+    EXPECT_EQ(AnsiToPcColor(ansi), pc);
+    EXPECT_EQ(ApplySgrParam(0x70, 30 + ansi), 0x70 | pc);
+    EXPECT_EQ(ApplySgrParam(0x07, 40 + ansi), 0x07 | (pc << 4));
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "kit/screen/ansi_parser.h"
 
-namespace zbx_test {
+namespace test_support {
 
 class RecordingSink final : public kit::ParserSink {
  public:
@@ -61,6 +61,11 @@ inline std::vector<std::string> OneBytePerChunk(
   return bytes;
 }
 
+}  // namespace test_support
+
+// The namespace's earlier name, for the tests written against it.
+namespace zbx_test {
+using namespace test_support;
 }  // namespace zbx_test
 
 #endif  // ZBX_TESTS_KIT_SCREEN_RECORDING_SINK_H_

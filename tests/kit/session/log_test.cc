@@ -50,7 +50,7 @@ class LogTest : public ::testing::Test {
     st.started = true;  // the log opens at the end of start-up
     st.clock = &clock_;
     st.log = {};
-    st.exit_reason = 0;
+    st.exit_reason = kit::KitExit::kNone;
     st.closing_at_process_end = false;
     od_control = OdControl{};
     fixed_text::Assign(od_control.od_prog_name, kProgram);
@@ -63,7 +63,7 @@ class LogTest : public ::testing::Test {
     kit::KitState& st = kit::ODState();
     if (st.log.file != nullptr) std::fclose(st.log.file);
     st.log = {};
-    st.exit_reason = 0;
+    st.exit_reason = kit::KitExit::kNone;
     st.closing_at_process_end = false;
     st.clock = &od_platform::SystemClock();
     st.started = saved_started_;
@@ -103,21 +103,26 @@ TEST_F(LogTest, HeaderYearAndNamesComeFromTheLocalDate) {
 TEST_F(LogTest, ClosingEntryTellsHowTheRunEnded) {
   struct Case {
     bool at_process_end;
-    int exit_reason, exit_code;
+    kit::KitExit exit_reason;
+    int exit_code;
     const char* last_entry;
   };
+  using kit::KitExit;
   const Case cases[] = {
-      {true, 0, 0, "Exiting door"},
-      {true, 3, 3, "Exiting door"},  // process end wins
-      {false, 1, 1, "Carrier lost, exiting door"},
-      {false, 2, 2, "System operator terminating call, exiting door"},
-      {false, 3, 3, "User's time limit expired, exiting door"},
-      {false, 4, 4,
+      {true, KitExit::kNone, 0, "Exiting door"},
+      {true, KitExit::kTimeExpired, 3, "Exiting door"},  // process end wins
+      {false, KitExit::kCarrierLost, 1, "Carrier lost, exiting door"},
+      {false, KitExit::kSysopHangup, 2,
+       "System operator terminating call, exiting door"},
+      {false, KitExit::kTimeExpired, 3,
+       "User's time limit expired, exiting door"},
+      {false, KitExit::kInactivity, 4,
        "User keyboard inactivity time limit exceeded, exiting door"},
-      {false, 5, 5, "System operator returning user to BBS, exiting door"},
-      {false, 0, 0, "Exiting door with errorlevel 0"},
-      {false, 0, 7, "Exiting door with errorlevel 7"},
-      {false, 6, 6, "Exiting door with errorlevel 6"},
+      {false, KitExit::kReturnToBbs, 5,
+       "System operator returning user to BBS, exiting door"},
+      {false, KitExit::kNone, 0, "Exiting door with errorlevel 0"},
+      {false, KitExit::kNone, 7, "Exiting door with errorlevel 7"},
+      {false, KitExit::kNone, 6, "Exiting door with errorlevel 6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last_entry);
@@ -140,34 +145,36 @@ TEST_F(LogTest, EventWriterWritesKnownEventsOnly) {
   fixed_text::Assign(od_control.user_reasonforchat,
                      std::string(70, 'r') + "TAIL");
   ASSERT_TRUE(od_log_open());
+  using kit::LogMessage;
   struct Case {
-    int index;
+    LogMessage entry;
     bool written;
     std::string lines;
   };
+  const auto outside = [](int index) { return LogMessage{index}; };
   const Case cases[] = {
-      {6, true, ">  9:05:07  Invoking operating system shell\r\n"},
-      {7, true, ">  9:05:07  Returning from operating system shell\r\n"},
-      {9, true, ">  9:05:07  Entering sysop chat mode\r\n"},
-      {10, true, ">  9:05:07  Terminating sysop chat mode\r\n"},
-      {8, true,
+      {LogMessage::kShellStart, true, ">  9:05:07  Invoking operating system shell\r\n"},
+      {LogMessage::kShellEnd, true, ">  9:05:07  Returning from operating system shell\r\n"},
+      {LogMessage::kChatStart, true, ">  9:05:07  Entering sysop chat mode\r\n"},
+      {LogMessage::kChatEnd, true, ">  9:05:07  Terminating sysop chat mode\r\n"},
+      {LogMessage::kUserPaging, true,
        ">  9:05:07  User paging system operator\r\n"
        ">  9:05:07  Reason for chat: " +
            std::string(67 - 17, 'r') + "\r\n"},
-      {11, true, ">  9:05:07  Bob Smith entering door\r\n"},
-      {-1, false, ""},
-      {12, false, ""},
-      {13, false, ""},
-      {14, false, ""},
+      {LogMessage::kEntering, true, ">  9:05:07  Bob Smith entering door\r\n"},
+      {outside(-1), false, ""},
+      {LogMessage::kChatReason, false, ""},
+      {LogMessage::kExiting, false, ""},
+      {outside(14), false, ""},
   };
   std::string expected =
       std::string(kHeader1996) + ">  9:05:07  Bob Smith entering door\r\n";
   for (const Case& c : cases) {
-    EXPECT_EQ(kit::ODLogEvent(c.index), c.written) << c.index;
+    EXPECT_EQ(kit::ODLogEvent(c.entry), c.written) << static_cast<int>(c.entry);
     expected += c.lines;
   }
   kit::ODLogClose(0);
-  EXPECT_FALSE(kit::ODLogEvent(6));  // not live after the closer
+  EXPECT_FALSE(kit::ODLogEvent(kit::LogMessage::kShellStart));  // not live after the closer
   expected += ">  9:05:07  Exiting door with errorlevel 0\r\n";
   EXPECT_EQ(Log(), expected);
 }
@@ -202,7 +209,7 @@ TEST_F(LogTest, DisabledLogTouchesNoFile) {
   ODLogEnable();
   EXPECT_TRUE(od_log_open());
   EXPECT_TRUE(od_log_write("nothing"));
-  EXPECT_FALSE(kit::ODLogEvent(6));
+  EXPECT_FALSE(kit::ODLogEvent(kit::LogMessage::kShellStart));
   kit::ODLogClose(0);
   EXPECT_EQ(dir_.EntryCount(), 0);
 }
@@ -212,7 +219,7 @@ TEST_F(LogTest, UnreachableLogFileLeavesTheDoorRunning) {
   ODLogEnable();
   EXPECT_FALSE(od_log_open());
   EXPECT_FALSE(od_log_write("lost"));
-  EXPECT_FALSE(kit::ODLogEvent(9));
+  EXPECT_FALSE(kit::ODLogEvent(kit::LogMessage::kChatStart));
   EXPECT_FALSE(kit::ODState().log.live);
   kit::ODLogClose(1);
   EXPECT_EQ(dir_.EntryCount(), 0);

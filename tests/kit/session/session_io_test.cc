@@ -20,6 +20,7 @@
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "tests/support/screen_asserts.h"
+#include "tests/support/temp_dir.h"
 
 namespace kit {
 namespace {
@@ -259,22 +260,15 @@ class SendFileTest : public SessionIoTest {
  protected:
   void SetUp() override {
     SessionIoTest::SetUp();
-    char templ[] = "/tmp/zbx-sendfile-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-    ASSERT_EQ(::getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(::chdir(old_cwd_), 0);
-    std::system(("rm -rf " + dir_).c_str());
-    SessionIoTest::TearDown();
+    ASSERT_TRUE(temp_.ok());
+    temp_.Enter();
+    dir_ = temp_.path();
   }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
+  test_support::TempDir temp_;
   std::string dir_;
-  char old_cwd_[4096];
 };
 
 TEST_F(SendFileTest, SendsRawStopsAtEofMarkAndFindsAnyCase) {

@@ -53,7 +53,7 @@ TEST(SampleConfigTest, AsShippedChangesNothing) {
                  held.sysop_name || held.system_name || held.door_dir)
         << "day " << weekday;
     EXPECT_FALSE(held.custom_file_read) << "day " << weekday;
-    EXPECT_EQ(held.personality, "STANDARD") << "day " << weekday;
+    EXPECT_EQ(held.personality, Personality::kStandard) << "day " << weekday;
     EXPECT_TRUE(held.page_start_min.has_value()) << "day " << weekday;
   }
 }

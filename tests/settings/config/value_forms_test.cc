@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixed_text.h"
 #include "settings/config/config_keywords.h"
 
 namespace kit {
@@ -84,6 +85,11 @@ TEST(ValueFormsTest, Colours) {
   for (const auto& c : cases) {
     EXPECT_EQ(ParseColour(c.in, control), c.want) << c.in;
   }
+  // The words are the program's table, not the markup's fixed ones.
+  fixed_text::Assign(control.od_color_names[4], "ROUGE");
+  fixed_text::Assign(control.od_color_names[10], "VIF");
+  EXPECT_EQ(ParseColour("vif rouge", control), 0x0C);
+  EXPECT_EQ(ParseColour("bright red", control), 0x07);
 }
 
 TEST(ValueFormsTest, YesNo) {

@@ -56,6 +56,24 @@ TEST_F(DropSelectTest, NodeDorInfoNames) {
   }
 }
 
+// The search order with each name's kind, as the BBSes' files are told apart.
+TEST_F(DropSelectTest, SearchOrderWithKinds) {
+  const std::vector<std::pair<std::string, DropKind>> golden = {
+      {"EXITINFO.BBS", DropKind::kExitInfo}, {"DORINFOC.DEF", DropKind::kDorInfo},
+      {"DORINFO1.DEF", DropKind::kDorInfo},  {"CHAIN.TXT", DropKind::kChain},
+      {"SFDOORS.DAT", DropKind::kSfDoors},   {"DOOR.SYS", DropKind::kDoorSys},
+      {"CALLINFO.BBS", DropKind::kCallInfo}, {"SFMAIN.DAT", DropKind::kSfDoors},
+      {"SFFILE.DAT", DropKind::kSfDoors},    {"SFMESS.DAT", DropKind::kSfDoors},
+      {"SFSYSOP.DAT", DropKind::kSfDoors},   {"DOOR32.SYS", DropKind::kDoor32},
+  };
+  std::vector<std::pair<std::string, DropKind>> table;
+  for (const DropTableEntry& e : DropNameTable(12)) table.emplace_back(e.name, e.kind);
+  EXPECT_EQ(table, golden);
+  EXPECT_EQ(KindOfDropPath("/bbs/node3/Door32.Sys"), DropKind::kDoor32);
+  EXPECT_EQ(KindOfDropPath("/bbs/dorinfo.def"), std::nullopt);
+  EXPECT_EQ(KindOfDropPath("/bbs/DOOR.SYS.bak"), std::nullopt);
+}
+
 // A later table entry wins only when more than 10 seconds newer.
 TEST_F(DropSelectTest, NewerByMoreThanTenSeconds) {
   const struct {

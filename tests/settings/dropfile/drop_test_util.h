@@ -1,5 +1,5 @@
-// Test helpers for the drop-file tests: the fixture files, a scratch
-// directory, and writing files with a chosen modification time.
+// Test helpers for the drop-file tests: the fixture files, writing files
+// with a chosen modification time, a stand-in environment.
 #ifndef ZBX_TESTS_SETTINGS_DROPFILE_DROP_TEST_UTIL_H_
 #define ZBX_TESTS_SETTINGS_DROPFILE_DROP_TEST_UTIL_H_
 
@@ -14,7 +14,9 @@
 #include <sstream>
 #include <string>
 
-namespace kit::testing {
+#include "tests/support/temp_dir.h"
+
+namespace test_support {
 
 inline std::string FixturePath(const std::string& name) {
   return std::string(ZBX_SOURCE_DIR) + "/tests/data/dropfiles/" + name;
@@ -46,32 +48,8 @@ inline long MtimeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_mtime) : -1;
 }
 
-// A fresh directory under the system's temporary directory, removed at
-// the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string templ =
-        (std::filesystem::temp_directory_path() / "zbx_drop_XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string Sub(const std::string& name) const {
-    std::filesystem::create_directories(path_ + "/" + name);
-    return path_ + "/" + name;
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+// The drop tests' name for the tests' temporary directory.
+using ScratchDir = TempDir;
 
 // Runs the test body in another current directory and returns after.
 class InDirectory {
@@ -102,6 +80,11 @@ class FakeEnv {
   std::map<std::string, std::string> vars_;
 };
 
+}  // namespace test_support
+
+// The helpers' earlier namespace, for the tests written against it.
+namespace kit::testing {
+using namespace test_support;
 }  // namespace kit::testing
 
 #endif  // ZBX_TESTS_SETTINGS_DROPFILE_DROP_TEST_UTIL_H_

@@ -1,0 +1,32 @@
+#include "kit/platform/path_parts.h"
+
+#include <gtest/gtest.h>
+
+namespace kit {
+namespace {
+
+// "" is the current directory: splitting a path and joining the parts
+// gives the path back, so a bare name never gains a "./".
+TEST(PathPartsTest, SplitAndJoinGiveThePathBack) {
+  const struct {
+    const char* path;
+    const char* dir;
+    const char* name;
+  } cases[] = {
+      {"DOOR.SYS", "", "DOOR.SYS"},
+      {"./DOOR.SYS", ".", "DOOR.SYS"},
+      {"/DOOR.SYS", "/", "DOOR.SYS"},
+      {"/bbs/node1/DOOR.SYS", "/bbs/node1", "DOOR.SYS"},
+      {"bbs/node1/", "bbs/node1", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DirPart(c.path), c.dir);
+    EXPECT_EQ(NamePart(c.path), c.name);
+    EXPECT_EQ(JoinPath(DirPart(c.path), NamePart(c.path)), c.path);
+  }
+  EXPECT_EQ(JoinPath("/bbs/", "DOOR.SYS"), "/bbs/DOOR.SYS");
+}
+
+}  // namespace
+}  // namespace kit
