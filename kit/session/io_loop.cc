@@ -141,6 +141,12 @@ void ODFlushEncoder() {
   if (!bytes.empty()) QueueBytes(bytes);
 }
 
+void ODSettleEncoder() {
+  std::string bytes;
+  ODSession().encoder.Settle(&bytes);
+  if (!bytes.empty()) QueueBytes(bytes);
+}
+
 void ODFlushOutput() {
   Session& s = ODSession();
   ODFlushEncoder();
