@@ -33,8 +33,8 @@ void DropTrailingPiece(std::string* file) {
 }
 
 // Whether `file` still starts with seen's records' names, in seen's order:
-// true for everything doors do (they append and edit lines), false after a
-// removal or rename moved records or changed their names.
+// true for everything doors do (they append and edit lines), false after
+// most removals and renames (ApplyEdits also looks for moved records).
 bool SameNamesInPlace(std::string_view seen, std::string_view file) {
   const std::size_t count = seen.size() / kRecord;
   if (file.size() / kRecord < count) return false;
@@ -80,7 +80,6 @@ void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
                 std::string_view seen, std::string* file) {
   DropTrailingPiece(file);
   const std::size_t count = file->size() / kRecord;
-  const bool in_place = SameNamesInPlace(seen, *file);
 
   // Where each name wanted by a changed profile stands in the file now.
   // Keys view the names held by `edits`.
@@ -110,6 +109,16 @@ void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
     }
     return known.contains(record);
   };
+  // A record seen at another place has moved: a removal shifted records of
+  // one name, even if the names still line up.
+  const auto moved = [&] {
+    for (std::size_t k = 0; k < seen.size() / kRecord; ++k) {
+      const std::string_view there = RecordAt(*file, k);
+      if (there != RecordAt(seen, k) && seen_here(there)) return true;
+    }
+    return false;
+  };
+  const bool in_place = SameNamesInPlace(seen, *file) && !moved();
   // Where a changed profile goes: its n-th record of the name when that
   // still holds it as seen, or when the file keeps seen's order and the
   // record is another node's version of it (the later save wins); else a

@@ -11,10 +11,11 @@
 //
 // The sysop's removals and renames break that: records move up or change
 // their name. A save notices when the file no longer starts with the names
-// it loaded, in the order it loaded them, and then trusts only what it can
-// prove: it replaces a record only where the record still holds exactly the
-// bytes this run loaded, and appends every other edit. So a save never
-// overwrites a profile that moved into the place of the one it edited.
+// it loaded, in the order it loaded them, or holds a record it loaded at
+// another place, and then trusts only what it can prove: it replaces a
+// record only where the record still holds exactly the bytes this run
+// loaded, and appends every other edit. So a save never overwrites a
+// profile that moved into the place of the one it edited.
 #ifndef ZBX_DATA_PROFILE_MERGE_H_
 #define ZBX_DATA_PROFILE_MERGE_H_
 
@@ -44,11 +45,12 @@ std::vector<Edit> FindEdits(std::span<const prf> table, std::string_view seen);
 // file's bytes as they are now: drops a trailing piece shorter than one
 // record, overwrites the record each changed profile names, and appends the
 // added ones and those whose record is gone. When the file's records no
-// longer start with seen's names (the sysop removed or renamed some), a
-// changed profile overwrites only a record of its name that is byte for
-// byte as seen, and is appended otherwise. Either way a record that holds
-// bytes this run loaded for another place is never taken for another
-// node's version of the edited profile. Nothing else in `file` changes.
+// longer start with seen's names, or a record seen at one place now stands
+// at another (the sysop removed or renamed some), a changed profile
+// overwrites only a record of its name that is byte for byte as seen, and
+// is appended otherwise. Either way a record that holds bytes this run
+// loaded for another place is never taken for another node's version of
+// the edited profile. Nothing else in `file` changes.
 void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
                 std::string_view seen, std::string* file);
 

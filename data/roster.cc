@@ -1,6 +1,9 @@
 #include "data/roster.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <span>
 #include <string>
@@ -11,6 +14,7 @@
 #include "data/wait_for_enter.h"
 #include "fixed_text.h"
 #include "od_kit.h"
+#include "od_platform.h"
 
 namespace {
 
@@ -28,6 +32,51 @@ void ReadRoster(std::string* table) {
 }
 
 }  // namespace
+
+bool IsCallersRecord(std::span<const std::byte> record, std::string_view key) {
+  // A caller the BBS gave no name is nobody's player: an empty key would
+  // otherwise take over a blank roster slot and its profile.
+  return !key.empty() && fixed_text::EqualIgnoringAsciiCase(
+                             key, player_record::BbsName(record));
+}
+
+bool RosterHoldsCaller(const std::string& dir, std::string_view user_name,
+                       std::string* about) {
+  const std::string path = od_platform::ResolveDosName(dir, "player.lst");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *about = "player.lst cannot be opened (" +
+             std::string(std::strerror(errno)) +
+             "), so no caller has a character; put the game's player.lst in "
+             "the door directory";
+    return false;
+  }
+  std::string table;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    table.append(buffer, n);
+  }
+  std::fclose(f);
+  const auto bytes = std::as_bytes(std::span<const char>(table));
+  const std::size_t count = table.size() / kRecord;
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto record = bytes.subspan(k * kRecord, kRecord);
+    if (IsCallersRecord(record, user_name)) {
+      *about = "the caller plays \"" +
+               std::string(player_record::Name(record)) + "\" (record " +
+               std::to_string(k + 1) + " of " + std::to_string(count) +
+               " in player.lst)";
+      return true;
+    }
+  }
+  *about = "the caller \"" + std::string(user_name) +
+           "\" has no character in player.lst (" + std::to_string(count) +
+           " players, matched by BBS name), so the door would only say so; "
+           "check the name the BBS passes and that this is the game's "
+           "player.lst";
+  return false;
+}
 
 void r_player_file() {
   record_count = 0;
@@ -48,15 +97,12 @@ void r_player_file() {
   }
 
   const std::string_view key = fixed_text::View(door_sys_name);
-  // A caller the BBS gave no name is nobody's player: an empty key would
-  // otherwise take over a blank roster slot and its profile.
   if (key.empty()) return;
   const auto bytes = std::as_bytes(std::span<const char>(table));
   for (std::size_t k = 0; k < count; ++k) {
     od_kernel();
     const auto record = bytes.subspan(k * kRecord, kRecord);
-    if (fixed_text::EqualIgnoringAsciiCase(key,
-                                           player_record::BbsName(record))) {
+    if (IsCallersRecord(record, key)) {
       playerfound = 1;
       fixed_text::Assign(current.name, player_record::Name(record));
       fixed_text::Assign(current.bbs_name, player_record::BbsName(record));

@@ -1,8 +1,12 @@
 // Entry point: hands the program's identity and components to the kit,
 // starts the door and runs the caller's way through it.
+#include <cstddef>
 #include <cstring>
+#include <span>
+#include <string>
 
 #include "data/globals.h"
+#include "data/roster.h"
 #include "door/door.h"
 #include "fixed_text.h"
 #include "od_kit.h"
@@ -23,6 +27,16 @@ constexpr OdDoorFile kDoorFiles[] = {
     {nullptr, false, nullptr},
 };
 
+// -CHECK: a caller without a character in player.lst only gets the
+// not-found texts.
+bool CheckCaller(const char* door_dir, const char* user_name, char* about,
+                 std::size_t about_size) {
+  std::string text;
+  const bool found = RosterHoldsCaller(door_dir, user_name, &text);
+  fixed_text::SetTerminated(std::span<char>(about, about_size), text);
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -32,6 +46,7 @@ int main(int argc, char* argv[]) {
                      "Copyright (C) 2026 the Zembrayl profile door authors");
   od_control.od_check_files = kDoorFiles;
   od_control.od_check_needs_ansi = 1;
+  od_control.od_check_caller = CheckCaller;
   od_parse_cmd_line(argc, argv);
   od_control.od_config_file = ODConfigInit;
   od_control.od_mps = ODMPSEnable;

@@ -45,6 +45,14 @@ void RetypeLine(prf& record, int row) {
       fixed_text::View(typed));
 }
 
+// Index of the caller's `nth` profile (from 0) in the table, or -1.
+int CallersProfile(int nth) {
+  for (int j = 0; j < record_count; ++j) {
+    if (IsCallersProfile(profiles[j]) && nth-- == 0) return j;
+  }
+  return -1;
+}
+
 // A save that did not happen must not go unnoticed: the reason below the
 // profile bars, on the prompt row, then the pause, as with every failure the
 // caller meets. False when the last save was made.
@@ -79,13 +87,14 @@ bool TellCallerOfFailedSave() {
 void ChangeInfo() {
   od_send_file("profile.ans");
   bool found = false;
-  // record_count is read afresh on every pass: a save merges in what other
-  // nodes stored meanwhile, and those profiles may be the caller's too.
-  for (int j = 0; j < record_count; ++j) {
-    if (IsCallersProfile(profiles[j])) {
-      display_and_change(j, 0);
-      found = true;
-    }
+  // Each save merges in what other nodes stored meanwhile, which can move
+  // the caller's profiles to other places in the table: they are counted,
+  // not indexed, so each is edited once however the table moved.
+  for (int nth = 0;; ++nth) {
+    const int j = CallersProfile(nth);
+    if (j < 0) break;
+    display_and_change(j, 0);
+    found = true;
   }
   if (!found) {
     // The store keeps a spare zero-filled slot at record_count; make sure of

@@ -22,7 +22,9 @@ void BlankLineBar(int row) {
 
 void WriteField(const char* field, int width) {
   if (width > kMaxFieldWidth) width = kMaxFieldWidth;
-  const std::string_view text = fixed_text::Get(field, width);
+  // Another program may have stored escape sequences; they are not ours to
+  // send to the caller.
+  const std::string text = fixed_text::Showable(fixed_text::Get(field, width));
   char terminated[kMaxFieldWidth + 1];
   std::memcpy(terminated, text.data(), text.size());
   terminated[text.size()] = '\0';

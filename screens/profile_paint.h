@@ -29,8 +29,8 @@ inline constexpr int kPromptRow = 18;
 void BlankLineBar(int row);
 
 // Writes a fixed-width text field through od_printf("%s"): its text up to
-// the first NUL, and never past the field's end. Colour markup in the text
-// is read by the kit.
+// the first NUL, and never past the field's end, without control bytes
+// (fixed_text::Showable). Colour markup in the text is read by the kit.
 void WriteField(const char* field, int width);
 
 // Paints the name bar and the sixteen line bars of `record`; nothing else on

@@ -30,6 +30,13 @@ void SetFull(std::span<char> field, std::string_view text);
 // 128-255 included, must be equal. Neither text is trimmed.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// Stored text as it may be shown to a caller: without the bytes a terminal
+// takes as commands rather than characters, which a file written by
+// another program can hold. C0 controls (ESC above all, but also CR, LF,
+// BS and the AVATAR codes) and 0x9B (CSI on an 8-bit terminal) are left
+// out; every printable CP437 character and the colour markup stay.
+std::string Showable(std::string_view text);
+
 // Upper-cases A-Z only.
 std::string AsciiUpper(std::string_view text);
 

@@ -7,6 +7,7 @@
 #ifndef ZBX_KIT_INCLUDE_OD_KIT_H_
 #define ZBX_KIT_INCLUDE_OD_KIT_H_
 
+#include <cstddef>
 #include <cstdint>
 
 // Input event, filled by od_get_input().
@@ -162,6 +163,11 @@ struct OdControl {
   // Ours: what -CHECK checks for the program beyond the kit's own start-up.
   const OdDoorFile* od_check_files;  // null: none
   std::uint8_t od_check_needs_ansi;  // callers without ANSI are turned away
+  // Whether the program has something for the caller `user_name`, looked up
+  // in `door_dir`; fills `about` (a NUL-terminated line of at most
+  // `about_size` bytes) either way. Null: not checked.
+  bool (*od_check_caller)(const char* door_dir, const char* user_name,
+                          char* about, std::size_t about_size);
 
   // Errors and exit codes.
   std::uint8_t od_error;          // 3: od_parse_cmd_line given no argv

@@ -1,11 +1,14 @@
 #include "kit/session/log.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <string_view>
 
 #include "fixed_text.h"
+#include "kit/platform/regular_file.h"
 #include "kit/session/kit_state.h"
 #include "od_kit.h"
 #include "od_platform.h"
@@ -148,8 +151,22 @@ bool od_log_open() {
   // the change to the door directory comes later. "ab" plus our own CR LF:
   // DOS text mode, byte for byte.
   const std::string path = od_platform::ResolveDosName("", std::string(name));
-  log.file = std::fopen(path.c_str(), "abe");  // e: not inherited by the shell
+  // A FIFO or a device under the name would hang the door or fill up
+  // something that is no log: only a regular file is written to. The open
+  // is close-on-exec, so the shell does not inherit it.
+  kit::UniqueFd fd;
+  const kit::RegularFileStatus status =
+      kit::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, &fd);
+  if (status == kit::RegularFileStatus::kNotRegular) {
+    log.opened_once = true;  // said once; the run goes on without a log
+    std::fprintf(stderr, "Log file %s not used: %s\n", path.c_str(),
+                 kit::RegularFileProblem(status));
+    return false;
+  }
+  if (status != kit::RegularFileStatus::kOk) return false;
+  log.file = ::fdopen(fd.get(), "ab");
   if (log.file == nullptr) return false;
+  (void)fd.Release();  // the stream owns it now
   log.opened_once = true;
   kit::WriteHeader();
   kit::WriteEntry(kit::FillLogMessage(kit::Message(kit::LogMessage::kEntering),

@@ -1,12 +1,11 @@
 // Screen files: sent raw to the caller and interpreted for the local screen,
 // with the caller's keys to stop or pause them and a pause each screenful.
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "kit/input/key_decoder.h"
+#include "kit/platform/whole_file.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
@@ -17,7 +16,19 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kChunk = 256;
+// Screen art is a few kilobytes; a megabyte is an hour at 2400 bps. More is
+// no screen file, and must not be read into memory whole.
+constexpr std::size_t kMaxScreenFileBytes = 1 << 20;
 constexpr char kPrompt[] = "Continue? [Y/n/=]";
+
+const char* ScreenFileProblem(ReadFileStatus status) {
+  switch (status) {
+    case ReadFileStatus::kNotRegular: return "not a regular file";
+    case ReadFileStatus::kTooLarge: return "larger than 1 MB";
+    case ReadFileStatus::kReadError: return "read error";
+    default: return nullptr;
+  }
+}
 
 enum class FlowKey { kNone, kStop, kPause };
 
@@ -120,11 +131,17 @@ bool PagePause(bool* nonstop) {
 bool od_send_file(const char* filename) {
   if (filename == nullptr || !kit::ODState().started) return false;
   const std::string path = od_platform::ResolveDosName("", filename);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string content((std::istreambuf_iterator<char>(in)),
-                            std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return false;
+  std::string content;
+  const kit::ReadFileStatus status =
+      kit::ReadRegularFile(path, &content, kit::kMaxScreenFileBytes);
+  if (status != kit::ReadFileStatus::kRead) {
+    // A file that is not there is the door's business; one that is there
+    // but cannot be shown, the sysop's.
+    if (const char* why = kit::ScreenFileProblem(status)) {
+      od_log_write(("Screen file " + path + " not shown: " + why).c_str());
+    }
+    return false;
+  }
 
   struct ScreenFileFlag {  // cleared on every way out
     ScreenFileFlag() { kit::ODSession().in_screen_file = true; }

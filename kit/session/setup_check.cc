@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -110,11 +112,17 @@ void ReportSearch(const DropChoiceTrace& trace, const std::string& info_path,
   }
   if (trace.direct_used) return;
   for (const DropSearchLook& look : trace.looks) {
-    const std::string where = "  " + look.source + " \"" + look.dir + "\"";
+    // The search names the place by its field; the sysop knows it by option.
+    const std::string source =
+        look.source == "info_path" ? "-D/BBSDir" : look.source;
+    const std::string where = "  " + source + " \"" + look.dir + "\"";
     bool any = false;
     for (const auto& e : look.found) any = any || !e.skipped;
     if (!any) {
-      r->Line(where + ": no drop file");
+      struct stat info {};
+      const bool dir =
+          ::stat(look.dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+      r->Line(where + ": no drop file" + (dir ? "" : " (no such directory)"));
       continue;
     }
     r->Line(where + ": holds drop files, so the search stops here:");
@@ -258,10 +266,25 @@ SetupCheckResult CheckSetup() {
       ReadConfigText(text, ctx, &od, &held);
       break;
     }
-    case ConfigFileStatus::kMissingDefault:
-      r.Line("Configuration: none (no door.cfg in " + start_dir +
-             "); the kit's defaults apply");
+    case ConfigFileStatus::kMissingDefault: {
+      // There but not readable: the door would quietly run on defaults.
+      const std::string there = od_platform::ResolveDosName("", "door.cfg");
+      struct stat info {};
+      if (::stat(there.c_str(), &info) != 0) {
+        r.Line("Configuration: none (no door.cfg in " + start_dir +
+               "); the kit's defaults apply");
+        break;
+      }
+      const std::string why = S_ISDIR(info.st_mode)   ? "it is a directory"
+                              : S_ISREG(info.st_mode) ? std::strerror(EACCES)
+                                                      : "it is no plain file";
+      r.Line("Configuration: " + Absolute(there) + " cannot be read (" + why +
+             "); the kit's defaults would apply");
+      r.Problem("door.cfg in " + start_dir + " cannot be read (" + why +
+                "), so none of its settings would be used; make it a file "
+                "the user the BBS runs doors as can read");
       break;
+    }
     case ConfigFileStatus::kMissingNamed:
       r.Line(std::string("Configuration: \"") + od.od_config_filename +
              "\" cannot be read");
@@ -353,6 +376,12 @@ SetupCheckResult CheckSetup() {
     }
     if (drop.name_prompt_due) {
       r.Line("  (local mode: the sysop is asked for a name, offering this one)");
+    } else if (od_control.od_check_caller != nullptr && door_dir_ok) {
+      char about[512] = "";
+      const bool found = od_control.od_check_caller(
+          door_dir.c_str(), od.user_name, about, sizeof about);
+      r.Line(std::string("  ") + about);
+      if (!found) r.Problem(about);
     }
   }
 

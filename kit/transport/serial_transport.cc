@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kit/transport/enter_fold.h"
 #include "kit/transport/fd_channel.h"
 #include "kit/transport/release_guard.h"
 #include "kit/transport/terminal_mode.h"
@@ -24,7 +25,13 @@ class SerialTransport final : public Transport, private ReleaseGuard {
 
   IoStatus Read(std::string* out) override {
     if (released()) return IoStatus::kCarrierLost;
-    return channel_.ReadSome(out);
+    const std::size_t before = out->size();
+    const IoStatus status = channel_.ReadSome(out);
+    enter_.Apply(out, before);
+    if (status == IoStatus::kOk && out->size() == before) {
+      return IoStatus::kWouldBlock;  // only the LF of a CR LF came
+    }
+    return status;
   }
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
@@ -58,6 +65,7 @@ class SerialTransport final : public Transport, private ReleaseGuard {
  private:
   FdChannel channel_;
   std::unique_ptr<TerminalMode> mode_;
+  EnterFold enter_;
 };
 
 }  // namespace

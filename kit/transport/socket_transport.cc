@@ -12,6 +12,9 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kMaxWritePerCall = std::size_t{64} * 1024;
+// Telnet bytes owed to the peer that it has not taken. The filter's limits
+// keep what it can owe under 2 KB; more means the peer reads nothing.
+constexpr std::size_t kMaxOwed = 4096;
 
 class SocketTransport final : public Transport, private ReleaseGuard {
  public:
@@ -26,7 +29,7 @@ class SocketTransport final : public Transport, private ReleaseGuard {
   ~SocketTransport() override { Release(/*hangup=*/false); }
 
   IoStatus Read(std::string* out) override {
-    if (released()) return IoStatus::kCarrierLost;
+    if (released() || gone_) return IoStatus::kCarrierLost;
     std::string raw;
     const IoStatus status = channel_.ReadSome(&raw);
     const std::size_t before = out->size();
@@ -34,13 +37,17 @@ class SocketTransport final : public Transport, private ReleaseGuard {
     filter_.Receive(raw, out, &reply);
     owed_ += reply;
     FlushOwed();
-    if (status == IoStatus::kCarrierLost) return status;
+    // A peer that floods negotiation, or does not read what it is owed, is
+    // no caller: it goes as a hung-up one does.
+    if (filter_.flooded() || owed_.size() > kMaxOwed) gone_ = true;
+    if (status == IoStatus::kCarrierLost || gone_)
+      return IoStatus::kCarrierLost;
     return out->size() > before ? IoStatus::kOk : IoStatus::kWouldBlock;
   }
 
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
-    if (released()) return IoStatus::kCarrierLost;
+    if (released() || gone_) return IoStatus::kCarrierLost;
     if (const IoStatus s = FlushOwed(); s != IoStatus::kOk) return s;
     // More than a socket buffer never goes in one call: escape only that.
     const std::string_view chunk = bytes.substr(0, kMaxWritePerCall);
@@ -55,7 +62,9 @@ class SocketTransport final : public Transport, private ReleaseGuard {
 
   std::size_t Unsent() override { return channel_.Unsent() + owed_.size(); }
   int poll_fd() const override { return channel_.fd(); }
-  bool CarrierDetected() override { return !released() && !channel_.HungUp(); }
+  bool CarrierDetected() override {
+    return !released() && !gone_ && !channel_.HungUp();
+  }
 
   void Release(bool hangup) override {
     if (!BeginRelease()) return;
@@ -92,6 +101,7 @@ class SocketTransport final : public Transport, private ReleaseGuard {
   FdChannel channel_;
   TelnetFilter filter_;
   std::string owed_;
+  bool gone_ = false;  // flooded or not reading: counts as hung up
 };
 
 }  // namespace

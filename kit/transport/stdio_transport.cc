@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kit/transport/enter_fold.h"
 #include "kit/transport/fd_channel.h"
 #include "kit/transport/release_guard.h"
 #include "kit/transport/terminal_mode.h"
@@ -30,7 +31,13 @@ class StdioTransport final : public Transport, private ReleaseGuard {
 
   IoStatus Read(std::string* out) override {
     if (released()) return IoStatus::kCarrierLost;
-    return in_.ReadSome(out);
+    const std::size_t before = out->size();
+    const IoStatus status = in_.ReadSome(out);
+    enter_.Apply(out, before);
+    if (status == IoStatus::kOk && out->size() == before) {
+      return IoStatus::kWouldBlock;  // only the LF of a CR LF came
+    }
+    return status;
   }
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
@@ -59,6 +66,7 @@ class StdioTransport final : public Transport, private ReleaseGuard {
   FdChannel in_;
   FdChannel out_;
   TerminalMode mode_;
+  EnterFold enter_;
 };
 
 bool IsOpen(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }

@@ -54,42 +54,59 @@ void TelnetFilter::Escape(std::string_view bytes, std::string* out) {
 }
 
 void TelnetFilter::DataByte(std::uint8_t c, std::string* data) {
-  if (after_cr_ && (c == '\0' || c == '\n')) {
-    after_cr_ = false;
-    return;
-  }
-  after_cr_ = c == '\r';
-  data->push_back(static_cast<char>(c));
+  if (enter_.Keep(static_cast<char>(c))) data->push_back(static_cast<char>(c));
 }
 
 // RFC 1143 without the queue bits: a request for a state we are in is not
 // answered, an agreement to what we asked for is not answered, and a
-// refusal of an option we do not support is sent once.
+// refusal of an option we do not support is sent once. An option that has
+// had its answers is left as it is, whatever the peer asks.
 void TelnetFilter::Negotiate(std::uint8_t verb, std::uint8_t option,
                              std::string* reply) {
   const bool about_us = verb == kDo || verb == kDont;
   Side& side = about_us ? local_[option] : remote_[option];
+  std::uint8_t& answers =
+      about_us ? answers_local_[option] : answers_remote_[option];
+  const auto answer = [&](std::uint8_t answer_verb) {
+    if (answers >= kMaxAnswersPerOption) return false;
+    ++answers;
+    Command(answer_verb, option, reply);
+    return true;
+  };
   const bool wants_on = verb == kDo || verb == kWill;
   if (wants_on) {
-    if (side == Side::kYes) return;
+    if (side == Side::kYes) {
+      ++unanswered_;
+      return;
+    }
     if (side == Side::kWantYes) {
       side = Side::kYes;
       return;
     }
     if (about_us ? WeWill(option) : WeAccept(option)) {
-      side = Side::kYes;
-      Command(about_us ? kWill : kDo, option, reply);
+      if (answer(about_us ? kWill : kDo)) {
+        side = Side::kYes;
+      } else {
+        ++unanswered_;
+      }
       return;
     }
     bool& refused = about_us ? refused_local_[option] : refused_remote_[option];
-    if (!refused) Command(about_us ? kWont : kDont, option, reply);
+    if (refused || !answer(about_us ? kWont : kDont)) ++unanswered_;
     refused = true;
     return;
   }
   // DONT / WONT: always agreed to; acknowledged only if it was on.
-  const bool was_on = side == Side::kYes;
-  side = Side::kNo;
-  if (was_on) Command(about_us ? kWont : kDont, option, reply);
+  if (side != Side::kYes) {
+    if (side == Side::kNo) ++unanswered_;
+    side = Side::kNo;
+    return;
+  }
+  if (answer(about_us ? kWont : kDont)) {
+    side = Side::kNo;
+  } else {
+    ++unanswered_;
+  }
 }
 
 void TelnetFilter::Receive(std::string_view bytes, std::string* data,

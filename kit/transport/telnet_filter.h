@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/transport/enter_fold.h"
+
 namespace kit {
 
 namespace telnet {
@@ -29,6 +31,15 @@ inline constexpr std::uint8_t kSga = 3;     // RFC 858, suppress go-ahead
 // A subnegotiation longer than this is abandoned: the peer cannot make us
 // swallow its data for ever.
 inline constexpr std::size_t kMaxSubnegotiation = 512;
+// Answers to the peer about one option, on each side, for the whole call.
+// Real clients settle an option in one or two exchanges; a peer that keeps
+// toggling one (DO ECHO, DONT ECHO, ...) is answered no further, so the
+// replies it can make us owe stay under a few hundred bytes.
+inline constexpr int kMaxAnswersPerOption = 8;
+// Negotiation left unanswered (a state we are already in, an option
+// refused before, one past its answers) beyond this many commands: no
+// client does that, it is a flood, and the caller counts as gone.
+inline constexpr int kMaxUnansweredNegotiation = 1024;
 
 class TelnetFilter final {
  public:
@@ -41,8 +52,13 @@ class TelnetFilter final {
 
   // Appends the caller's data in `bytes` to *data (commands removed, IAC IAC
   // as one 0xFF, CR NUL and CR LF as one CR) and to *reply what the peer
-  // must be told (each refusal of an option at most once).
+  // must be told (each refusal of an option at most once, at most
+  // kMaxAnswersPerOption answers per option and side).
   void Receive(std::string_view bytes, std::string* data, std::string* reply);
+
+  // The peer has sent more than kMaxUnansweredNegotiation commands that
+  // needed no answer or got none: a flood, not a telnet client. Sticky.
+  bool flooded() const { return unanswered_ > kMaxUnansweredNegotiation; }
 
   // Appends `bytes` to *out with every 0xFF doubled.
   static void Escape(std::string_view bytes, std::string* out);
@@ -65,11 +81,14 @@ class TelnetFilter final {
   State state_ = State::kData;
   std::uint8_t verb_ = 0;
   std::size_t sub_length_ = 0;
-  bool after_cr_ = false;  // drop a NUL or LF that follows CR
+  EnterFold enter_;
   std::array<Side, 256> local_{};
   std::array<Side, 256> remote_{};
   std::array<bool, 256> refused_local_{};
   std::array<bool, 256> refused_remote_{};
+  std::array<std::uint8_t, 256> answers_local_{};
+  std::array<std::uint8_t, 256> answers_remote_{};
+  int unanswered_ = 0;
 };
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "kit/transport/enter_fold.h"
 #include "kit/transport/fd_channel.h"
 #include "kit/transport/release_guard.h"
 #include "kit/transport/terminal_mode.h"
@@ -21,7 +22,13 @@ class TtyTransport final : public Transport, private ReleaseGuard {
 
   IoStatus Read(std::string* out) override {
     if (released()) return IoStatus::kCarrierLost;
-    return channel_.ReadSome(out);
+    const std::size_t before = out->size();
+    const IoStatus status = channel_.ReadSome(out);
+    enter_.Apply(out, before);
+    if (status == IoStatus::kOk && out->size() == before) {
+      return IoStatus::kWouldBlock;  // only the LF of a CR LF came
+    }
+    return status;
   }
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
@@ -51,6 +58,7 @@ class TtyTransport final : public Transport, private ReleaseGuard {
   FdChannel channel_;
   const bool is_tty_;
   TerminalMode mode_;
+  EnterFold enter_;
 };
 
 }  // namespace

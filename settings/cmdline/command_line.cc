@@ -1,5 +1,6 @@
 #include "settings/cmdline/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -108,10 +109,14 @@ void ApplyValue(Opt opt, const std::string& value, OdControl* od,
     case Opt::kIrq: od->od_com_irq = static_cast<std::uint8_t>(n); break;
     case Opt::kDropFile: fixed_text::Assign(od->info_path, value); break;
     case Opt::kTimeLeft:
-      od->user_timelimit = static_cast<std::int16_t>(n);
+      // Clamped as the drop files' minutes are: a number too large for the
+      // field must not wrap negative and end the call at once.
+      od->user_timelimit = static_cast<std::int16_t>(
+          std::clamp<std::int64_t>(SaturatingDecimal(value), -32768, 32767));
       break;
     case Opt::kSecurity:
-      od->user_security = static_cast<std::uint16_t>(n);
+      od->user_security = static_cast<std::uint16_t>(
+          std::clamp<std::int64_t>(SaturatingDecimal(value), 0, 65535));
       break;
     case Opt::kHandle:
       // A signed 16-bit handle, widened: -1 stays "no handle" everywhere.

@@ -1,5 +1,7 @@
 #include "settings/cmdline/number_text.h"
 
+#include <cstdint>
+
 namespace kit {
 namespace {
 
@@ -41,6 +43,22 @@ std::int32_t LeadingDecimal(std::string_view text) {
     value = value * 10u + static_cast<std::uint32_t>(c - '0');
   }
   return Signed(value, negative);
+}
+
+std::int64_t SaturatingDecimal(std::string_view text) {
+  const bool negative = SkipBlanksAndSign(&text);
+  constexpr std::int64_t kMost = INT64_MAX / 10;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    const int digit = c - '0';
+    if (value > kMost || (value == kMost && digit > INT64_MAX % 10)) {
+      value = INT64_MAX;
+      break;
+    }
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
 }
 
 std::int32_t LeadingHex(std::string_view text) {

@@ -13,6 +13,10 @@ namespace kit {
 // in a narrower field keeps its low bits, as a DOS atol() then a cast did.
 std::int32_t LeadingDecimal(std::string_view text);
 
+// The same reading without the wrap: a value past the 64-bit range stays at
+// its end, so a caller can clamp a number that does not fit its field.
+std::int64_t SaturatingDecimal(std::string_view text);
+
 // Hexadecimal value of `text`: leading blanks, an optional sign and "0x",
 // then hexadecimal digits of either case. Wraps like LeadingDecimal.
 std::int32_t LeadingHex(std::string_view text);

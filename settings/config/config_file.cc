@@ -1,12 +1,10 @@
 // Finding and reading the configuration file, and the way back from the
 // door directory at exit.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstddef>
+#include <string>
 
-#include "kit/platform/unique_fd.h"
 #include "kit/platform/whole_file.h"
 #include "od_platform.h"
 #include "settings/config/config_init.h"
@@ -16,15 +14,15 @@ namespace {
 
 constexpr char kDefaultConfigName[] = "door.cfg";
 
+// A configuration file is a few kilobytes of text.
+constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
+
 // Reads the file a DOS-style name finds, whole. False when it cannot be
-// opened or read, or is a directory.
+// opened or read, or is no regular file (a FIFO there must not hang the
+// start-up, nor a device be read for ever).
 bool ReadDosNamedFile(const std::string& name, std::string* text) {
   const std::string path = od_platform::ResolveDosName("", name);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  return ReadWholeFd(fd.get(), text) == ReadFileStatus::kRead;
+  return ReadRegularFile(path, text, kMaxConfigBytes) == ReadFileStatus::kRead;
 }
 
 }  // namespace

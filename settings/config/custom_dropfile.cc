@@ -1,5 +1,7 @@
 #include "settings/config/custom_dropfile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
@@ -29,9 +31,13 @@ void AppendName(char (&field)[N], std::string_view text, std::size_t limit) {
   AssignCut(field, whole, limit);
 }
 
-void AddMinutes(OdControl* control, std::uint32_t minutes) {
+// Time lines add up; the sum is clamped to the field, never wrapped.
+void AddMinutes(OdControl* control, std::uint64_t minutes) {
+  const std::int64_t sum =
+      control->user_timelimit +
+      static_cast<std::int64_t>(std::min<std::uint64_t>(minutes, 32767));
   control->user_timelimit =
-      static_cast<std::int16_t>(control->user_timelimit + static_cast<int>(minutes));
+      static_cast<std::int16_t>(std::clamp<std::int64_t>(sum, -32768, 32767));
 }
 
 }  // namespace
@@ -110,19 +116,22 @@ void ApplyCustomLine(LineKey key, std::string_view line, OdControl* control,
       AssignCut(control->user_handle, NormaliseName(line), 35);
       break;
     case LineKey::kHoursLeft:
-      AddMinutes(control, ParseTime(line, true).parts[0] * 60);
+      AddMinutes(control, std::uint64_t{ParseTime(line, true).parts[0]} * 60);
       break;
     case LineKey::kMinutesLeft: {
       const TimeValue t = ParseTime(line, true);
-      AddMinutes(control, t.count <= 1 ? t.parts[0] : t.Minutes());
+      AddMinutes(control, t.count <= 1
+                              ? t.parts[0]
+                              : std::uint64_t{t.parts[0]} * 60 + t.parts[1]);
       break;
     }
     case LineKey::kSecondsLeft: {
       const TimeValue t = ParseTime(line, true);
-      const std::uint32_t minutes =
-          t.count <= 1   ? t.parts[0] / 60
-          : t.count == 2 ? t.parts[0] + t.parts[1] / 60
-                         : t.parts[0] * 60 + t.parts[1] + t.parts[2] / 60;
+      const std::uint64_t minutes =
+          t.count <= 1 ? t.parts[0] / 60
+          : t.count == 2
+              ? std::uint64_t{t.parts[0]} + t.parts[1] / 60
+              : std::uint64_t{t.parts[0]} * 60 + t.parts[1] + t.parts[2] / 60;
       AddMinutes(control, minutes);
       break;
     }
@@ -146,7 +155,8 @@ void ApplyCustomLine(LineKey key, std::string_view line, OdControl* control,
       }
       break;
     case LineKey::kSecurity:
-      control->user_security = static_cast<std::uint16_t>(ParseNumber(line));
+      control->user_security = static_cast<std::uint16_t>(
+          std::min<std::uint32_t>(ParseNumber(line), 65535));
       break;
     case LineKey::kCity:
       AssignCut(control->user_location, NormaliseName(line), 25);

@@ -73,6 +73,7 @@ CallerSetup SetUpCaller(const StartupFacts& facts, const HeldSettings& held,
     drop->path = Absolute(choice->path);
     drop->dir = choice->dir;
     drop->raw = std::move(raw);
+    drop->write_back = fields.write_back;
     if (fields.door32_comm_type) drop->door32_comm_type = *fields.door32_comm_type;
     return CallerSetup::kDropFile;
   }

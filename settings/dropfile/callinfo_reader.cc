@@ -20,13 +20,13 @@ bool ReadCallInfo(std::string_view text, DropFields* out, std::string* err) {
   f.user_name = DropName(lines.Line(1), 35);
   f.user_ansi = lines.Line(6).starts_with('M') ? 0 : 1;
   f.user_location = std::string(lines.Line(3));
-  f.security = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(4)));
-  f.time_left = DropMinutes(LeadingDecimal(lines.Line(5)));
+  f.security = DropSecurity(lines.Line(4));
+  f.time_left = DropMinutesText(lines.Line(5));
   f.screen_length = static_cast<std::uint8_t>(LeadingDecimal(lines.Line(23)));
   const bool local =
       LeadingDecimal(lines.Line(2)) == kLocalRateCode ||
       fixed_text::EqualIgnoringAsciiCase(lines.Line(28), "LOCAL");
-  f.port = static_cast<std::int16_t>(DropComNumber(lines.Line(29)) - 1);
+  f.port = DropPort(DropComNumber(lines.Line(29)));
   f.baud = local ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(31)));
   if (lines.count() >= 35) {
     f.node = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(35)));

@@ -30,8 +30,8 @@ bool ReadDoor32(std::string_view text, DropFields* out, std::string* err) {
     f.baud = static_cast<std::uint32_t>(LeadingDecimal(lines.Line(3)));
   }
   f.user_handle = std::string(lines.Line(7));
-  f.security = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(8)));
-  f.time_left = DropMinutes(LeadingDecimal(lines.Line(9)));
+  f.security = DropSecurity(lines.Line(8));
+  f.time_left = DropMinutesText(lines.Line(9));
   if (lines.count() >= 11) {
     f.node = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(11)));
   }

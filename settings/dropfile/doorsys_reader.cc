@@ -7,6 +7,16 @@
 namespace kit {
 namespace {
 
+std::string_view TrimBlanks(std::string_view line) {
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+    line.remove_prefix(1);
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
 bool TooShort(const DropLines& lines, int needed, const char* form,
               std::string* err) {
   if (lines.count() >= needed) return false;
@@ -28,13 +38,13 @@ bool ReadLongForm(const DropLines& lines, DropFields* out, std::string* err) {
   } else {
     f.user_ansi = !graphics.empty() && (graphics[0] == 'G' || graphics[0] == 'g');
   }
-  const std::int32_t com = DropComNumber(lines.Line(1));
-  f.port = static_cast<std::int16_t>(com - 1);
+  const std::int32_t com = DropComNumber(TrimBlanks(lines.Line(1)));
+  f.port = DropPort(com);
   f.baud = com == 0 ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(2)));
   f.node = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(4)));
   f.user_location = std::string(lines.Line(11));
-  f.security = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(15)));
-  f.time_left = DropMinutes(LeadingDecimal(lines.Line(19)));
+  f.security = DropSecurity(lines.Line(15));
+  f.time_left = DropMinutesText(lines.Line(19));
   if (lines.count() >= 21) {
     f.screen_length = static_cast<std::uint8_t>(LeadingDecimal(lines.Line(21)));
   }
@@ -44,16 +54,35 @@ bool ReadLongForm(const DropLines& lines, DropFields* out, std::string* err) {
   return true;
 }
 
+// Blanks, digits, blanks: a number and nothing else.
+bool IsPlainNumber(std::string_view line) {
+  line = TrimBlanks(line);
+  if (line.empty()) return false;
+  for (char c : line) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 bool ReadShortForm(const DropLines& lines, DropFields* out, std::string* err) {
   if (TooShort(lines, 5, "short form", err)) return false;
   DropFields f;
   f.info_type = OD_DROP_DOORSYS_SHORT;
+  // A GAP file whose line 1 went wrong has numbers on lines 2-4 too, but
+  // a rate or Y/N on line 5 and many more lines.
+  const std::string_view graphics = TrimBlanks(lines.Line(5));
+  f.write_back =
+      !IsComPortWord(TrimBlanks(lines.Line(1))) &&
+      IsPlainNumber(lines.Line(2)) && IsPlainNumber(lines.Line(3)) &&
+      IsPlainNumber(lines.Line(4)) && !graphics.empty() &&
+      std::string_view("GgMm").find(graphics[0]) != std::string_view::npos &&
+      lines.count() < 20;
   f.user_name = DropName(lines.Line(1), 35);
   f.user_ansi = lines.Line(5).starts_with('G') ? 1 : 0;
   const std::int32_t port = LeadingDecimal(lines.Line(2));
-  f.port = static_cast<std::int16_t>(port - 1);
+  f.port = DropPort(port);
   f.baud = port == 0 ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(3)));
-  f.time_left = DropMinutes(LeadingDecimal(lines.Line(4)));
+  f.time_left = DropMinutesText(lines.Line(4));
   *out = std::move(f);
   return true;
 }
@@ -61,12 +90,12 @@ bool ReadShortForm(const DropLines& lines, DropFields* out, std::string* err) {
 }  // namespace
 
 bool IsDoorSysLongForm(std::string_view line1) {
+  line1 = TrimBlanks(line1);
   if (!IsComPortWord(line1)) return false;
   std::size_t i = 3;
   while (i < line1.size() && line1[i] >= '0' && line1[i] <= '9') ++i;
-  if (i < line1.size() && line1[i] == ':') ++i;
-  while (i < line1.size() && (line1[i] == ' ' || line1[i] == '\t')) ++i;
-  return i == line1.size();
+  return i == line1.size() || line1[i] == ':' || line1[i] == ' ' ||
+         line1[i] == '\t';
 }
 
 bool ReadDoorSys(std::string_view text, DropFields* out, std::string* err) {

@@ -23,12 +23,19 @@
 
 namespace kit {
 
-// Whether line 1 marks the GAP form: "COM", digits, and an optional colon
-// ("COM1:", "COM1" as WWIV writes it, "COM10:").
+// Whether line 1 marks the GAP form: after any blanks, "COM" and digits,
+// then the end of the line, a colon or a blank, with anything after those
+// ("COM1:", "COM1" as WWIV writes it, "COM10:", " COM1:", "COM1:38400",
+// "COM1: 8N1").
 bool IsDoorSysLongForm(std::string_view line1);
 
 // Reads the text of a DOOR.SYS of either form. The GAP form needs lines
 // 1-20, the short form lines 1-5; false with `err` set when shorter.
+// The short form is certain only when line 1 is no COM port word, lines
+// 2-4 are plain numbers, line 5 starts with G or M and there are fewer
+// than 20 lines; otherwise the file is read as one but
+// `write_back` is cleared, so the exit does not rewrite a line 4 that may
+// not hold minutes.
 [[nodiscard]] bool ReadDoorSys(std::string_view text, DropFields* out,
                                std::string* err);
 

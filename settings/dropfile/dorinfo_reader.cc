@@ -26,11 +26,11 @@ bool ReadDorInfo(std::string_view text, DropFields* out, std::string* err) {
   if (!lines.Line(3).empty()) sysop.append(" ").append(lines.Line(3));
   f.sysop_name = NormaliseName(sysop);
   const std::int32_t com = DropComNumber(lines.Line(4));
-  f.port = static_cast<std::int16_t>(com - 1);
+  f.port = DropPort(com);
   f.baud = com == 0 ? 0u : static_cast<std::uint32_t>(LeadingDecimal(lines.Line(5)));
   f.user_location = std::string(lines.Line(9));
-  f.security = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(11)));
-  f.time_left = DropMinutes(LeadingDecimal(lines.Line(12)));
+  f.security = DropSecurity(lines.Line(11));
+  f.time_left = DropMinutesText(lines.Line(12));
   *out = std::move(f);
   return true;
 }

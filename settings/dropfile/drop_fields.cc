@@ -35,6 +35,19 @@ std::int16_t DropMinutes(std::int64_t minutes) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(minutes, 0, 32767));
 }
 
+std::int16_t DropMinutesText(std::string_view line) {
+  return DropMinutes(SaturatingDecimal(line));
+}
+
+std::uint16_t DropSecurity(std::string_view line) {
+  return static_cast<std::uint16_t>(
+      std::clamp<std::int64_t>(SaturatingDecimal(line), 0, 65535));
+}
+
+std::int16_t DropPort(std::int32_t number) {
+  return static_cast<std::int16_t>(std::int64_t{number} - 1);
+}
+
 bool IsComPortWord(std::string_view line) {
   return line.size() >= 4 &&
          fixed_text::EqualIgnoringAsciiCase(line.substr(0, 3), "COM") &&

@@ -31,6 +31,9 @@ struct DropFields {
   std::optional<std::uint16_t> node;
   std::optional<std::uint32_t> open_handle;  // DOOR32.SYS line 2
   std::optional<int> door32_comm_type;       // DOOR32.SYS line 1
+  // False when the reader had to guess the file's form: the exit then
+  // leaves the file as it was rather than write fields that may be others.
+  bool write_back = true;
 };
 
 // Writes the set fields into `od` (name, ANSI and the kind always). The
@@ -42,6 +45,17 @@ std::string DropName(std::string_view line, std::size_t max_length);
 
 // Minutes as od_control keeps them, clamped to 0..32767.
 std::int16_t DropMinutes(std::int64_t minutes);
+
+// A drop-file line's number of minutes, or security level, clamped to what
+// the field holds rather than wrapped: "65536" minutes are 32767, a
+// security of "-1" is 0 and "4294967296" is 65535.
+std::int16_t DropMinutesText(std::string_view line);
+std::uint16_t DropSecurity(std::string_view line);
+
+// od_control's port (0 = COM1) from a port number as a drop file writes it
+// (1 = COM1). A number past 16 bits keeps its low bits, as a DOS int did;
+// computed wide, so no value overflows on the way.
+std::int16_t DropPort(std::int32_t number);
 
 // "COMn" (any case, with or without a colon) or a bare number n: the port
 // number n as written, so COM1 gives 1.

@@ -19,6 +19,7 @@ struct DropState {
   bool remote_without_dropfile = false;
   bool node_from_dropfile = false;  // no TASK, Node or -N: the file may say
   std::string raw;  // the drop file's bytes as read, for the write-back
+  bool write_back = true;  // false: the form was a guess, leave the file
 };
 
 }  // namespace kit

@@ -5,14 +5,19 @@ namespace kit {
 DropLines::DropLines(std::string_view text) : text_(text) {
   std::size_t end = text.find('\x1a');
   if (end == std::string_view::npos) end = text.size();
-  std::size_t begin = 0;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::size_t begin =
+      text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   while (begin < end) {
-    std::size_t lf = text.find('\n', begin);
-    if (lf == std::string_view::npos || lf > end) lf = end;
-    std::size_t length = lf - begin;
-    if (length > 0 && text[begin + length - 1] == '\r') --length;
-    lines_.push_back({begin, length});
-    begin = lf + 1;
+    std::size_t stop = text.find_first_of("\r\n", begin);
+    if (stop == std::string_view::npos || stop > end) stop = end;
+    lines_.push_back({begin, stop - begin});
+    begin = stop + 1;
+    // CR LF is one line end.
+    if (stop < end && text[stop] == '\r' && begin < end &&
+        text[begin] == '\n') {
+      ++begin;
+    }
   }
 }
 

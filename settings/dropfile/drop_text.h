@@ -1,6 +1,6 @@
-// Lines of a text drop file, as DOS BBSes and today's ones write them: CR LF
-// or bare LF line ends, the last line end optional, and a Ctrl-Z (0x1A)
-// ending the text.
+// Lines of a text drop file, as DOS BBSes and today's ones write them: CR LF,
+// bare LF or bare CR line ends, the last line end optional, a Ctrl-Z (0x1A)
+// ending the text, and a UTF-8 byte-order mark before it ignored.
 #ifndef ZBX_SETTINGS_DROPFILE_DROP_TEXT_H_
 #define ZBX_SETTINGS_DROPFILE_DROP_TEXT_H_
 

@@ -80,7 +80,7 @@ std::map<int, std::string> TextLines(std::uint8_t info_type, int minutes,
 
 bool WriteBackDropFile(const OdControl& od, const DropState& drop,
                        std::string* err) {
-  if (drop.path.empty() || od.od_force_local) return true;
+  if (drop.path.empty() || od.od_force_local || !drop.write_back) return true;
   const int minutes = std::max(0, od.user_timelimit + drop.minutes_cut);
   const std::int16_t left =
       static_cast<std::int16_t>(std::min(minutes, 32767));

@@ -61,8 +61,11 @@ std::string PatchExitInfo(std::string_view bytes, std::int16_t time_left,
   const Layout& l = LayoutFor(bytes.size());
   const int left = std::max<int>(time_left, 0);
   // The BBS recomputes time left from the minutes used today, so the
-  // minutes spent in the door are charged there too.
-  const int used = static_cast<int>(U16(bytes, l.time_limit)) - left;
+  // minutes spent in the door are charged there too: counted from the time
+  // the door started with (the field clamped as it was read), not from the
+  // raw word, or a TimeLimit past 32767 charges the whole day.
+  const int started = DropMinutes(U16(bytes, l.time_limit));
+  const int used = started - left;
   if (used > 0) {
     const int elapsed = static_cast<std::int16_t>(U16(bytes, l.elapsed));
     PutU16(&out, l.elapsed,

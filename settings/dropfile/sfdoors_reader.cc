@@ -19,9 +19,9 @@ bool ReadSfDoors(std::string_view text, DropFields* out, std::string* err) {
   const std::string_view ansi = lines.Line(10);
   f.user_ansi = !ansi.empty() && (ansi[0] == 'T' || ansi[0] == 't') ? 1 : 0;
   f.baud = static_cast<std::uint32_t>(LeadingDecimal(lines.Line(5)));
-  f.port = static_cast<std::int16_t>(LeadingDecimal(lines.Line(6)) - 1);
-  f.time_left = DropMinutes(LeadingDecimal(lines.Line(7)));
-  f.security = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(11)));
+  f.port = DropPort(LeadingDecimal(lines.Line(6)));
+  f.time_left = DropMinutesText(lines.Line(7));
+  f.security = DropSecurity(lines.Line(11));
   if (lines.count() >= 24) {
     f.node = static_cast<std::uint16_t>(LeadingDecimal(lines.Line(24)));
   }

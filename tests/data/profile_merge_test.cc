@@ -145,6 +145,10 @@ TEST(ProfileMerge, SaveAfterTheSysopsChangeLosesNothing) {
        {P("Ana", "1"), P("Bo", "1")}, {P("Ana", "1"), P("Bo", "2")},
        {P("Ana", "1"), P("Robert", "1")},
        {P("Ana", "1"), P("Robert", "1"), P("Bo", "2")}},
+      {"one of three same-named removed, names still line up: the one "
+       "added since is not overwritten",
+       {P("Twin", "a"), P("Twin", "b")}, {P("Twin", "a"), P("Twin", "B")},
+       {P("Twin", "b"), P("Twin", "c")}, {P("Twin", "B"), P("Twin", "c")}},
       {"a removal elsewhere does not disturb an edit in place",
        {P("Ana", "1"), P("Bo", "1"), P("Cy", "1")},
        {P("Ana", "2"), P("Bo", "1"), P("Cy", "1")},

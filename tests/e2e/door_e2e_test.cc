@@ -234,4 +234,139 @@ TEST_F(DoorE2eTest, BusySaveIsReportedAndTheEditKeptForTheNextSave) {
   ExpectExit0();
 }
 
+// A client that sends Enter as CR LF or CR NUL, over standard input and
+// output as pipes or as a terminal: the LF or NUL must not open the next
+// line, nor the "q" meant to leave be typed into one.
+TEST(EnterE2eTest, CrLfAndCrNulStoreWhatWasTyped) {
+  const struct {
+    const char* name;
+    zbx_test::CallerLink link;
+    std::string enter;
+  } cases[] = {
+      {"pipes, CR LF", zbx_test::CallerLink::kStdio, "\r\n"},
+      {"pipes, CR NUL", zbx_test::CallerLink::kStdio, std::string("\r\0", 2)},
+      {"terminal, CR LF", zbx_test::CallerLink::kConsole, "\r\n"},
+      {"terminal, CR NUL", zbx_test::CallerLink::kConsole,
+       std::string("\r\0", 2)},
+  };
+  for (const auto& c : cases) {
+    zbx_test::DoorProcess door;
+    for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
+                            "prline.ans", "prline2.ans"}) {
+      ASSERT_TRUE(door.CopyAsset(art));
+    }
+    ASSERT_TRUE(door.WriteFile(
+        "player.lst",
+        test_support::PlayerRecord("Captain Nova", "Bob Walker")));
+    ASSERT_TRUE(door.WriteFile("profile.lst",
+                               ProfileBytes({test_support::MakeProfile(
+                                   "Captain Nova", {"one", "two", "three"})})));
+    zbx_test::DoorOptions options;
+    options.link = c.link;
+    options.args = {"-STDIO", "-B",        "38400", "-P",
+                    "1",      "-USERNAME", "Bob",   "Walker"};
+    ASSERT_TRUE(door.Start(options)) << c.name << door.error();
+    ASSERT_TRUE(door.WaitFor([&] { return door.output().size() > 200; }))
+        << c.name;
+    ASSERT_TRUE(door.Send(" "));
+    ASSERT_TRUE(door.ReadUntil("press any key to enter", 5000)) << c.name;
+    ASSERT_TRUE(door.Send(" "));
+    ASSERT_TRUE(door.ReadUntil("Default Dude", 5000)) << c.name;
+    door.ReadFor(300);
+    ASSERT_TRUE(door.Send("C"));
+    ASSERT_TRUE(door.ReadUntil("EDIT", 5000)) << c.name;
+    door.ReadFor(300);
+    ASSERT_TRUE(door.Send("xNEW" + c.enter + "q"));
+    EXPECT_TRUE(door.WaitFor([&] {
+      return door.ReadFile("profile.lst").find("NEW") != std::string::npos;
+    })) << c.name;
+    door.ReadFor(300);
+    ASSERT_TRUE(door.Send("q"));
+    const zbx_test::ExitResult result = door.WaitExit(5000);
+    EXPECT_TRUE(result.Exited(0)) << c.name << ": " << Describe(result);
+    const std::vector<prf> stored = ParseProfiles(door.ReadFile("profile.lst"));
+    ASSERT_EQ(stored.size(), 1u) << c.name;
+    EXPECT_EQ(test_support::Describe(stored[0]), "Captain Nova|NEW|two|three")
+        << c.name;
+  }
+}
+
+// profile.lst written by another program, and a roster name from the host
+// game, holding terminal commands: another caller who views them gets the
+// text around them, never the commands.
+TEST_F(DoorE2eTest, StoredControlBytesReachNoCaller) {
+  const std::string nasty_name = "Evil\x1b[6n One";
+  ASSERT_TRUE(door_.WriteFile(
+      "profile.lst",
+      ProfileBytes({test_support::MakeProfile(
+          nasty_name, {"hi\x1b[6n there", "\x1b]0;owned\x07title",
+                       "8-bit \x9b"
+                       "c CSI",
+                       "\x1b[c\x1b[2Jgone", "`cyan`kept"})})));
+  Start("Bob", "Walker");
+  EnterProfileScreen();
+  Settle();
+  const std::size_t before = door_.output().size();
+  // The sample stands in the first slot and again after the last profile.
+  ASSERT_TRUE(door_.Send("\x1b[C"));
+  Settle();
+  ASSERT_TRUE(door_.Send("\x1b[C"));
+  ASSERT_TRUE(door_.WaitFor([&] {
+    return TextAt(Screen(), 0, 26, 7) == "Evil[6n";
+  })) << Why();
+  Settle();
+  const std::string shown = door_.output().substr(before);
+  for (const std::string bad :
+       {"\x1b[6n", "\x1b]0;", "\x9b", "\x1b[c", "\x07"}) {
+    EXPECT_EQ(shown.find(bad), std::string::npos) << "sent: " << bad << Why();
+  }
+  EXPECT_EQ(TextAt(Screen(), 0, 26, 11), "Evil[6n One");
+  EXPECT_EQ(TextAt(Screen(), 1, 22, 11), "hi[6n there");
+  EXPECT_EQ(TextAt(Screen(), 2, 22, 16), "]0;ownedtitle   ");
+  EXPECT_EQ(TextAt(Screen(), 3, 22, 12), "8-bit c CSI ");
+  EXPECT_EQ(TextAt(Screen(), 4, 22, 12), "[c[2Jgone   ");
+  EXPECT_EQ(TextAt(Screen(), 5, 22, 5), "kept ");
+  EXPECT_EQ(Screen().At(5, 22).attr & 0x0F, kCyan);
+  ASSERT_TRUE(door_.Send("q"));
+  ExpectExit0();
+}
+
+// The first save of a new profile fails as busy, and another node appends a
+// profile meanwhile: the next save merges the caller's profile in behind
+// it. The editor must not meet the caller's profile again at its new
+// place: one "Q" leaves it.
+TEST_F(DoorE2eTest, SaveThatMovesTheProfileDoesNotReopenTheEditor) {
+  Start("Bob", "Walker");
+  EnterProfileScreen();
+  {
+    LockHolder node(door_.PathOf("profile.lst"), "exclusive", 13000);
+    ASSERT_TRUE(node.held());
+    ASSERT_TRUE(door_.Send("C"));
+    ASSERT_TRUE(door_.ReadUntil("EDIT", 5000)) << Why();
+    ASSERT_TRUE(door_.Send("xHello\rQ"));
+    ASSERT_TRUE(door_.ReadUntil("could not be saved now.", 15000)) << Why();
+    ASSERT_TRUE(door_.ReadUntil(kPromptEnd)) << Why();
+    ASSERT_TRUE(door_.Send("\r"));
+    ASSERT_TRUE(door_.ReadUntil("Captain Nova", 5000)) << Why();
+  }
+  ASSERT_TRUE(door_.WriteFile(
+      "profile.lst",
+      ProfileBytes({test_support::MakeProfile("Other Pilot", {"first"})})));
+  ASSERT_TRUE(door_.Send("C"));
+  ASSERT_TRUE(door_.ReadUntil("EDIT", 5000)) << Why();
+  Settle();
+  ASSERT_TRUE(door_.Send("Q"));
+  ASSERT_TRUE(door_.WaitFor(
+      [&] { return ParseProfiles(door_.ReadFile("profile.lst")).size() == 2; },
+      5000))
+      << Why();
+  Settle();
+  ASSERT_TRUE(door_.Send("q"));  // the browser's: back to the game
+  ExpectExit0();
+  const std::vector<prf> saved = ParseProfiles(door_.ReadFile("profile.lst"));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(test_support::Describe(saved[0]), "Other Pilot|first");
+  EXPECT_EQ(test_support::Describe(saved[1]), "Captain Nova|Hello");
+}
+
 }  // namespace

@@ -1,13 +1,17 @@
 // The kit's own endings, end to end: carrier loss wherever the caller is,
 // the inactivity and time limits, the sysop's keys, chat and shell, and
 // what each leaves in the log and the drop file.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +115,56 @@ TEST(EndingsE2eTest, HangUpAnywhereEndsTheDoorAtOnce) {
     EXPECT_TRUE(result.Exited(1)) << c.where << ": " << Describe(result);
     EXPECT_LT(took, std::chrono::milliseconds(1000)) << c.where;
     EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door") << c.where;
+  }
+}
+
+// Peak resident memory of a running process, in kB; -1 once it is gone.
+long PeakRssKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// A telnet peer that toggles options and never reads a byte: each toggle
+// used to leave a reply owed, and memory grew with what it sent. Now its
+// answers run out, the flood ends the call as a hang-up, and the door's
+// memory stays where it was.
+TEST(EndingsE2eTest, NegotiationFloodWithoutReadingEndsTheCall) {
+  const std::string rounds[] = {
+      "\xff\xfd\x01\xff\xfe\x01",  // DO ECHO, DONT ECHO
+      "\xff\xfb\x00\xff\xfc\x00",  // WILL BINARY, WONT BINARY
+  };
+  for (const std::string& round : rounds) {
+    DoorProcess door;
+    WriteGame(door);
+    ASSERT_TRUE(door.Start(Remote("Bob Caller"))) << door.error();
+    ASSERT_TRUE(door.ReadUntil("\xb2", 5000));  // the splash is drawing
+    const long before_kb = PeakRssKb(door.pid());
+    ASSERT_GT(before_kb, 0);
+    std::string flood;
+    while (flood.size() < 64 * 1024) flood += round;
+    std::size_t sent = 0;
+    long peak_kb = before_kb;
+    const auto start = Clock::now();
+    // Up to 64 MB, or 5 s: the unbounded door had owed all of it.
+    while (sent < (64u << 20) &&
+           Clock::now() - start < std::chrono::seconds(5)) {
+      const ssize_t n =
+          ::send(door.caller_fd(), flood.data(), flood.size(), MSG_NOSIGNAL);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+      const long now_kb = PeakRssKb(door.pid());
+      if (now_kb < 0) break;
+      peak_kb = std::max(peak_kb, now_kb);
+      if (n < 0 && errno != EAGAIN) break;  // the door hung up
+      if (n < 0) ::usleep(1000);
+    }
+    const zbx_test::ExitResult result = door.WaitExit(3000);
+    EXPECT_TRUE(result.Exited(1)) << Describe(result) << " after " << sent;
+    EXPECT_LT(peak_kb - before_kb, 8 * 1024) << "bytes sent " << sent;
+    EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door");
   }
 }
 

@@ -2,10 +2,13 @@
 // file and configuration, reported without starting a session.
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,13 +72,19 @@ CheckRun RunCheck(const std::string& dir, const std::vector<std::string>& args,
   return run;
 }
 
+// The door's files, with a roster that knows every fixture's caller.
 void InstallDoorFiles(const GameDir& dir) {
   for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
-                          "prline.ans", "prline2.ans", "player.lst",
-                          "profile.lst"}) {
+                          "prline.ans", "prline2.ans", "profile.lst"}) {
     ASSERT_TRUE(dir.Write(art, test_support::ReadBytes(
                                    std::string(ZBX_SOURCE_DIR) + "/assets/" + art)));
   }
+  std::string roster = test_support::DemoPlayerList();
+  for (const char* caller : {"Mary-Ann Smith", "Rick Greer", "Jim Harrer",
+                             "James Coyle"}) {
+    roster += test_support::PlayerRecord(std::string(caller) + " Jr", caller);
+  }
+  ASSERT_TRUE(dir.Write("player.lst", roster));
 }
 
 TEST(SetupCheckE2eTest, ReportsEachDropFileKind) {
@@ -109,7 +118,7 @@ TEST(SetupCheckE2eTest, ReportsEachDropFileKind) {
     EXPECT_NE(run.out.find(std::string("/node/") + k.name + ", " + k.read_as),
               std::string::npos)
         << k.fixture << "\n" << run.out;
-    EXPECT_NE(run.out.find("info_path \"node\": holds drop files"),
+    EXPECT_NE(run.out.find("  -D/BBSDir \"node\": holds drop files"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("Caller's channel: standard input/output"),
@@ -218,6 +227,77 @@ TEST(SetupCheckE2eTest, EachFailureComesFirstWithWhatToDo) {
   EXPECT_NE(here, std::string::npos) << run.out;
   EXPECT_NE(there, std::string::npos) << run.out;
   EXPECT_LT(here, there);
+}
+
+// Every file under `root` with its size and modification time, sorted.
+std::string Snapshot(const std::string& root) {
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat info {};
+    ::lstat(e.path().c_str(), &info);
+    entries.push_back(e.path().string() + " " + std::to_string(info.st_size) +
+                      " " + std::to_string(info.st_mtim.tv_sec) + "." +
+                      std::to_string(info.st_mtim.tv_nsec));
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string out;
+  for (const std::string& e : entries) out += e + "\n";
+  return out;
+}
+
+TEST(SetupCheckE2eTest, TheUsualMistakesAreNamedAndNothingIsWritten) {
+  struct Mistake {
+    const char* what;
+    std::vector<std::string> args;
+    bool roster_knows_caller;
+    bool config_is_directory;
+    const char* drop_name;  // under node/
+    std::string drop;
+    const char* reason;
+    const char* line;  // in the report after the reasons
+  };
+  const std::string door32_no_handle =
+      "2\r\n-1\r\n38400\r\nBBS\r\n1\r\nMary-Ann Smith\r\nMary\r\n"
+      "50\r\n60\r\n1\r\n1\r\n";
+  const std::vector<Mistake> cases = {
+      {"caller not in the roster", {"-STDIO", "-D", "node"}, false, false,
+       "DOOR.SYS", Fixture("door_short_form.sys"),
+       "the caller \"Mary-Ann Smith\" has no character in player.lst",
+       "Caller: \"Mary-Ann Smith\""},
+      {"door.cfg unreadable", {"-STDIO", "-D", "node"}, true, true, "DOOR.SYS",
+       Fixture("door_short_form.sys"), "door.cfg in ", "Configuration: "},
+      {"-D names no directory", {"-STDIO", "-D", "nodes/"}, true, false,
+       "DOOR.SYS", Fixture("door_short_form.sys"),
+       "Unable to read door information (drop) file",
+       "nodes/\": no drop file (no such directory)"},
+      {"DOOR32.SYS handle -1", {"-D", "node/door32.sys"}, true, false,
+       "door32.sys", door32_no_handle, "handle -1 is not open",
+       "Caller's channel: handle -1"},
+  };
+  for (const Mistake& c : cases) {
+    GameDir dir;
+    InstallDoorFiles(dir);
+    ASSERT_EQ(::unlink(dir.Path("profile.lst").c_str()), 0);
+    if (!c.roster_knows_caller) {
+      ASSERT_TRUE(dir.Write("player.lst", test_support::DemoPlayerList()));
+    }
+    if (c.config_is_directory) {
+      ASSERT_EQ(::mkdir(dir.Path("door.cfg").c_str(), 0755), 0);
+    }
+    ASSERT_EQ(::mkdir(dir.Path("node").c_str(), 0755), 0);
+    ASSERT_TRUE(dir.Write(std::string("node/") + c.drop_name, c.drop));
+    const std::string before = Snapshot(dir.path());
+
+    const CheckRun run = RunCheck(dir.path(), c.args);
+    EXPECT_EQ(run.status, 1) << c.what << "\n" << run.out;
+    const std::size_t reason = run.out.find(std::string("  - ") + c.reason);
+    EXPECT_NE(reason, std::string::npos) << c.what << "\n" << run.out;
+    EXPECT_LT(reason, run.out.find("\n\n")) << c.what << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.line, run.out.find("\n\n")), std::string::npos)
+        << c.what << "\n" << run.out;
+    // No log, no profile.lst, no drop file written back.
+    EXPECT_EQ(Snapshot(dir.path()), before) << c.what;
+  }
 }
 
 }  // namespace

@@ -143,7 +143,9 @@ void CheckLineReplacement(std::string_view text) {
   // Replace one line, picked by the text's size, with a plain value.
   const int k = 1 + static_cast<int>(text.size() % lines.count());
   const std::string value = "42 " + std::to_string(text.size());
-  const std::string written = lines.WithLines({{k, value}, {k + 1000, "x"}});
+  // A line number past the last is ignored.
+  const std::string written =
+      lines.WithLines({{k, value}, {lines.count() + 1, "x"}});
   const kit::DropLines reread(written);
   if (reread.count() != lines.count()) __builtin_trap();
   for (int j = 1; j <= lines.count(); ++j) {

@@ -2,9 +2,12 @@
 # Configures the fuzz build, builds every target, replays the saved failing
 # inputs, then fuzzes each target for a while.
 #
-#   tests/fuzz/run_all.sh [seconds-per-target] [target...]
+#   tests/fuzz/run_all.sh [--fork | --long] [seconds-per-target] [target...]
 #
-# Default 60 seconds and every target. Environment:
+# Default 60 seconds and every target. --fork runs each target in libFuzzer's
+# fork mode (FORK_JOBS workers, default 2), which goes on past a failure and
+# keeps every failing input; --long is --fork for 600 seconds per target, a
+# run long enough to mean something. Environment:
 #   BUILD_DIR   build tree (default <repo>/build-fuzz)
 #   JOBS        parallel build jobs (default 4)
 #   FUZZ_FLAGS  extra libFuzzer flags, e.g. "-fork=2 -ignore_crashes=1" to
@@ -19,8 +22,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 jobs=${JOBS:-4}
-seconds=${1:-60}
-[ $# -gt 0 ] && shift
+fork=""
+case "${1:-}" in
+  --fork) fork=yes; shift ;;
+  --long) fork=yes; shift; set -- 600 "$@" ;;
+esac
+seconds=60
+case "${1:-}" in
+  ''|*[!0-9]*) ;;
+  *) seconds=$1; shift ;;
+esac
 
 all="screen_fuzz key_decoder_fuzz telnet_fuzz color_markup_fuzz encoder_fuzz
 config_fuzz command_line_fuzz dropfile_fuzz profile_fuzz utf8_codec_fuzz"
@@ -58,20 +69,38 @@ for t in $targets; do
 
   dict=""
   [ -f "$here/dict/$t.dict" ] && dict="-dict=$here/dict/$t.dict"
-  echo "$t: fuzzing for ${seconds}s"
+  mode_flags=""
+  [ -n "$fork" ] && mode_flags="-fork=${FORK_JOBS:-2} -ignore_crashes=1
+    -ignore_timeouts=1 -ignore_ooms=1"
+  before=$(ls "$artifacts" | wc -l)
+  echo "$t: fuzzing for ${seconds}s${fork:+ in fork mode}"
   # shellcheck disable=SC2086
   "$bin" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" $dict ${FUZZ_FLAGS:-} \
+    -artifact_prefix="$artifacts/" $dict $mode_flags ${FUZZ_FLAGS:-} \
     "$corpus" "$here/corpus/$t" >"$log" 2>&1
   rc=$?
-  [ $rc -ne 0 ] && failed=1
+  found=$(( $(ls "$artifacts" | wc -l) - before ))
+  [ $rc -ne 0 ] || [ "$found" -gt 0 ] && failed=1
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)
-  execs=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" |
-          grep -o '[0-9]*$')
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" |
-         grep -o '[0-9]*$')
+  if [ -n "$fork" ]; then
+    execs=""
+    # Fork mode reports "#<runs>: cov: .. ft: .. corp: .. exec/s <n> ...
+    # time: <seconds>s ...".
+    last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -n 1)
+    runs=$(printf '%s' "$last" | sed -n 's/^#\([0-9]*\):.*/\1/p')
+    # Its exec/s is the last job's; the run's own is runs over time.
+    secs=$(printf '%s' "$last" | sed -n 's/.* time: *\([0-9]*\)s.*/\1/p')
+    [ -n "$runs" ] && [ "${secs:-0}" -gt 0 ] && execs=$((runs / secs))
+  else
+    execs=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" |
+            grep -o '[0-9]*$')
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" |
+           grep -o '[0-9]*$')
+  fi
   result=ok
   [ $rc -ne 0 ] && result="FAILED (exit $rc, $log, $artifacts)"
+  [ $rc -eq 0 ] && [ "$found" -gt 0 ] &&
+    result="FAILED ($found failing inputs in $artifacts)"
   summary="$summary$t: ${runs:-?} runs, ${execs:-?}/s, ${cov:-cov ?}: $result
 "
 done

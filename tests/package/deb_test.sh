@@ -91,7 +91,7 @@ echo "zbx -CHECK from the installed layout: would start"
 grep -q "Take care!" "$work/caller.out" || fail "no farewell in the caller's run"
 grep -q "Exiting door" "$door/ZBX.LOG" 2>/dev/null || grep -qa "Exiting" ZBX.LOG \
   || fail "no log entry"
-zbx-profiles check >/dev/null || [ $? = 1 ] || fail "zbx-profiles check did not run"
+zbx-profiles check >/dev/null || fail "zbx-profiles check finds problems in the demo store"
 zbx-profiles list | grep -q "Vela Starling" || fail "zbx-profiles list"
 echo "a caller from the installed layout: splash, profiles, farewell, exit 0"
 

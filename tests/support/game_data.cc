@@ -155,8 +155,7 @@ std::vector<prf> DemoProfiles() {
                    "it is mine by sundown.",
                    "",
                    "Ask me about the derelict near Kessel Drift.",
-                   "--------========########========--------======"
-                   "==",
+                   "--------========########========--------=======",
                    "Still owe Marrow forty credits. Not paying."}),
       MakeProfile("Marrow Kade",
                   {"Bounty hunter, retired. Mostly.",

@@ -109,6 +109,10 @@ class DoorProcess final {
   // `timeout_ms` for room, reading output meanwhile. False if not all bytes
   // went (the channel is closed or full).
   bool Send(std::string_view bytes, int timeout_ms = 2000);
+  // The harness's end of the caller's channel (socket, or the stdin pipe),
+  // for a test that plays a caller who writes without ever reading. -1
+  // when there is none. Non-blocking.
+  int caller_fd() const { return caller_fd_; }
   // Keys typed at the console (the pty), for sysop keys.
   bool SendConsole(std::string_view bytes, int timeout_ms = 2000);
 

@@ -1,5 +1,8 @@
 // zbx-profiles: its export forms, its check, and its commands on a store in
 // a scratch directory.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +168,11 @@ TEST(ProfilesTool, CheckFindsEachPlantedFault) {
   };
   const std::vector<profiles_tool::Finding> none = profiles_tool::CheckStore(clean);
   EXPECT_TRUE(none.empty());
+  // The demo store that installs beside the door is a clean one too.
+  for (const auto& f : profiles_tool::CheckStore(test_support::ReadBytes(
+           std::string(ZBX_SOURCE_DIR) + "/assets/profile.lst"))) {
+    EXPECT_FALSE(f.problem) << f.text;
+  }
   for (const Plant& p : plants) {
     bool found = false;
     for (const auto& f : profiles_tool::CheckStore(p.bytes)) {
@@ -258,6 +266,48 @@ TEST(ProfilesTool, CommandsOnAStore) {
                              "\"; name the door directory with -d DIR"),
             std::string::npos)
       << missing.err;
+}
+
+TEST(ProfilesTool, MistypedCommandsChangeNothingAndSayWhy) {
+  GameDir home;  // where the sysop is
+  home.Enter();
+  GameDir door;   // -d names it
+  GameDir empty;  // a door directory without a store
+  const std::string store = ProfileBytes({MakeProfile("Ana", {"a"})});
+  ASSERT_TRUE(door.Write(kFile, store));
+  const std::vector<prf> backup = {MakeProfile("Bo", {"b"})};
+  ASSERT_TRUE(home.Write("backup.txt", profiles_tool::ExportText(backup)));
+  ASSERT_EQ(::mkdir(home.Path("folder").c_str(), 0755), 0);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // in stdout on success, stderr otherwise
+  };
+  const std::vector<Case> cases = {
+      {{"-d", door.path(), "import", "folder"}, 1, "cannot read folder"},
+      {{"-d", door.path(), "remove", "--index", "1"},
+       2,
+       "remove needs the profile's NAME"},
+      {{"-d", empty.path(), "remove", "Ana"}, 1, "no profile.lst in"},
+      {{"-d", empty.path(), "rename", "Ana", "Bo"}, 1, "no profile.lst in"},
+      {{"list", "-d", door.path()}, 2, "-d DIR goes before the command"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[0] << "\n" << run.out << run.err;
+    EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.says),
+              std::string::npos)
+        << run.out << run.err;
+    std::filesystem::current_path(home.path());
+  }
+  EXPECT_EQ(door.Read(kFile), store);
+  EXPECT_FALSE(std::filesystem::exists(empty.Path(kFile)));
+
+  // A file named on the command line is the sysop's, not the door
+  // directory's.
+  ASSERT_EQ(Tool({"-d", door.path(), "import", "backup.txt"}).status, 0);
+  std::filesystem::current_path(home.path());
+  EXPECT_EQ(door.Read(kFile), store + ProfileBytes(backup));
 }
 
 TEST(ProfilesTool, ADoorThatLoadedBeforeARemovalLosesNothingWhenItSaves) {

@@ -1,10 +1,11 @@
 #include "tools/profiles/profiles_cli.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <functional>
 #include <iterator>
@@ -32,7 +33,8 @@ struct Context {
   std::ostream& out;
   std::ostream& err;
   bool color;
-  std::string dir;  // as given, for messages
+  std::string dir;        // as given, for messages
+  std::string start_dir;  // where the sysop ran the tool, before -d
 };
 
 int Usage(Context& c, const std::string& why) {
@@ -46,6 +48,21 @@ std::string InDir(const Context& c) {
                        : "\"" + c.dir + "\"";
 }
 
+void SayNoStore(Context& c) {
+  c.err << "zbx-profiles: no profile.lst in " << InDir(c)
+        << "; name the door directory with -d DIR (the door creates "
+           "the file on its first run)\n";
+}
+
+// A removal or rename has nothing to work on without a store; making an
+// empty one (owned by whoever ran the tool) would only hide a wrong -d.
+bool StoreExists(Context& c) {
+  struct stat info {};
+  if (::stat(kFile, &info) == 0) return true;
+  SayNoStore(c);
+  return false;
+}
+
 // The store's bytes as the door would read them (shared lock, waiting for
 // a save in progress). False after telling the sysop why not.
 bool ReadStore(Context& c, std::string* bytes) {
@@ -54,9 +71,7 @@ bool ReadStore(Context& c, std::string* bytes) {
   if (!file) {
     switch (file.status) {
       case od_platform::OpenStatus::kNotFound:
-        c.err << "zbx-profiles: no profile.lst in " << InDir(c)
-              << "; name the door directory with -d DIR (the door creates "
-                 "the file on its first run)\n";
+        SayNoStore(c);
         break;
       case od_platform::OpenStatus::kDenied:
         c.err << "zbx-profiles: profile.lst stayed locked by another node for "
@@ -238,7 +253,8 @@ int Remove(Context& c, const std::vector<std::string>& args) {
       return Usage(c, "remove takes NAME and, for one profile, --index N");
     }
   }
-  if (name.empty() && !index) return Usage(c, "remove needs the profile's NAME");
+  if (name.empty()) return Usage(c, "remove needs the profile's NAME");
+  if (!StoreExists(c)) return kExitFailed;
   if (index) {
     const auto at = static_cast<std::size_t>(*index - 1);
     return Change(
@@ -263,6 +279,7 @@ int Remove(Context& c, const std::vector<std::string>& args) {
 }
 
 int Rename(Context& c, const std::string& from, const std::string& to) {
+  if (!StoreExists(c)) return kExitFailed;
   int renamed = 0;
   return Change(
       c,
@@ -288,18 +305,40 @@ int Export(Context& c, bool json) {
   return kExitOk;
 }
 
+// The whole of `path`; false with the reason in `why` (`shown` names it).
+bool ReadFile(const std::string& path, const std::string& shown,
+              std::string* text, std::string* why) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *why = "cannot open " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    text->append(buffer, n);
+  }
+  const bool failed = std::ferror(f) != 0;
+  const int error = errno;
+  std::fclose(f);
+  if (failed) *why = "cannot read " + shown + ": " + std::strerror(error);
+  return !failed;
+}
+
 int Import(Context& c, const std::string& path) {
   std::string text;
   if (path == "-") {
     text.assign(std::istreambuf_iterator<char>(std::cin), {});
   } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      c.err << "zbx-profiles: cannot open " << path << ": "
-            << std::strerror(errno) << "\n";
+    // Named from where the sysop stands, not from the door directory.
+    const std::string file = path.starts_with('/') || c.start_dir.empty()
+                                 ? path
+                                 : c.start_dir + "/" + path;
+    std::string why;
+    if (!ReadFile(file, path, &text, &why)) {
+      c.err << "zbx-profiles: " << why << "\n";
       return kExitFailed;
     }
-    text.assign(std::istreambuf_iterator<char>(in), {});
   }
   std::vector<prf> records;
   std::string err;
@@ -375,7 +414,7 @@ const std::string& ProfilesHelpText() {
 
 int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
                     std::ostream& err, bool color) {
-  Context c{out, err, color, {}};
+  Context c{out, err, color, {}, {}};
   std::vector<std::string> args;
   for (std::size_t k = 0; k < all.size(); ++k) {
     const std::string& a = all[k];
@@ -388,9 +427,13 @@ int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
       c.dir = all[++k];
       continue;
     }
+    if (a == "-d" || a == "--dir") {
+      return Usage(c, a + " DIR goes before the command");
+    }
     args.push_back(a);
   }
   if (args.empty()) return Usage(c, "no command given");
+  od_platform::GetCurrentDir(&c.start_dir);
   if (!c.dir.empty() && ::chdir(c.dir.c_str()) != 0) {
     err << "zbx-profiles: cannot enter " << c.dir << ": "
         << std::strerror(errno) << "\n";

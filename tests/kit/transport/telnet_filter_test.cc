@@ -123,6 +123,46 @@ TEST(TelnetFilterTest, RunawaySubnegotiationIsAbandoned) {
   EXPECT_LT(data.size(), 2 * kMaxSubnegotiation);
 }
 
+// A peer toggling options it never stops asking about: the replies end at
+// the per-option limit, and the flood is seen whatever the option.
+TEST(TelnetFilterTest, RepeatedNegotiationIsAnsweredOnlySoOften) {
+  const struct {
+    const char* name;
+    std::string round;  // sent over and over
+    std::size_t most_reply;
+  } cases[] = {
+      {"DO / DONT ECHO", DO(kEcho) + DONT(kEcho), 2 * 3 * kMaxAnswersPerOption},
+      {"WILL / WONT BINARY", WILL(kBinary) + WONT(kBinary),
+       2 * 3 * kMaxAnswersPerOption},
+      {"DO BINARY, WILL SGA, both again", DO(kBinary) + WILL(kSga), 3},
+      {"unsupported option", DO(kNaws) + DONT(kNaws), 3},
+  };
+  for (const auto& c : cases) {
+    TelnetFilter filter;
+    (void)filter.Greeting();
+    std::string data, reply;
+    int rounds = 0;
+    for (; rounds < 10 * kMaxUnansweredNegotiation && !filter.flooded();
+         ++rounds) {
+      filter.Receive(c.round, &data, &reply);
+    }
+    EXPECT_TRUE(filter.flooded()) << c.name;
+    EXPECT_GT(rounds, kMaxUnansweredNegotiation / 2) << c.name;
+    EXPECT_LE(reply.size(), c.most_reply) << c.name;
+    EXPECT_EQ(data, "") << c.name;
+  }
+  // An ordinary exchange is far from it.
+  TelnetFilter filter;
+  (void)filter.Greeting();
+  std::string data, reply;
+  filter.Receive(DO(kEcho) + DO(kSga) + WILL(kSga) + DO(kNaws) + WILL(kTtype) +
+                     DONT(kEcho) + DO(kEcho) + "k",
+                 &data, &reply);
+  EXPECT_FALSE(filter.flooded());
+  EXPECT_EQ(data, "k");
+  EXPECT_EQ(reply, WONT(kNaws) + DONT(kTtype) + WONT(kEcho) + WILL(kEcho));
+}
+
 TEST(TelnetFilterTest, EscapeDoublesIac) {
   std::string out;
   TelnetFilter::Escape(Bytes("a\xff\0\xff\xff", 5), &out);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kit/transport/telnet_filter.h"
 
@@ -276,11 +277,11 @@ TEST_F(TransportTest, StdioPipesCarryBytesAndEndOnHangUp) {
   EXPECT_EQ(t->poll_fd(), in[0]);
   EXPECT_EQ(t->write_fd(), out[1]);
 
-  // No telnet filter here: 0xFF and CR NUL are the caller's own bytes.
-  const std::string keys("q\xff\r\0", 4);
+  // No telnet filter here: 0xFF is the caller's own byte.
+  const std::string keys("q\xff\0", 3);
   ::write(in[1], keys.data(), keys.size());
   std::string got;
-  EXPECT_EQ(ReadAll(*t, &got, 4), IoStatus::kOk);
+  EXPECT_EQ(ReadAll(*t, &got, 3), IoStatus::kOk);
   EXPECT_EQ(got, keys);
   std::size_t written = 0;
   EXPECT_EQ(t->Write("\xff", &written), IoStatus::kOk);
@@ -295,6 +296,54 @@ TEST_F(TransportTest, StdioPipesCarryBytesAndEndOnHangUp) {
   t.reset();
   ::close(in[0]);
   ::close(out[1]);
+}
+
+// Enter as CR, CR LF or CR NUL is one CR whatever carries it, also when
+// the pair is split between reads; LF and NUL elsewhere stay keys.
+TEST_F(TransportTest, EnterIsOneCrOnEveryTransport) {
+  struct Link {
+    const char* name;
+    int write_fd;  // the caller's end
+    std::unique_ptr<Transport> transport;
+  };
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  Pty handle_pty, stdio_pty;
+  SocketPair pair;
+  std::string err;
+  Link links[] = {
+      {"stdio pipes", in[1], OpenStdioTransportOn(in[0], out[1], &err)},
+      {"terminal handle", handle_pty.master,
+       OpenHandleTransport(handle_pty.slave, &err)},
+      {"stdio terminal", stdio_pty.master,
+       OpenStdioTransportOn(stdio_pty.slave, stdio_pty.slave, &err)},
+      {"socket", pair.caller(), OpenHandleTransport(pair.door(), &err)},
+  };
+  const std::vector<std::string> chunks = {std::string("one\r\ntwo\r\0th", 12),
+                                           "ree\r",
+                                           "\n",
+                                           std::string("\0x\n\0", 4),
+                                           "\r",
+                                           std::string("\0", 1),
+                                           "\r\r\nq"};
+  const std::string want("one\rtwo\rthree\r\0x\n\0\r\r\rq", 22);
+  for (Link& link : links) {
+    ASSERT_NE(link.transport, nullptr) << link.name << ": " << err;
+    std::string got;
+    for (const std::string& chunk : chunks) {
+      ASSERT_EQ(::write(link.write_fd, chunk.data(), chunk.size()),
+                static_cast<ssize_t>(chunk.size()));
+      // Each chunk is read before the next is written, so pairs split.
+      pollfd p = {link.transport->poll_fd(), POLLIN, 0};
+      while (::poll(&p, 1, 50) > 0 &&
+             link.transport->Read(&got) != IoStatus::kCarrierLost) {
+      }
+    }
+    EXPECT_EQ(got, want) << link.name;
+  }
+  for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
 }
 
 TEST_F(TransportTest, SerialLineIsRaw8N1WithModemControl) {

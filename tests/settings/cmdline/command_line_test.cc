@@ -188,6 +188,31 @@ TEST(CommandLineTest, NumbersReadAsDecimalAndCutToTheirField) {
   EXPECT_EQ(wide.od.od_open_handle, 4464u);
 }
 
+// Time left and security too large (or small) for their fields are clamped
+// to them: wrapped, a long call's minutes went negative and ended it at once.
+TEST(CommandLineTest, TimeAndSecurityThatDoNotFitAreClamped) {
+  const struct {
+    const char* text;
+    int minutes;
+    int security;
+  } cases[] = {
+      {"999999999", 32767, 65535},
+      {"40000", 32767, 40000},
+      {"65536", 32767, 65535},
+      {"4294967296", 32767, 65535},
+      {"99999999999999999999999", 32767, 65535},
+      {"32767", 32767, 32767},
+      {"-1", -1, 0},
+      {"-40000", -32768, 0},
+  };
+  for (const auto& c : cases) {
+    Parsed p;
+    Parse({"-TIMELEFT", c.text, "-SECURITY", c.text}, &p);
+    EXPECT_EQ(p.od.user_timelimit, c.minutes) << c.text;
+    EXPECT_EQ(p.od.user_security, c.security) << c.text;
+  }
+}
+
 TEST(CommandLineTest, NumberReaders) {
   const struct {
     const char* text;
@@ -200,8 +225,12 @@ TEST(CommandLineTest, NumberReaders) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LeadingDecimal(c.text), c.decimal) << c.text;
+    EXPECT_EQ(SaturatingDecimal(c.text), c.decimal) << c.text;
     EXPECT_EQ(LeadingHex(c.text), c.hex) << c.text;
   }
+  EXPECT_EQ(SaturatingDecimal("9223372036854775807"), INT64_MAX);
+  EXPECT_EQ(SaturatingDecimal("9223372036854775808"), INT64_MAX);
+  EXPECT_EQ(SaturatingDecimal(" -99999999999999999999x"), -INT64_MAX);
 }
 
 TEST(CommandLineTest, ConfigAndDropFilePathsAreCut) {

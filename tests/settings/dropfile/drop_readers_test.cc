@@ -142,6 +142,74 @@ TEST(DropReadersTest, OtherFieldsOfEachKind) {
   EXPECT_EQ(f.user_avatar, 1);
 }
 
+// Minutes and security past their fields are clamped as they are read, so
+// neither the session nor the write-back sees a wrapped value.
+TEST(DropReadersTest, NumbersThatDoNotFitAreClamped) {
+  const struct {
+    const char* fixture;
+    DropKind kind;
+    int security_line;
+    int minutes_line;
+  } kinds[] = {
+      {"door_gap_52.sys", DropKind::kDoorSys, 15, 19},
+      {"dorinfo1_ra.def", DropKind::kDorInfo, 11, 12},
+      {"sfdoors_no_last_eol.dat", DropKind::kSfDoors, 11, 7},
+      {"callinfo.bbs", DropKind::kCallInfo, 4, 5},
+      {"door32_telnet.sys", DropKind::kDoor32, 8, 9},
+  };
+  const struct {
+    const char* text;
+    int security;
+    int minutes;
+  } values[] = {
+      {"-1", 0, 0},
+      {"65536", 65535, 32767},
+      {"4294967296", 65535, 32767},
+      {"4294967297", 65535, 32767},
+      {"99999999999999999999999", 65535, 32767},
+      {"65535", 65535, 32767},
+      {"32767", 32767, 32767},
+  };
+  for (const auto& k : kinds) {
+    const std::string original = Fixture(k.fixture);
+    for (const auto& v : values) {
+      const std::string text = DropLines(original).WithLines(
+          {{k.security_line, v.text}, {k.minutes_line, v.text}});
+      DropFields f;
+      std::string err;
+      ASSERT_TRUE(ReadDropText(k.kind, text, &f, &err)) << k.fixture << err;
+      EXPECT_EQ(f.security, v.security) << k.fixture << " " << v.text;
+      EXPECT_EQ(f.time_left, v.minutes) << k.fixture << " " << v.text;
+    }
+  }
+}
+
+// A port number past 32 bits wraps as it is read; turning it into
+// od_control's port must not overflow on the way (UBSan traps if it does).
+TEST(DropReadersTest, PortNumbersThatDoNotFitKeepTheirLowBits) {
+  const struct {
+    const char* fixture;
+    DropKind kind;
+    int port_line;
+    const char* text;
+  } cases[] = {
+      {"dorinfo1_ra.def", DropKind::kDorInfo, 4, "COM2147483648"},
+      {"chain_30_lines.txt", DropKind::kChain, 21, "2147483648"},
+      {"sfdoors_no_last_eol.dat", DropKind::kSfDoors, 6, "2147483648"},
+      {"callinfo.bbs", DropKind::kCallInfo, 29, "COM2147483648"},
+      {"door_gap_52.sys", DropKind::kDoorSys, 1, "COM2147483648:"},
+      {"door_short_form.sys", DropKind::kDoorSys, 2, "2147483648"},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        DropLines(Fixture(c.fixture)).WithLines({{c.port_line, c.text}});
+    DropFields f;
+    std::string err;
+    ASSERT_TRUE(ReadDropText(c.kind, text, &f, &err)) << c.fixture << err;
+    EXPECT_EQ(f.port, -1) << c.fixture;  // -2^31 - 1 in 16 bits
+  }
+}
+
 TEST(DropReadersTest, NameRules) {
   const struct {
     DropKind kind;
@@ -205,19 +273,83 @@ TEST(DropReadersTest, AnsiFlags) {
 }
 
 // Line 1 "COM" and digits marks the GAP form, with or without the colon
-// (WWIV writes none) and with two-digit ports.
+// (WWIV writes none), with two-digit ports, blanks before it and whatever
+// follows the colon. The whole file is read in that form: the name from
+// line 10, the port from line 1, and it may be written back; a short form
+// only when its lines look like one.
 TEST(DropReadersTest, DoorSysFormFromLineOne) {
   const struct {
     const char* line;
     bool long_form;
+    int port;  // of the GAP form, 0 = COM1
   } cases[] = {
-      {"COM1:", true},  {"COM1", true},   {"COM10:", true},
-      {"com2:", true},  {"COM0:", true},  {"COM1: ", true},
-      {"COM", false},   {"COM1X", false}, {"COMPUTER BOB", false},
-      {"Mary-Ann Smith", false}, {"", false},
+      {"COM1:", true, 0},           {"COM1", true, 0},
+      {"COM10:", true, 9},          {"com2:", true, 1},
+      {"COM0:", true, -1},          {"COM1: ", true, 0},
+      {" COM1:", true, 0},          {"\tCOM2:", true, 1},
+      {"COM1:38400", true, 0},      {"COM1: 8N1", true, 0},
+      {"COM3 19200", true, 2},      {"COM", false, 0},
+      {"COM1X", false, 0},          {"COMPUTER BOB", false, 0},
+      {"Mary-Ann Smith", false, 0}, {"", false, 0},
   };
+  const std::string gap = Fixture("door_gap_52.sys");
   for (const auto& c : cases) {
     EXPECT_EQ(IsDoorSysLongForm(c.line), c.long_form) << c.line;
+    const std::string text = DropLines(gap).WithLines({{1, c.line}});
+    DropFields f;
+    std::string err;
+    ASSERT_TRUE(ReadDoorSys(text, &f, &err)) << c.line << err;
+    if (c.long_form) {
+      EXPECT_EQ(f.info_type, OD_DROP_DOORSYS) << c.line;
+      EXPECT_EQ(f.user_name, "Rick Greer") << c.line;
+      EXPECT_EQ(f.port, c.port) << c.line;
+      EXPECT_TRUE(f.write_back) << c.line;
+    } else {
+      // Taken for a short form, but lines 2-4 of a GAP file are no port,
+      // rate and minutes: not to be rewritten at exit.
+      EXPECT_EQ(f.info_type, OD_DROP_DOORSYS_SHORT) << c.line;
+      EXPECT_FALSE(f.write_back) << c.line;
+    }
+  }
+}
+
+// The shapes a DOOR.SYS arrives in beyond the plain one: a byte-order mark,
+// bare CR line ends, and short forms whose lines do not read as one.
+TEST(DropReadersTest, DoorSysShapes) {
+  const std::string gap = Fixture("door_gap_52.sys");
+  const std::string short_form = Fixture("door_short_form.sys");
+  std::string bare_cr;
+  for (char c : gap) {
+    if (c != '\n') bare_cr += c;
+  }
+  const struct {
+    const char* name;
+    std::string text;
+    std::uint8_t info_type;
+    const char* user;
+    bool write_back;
+  } cases[] = {
+      {"GAP form after a byte-order mark", "\xEF\xBB\xBF" + gap,
+       OD_DROP_DOORSYS, "Rick Greer", true},
+      {"GAP form, bare CR line ends", bare_cr, OD_DROP_DOORSYS, "Rick Greer",
+       true},
+      {"short form", short_form, OD_DROP_DOORSYS_SHORT, "Mary-Ann Smith", true},
+      {"short form after a byte-order mark", "\xEF\xBB\xBF" + short_form,
+       OD_DROP_DOORSYS_SHORT, "Mary-Ann Smith", true},
+      {"short form, a word where minutes belong",
+       DropLines(short_form).WithLines({{4, "lots"}}), OD_DROP_DOORSYS_SHORT,
+       "Mary-Ann Smith", false},
+      {"short form, line 1 a port word",
+       DropLines(short_form).WithLines({{1, "COM1;"}}), OD_DROP_DOORSYS_SHORT,
+       "Com1;", false},
+  };
+  for (const auto& c : cases) {
+    DropFields f;
+    std::string err;
+    ASSERT_TRUE(ReadDoorSys(c.text, &f, &err)) << c.name << ": " << err;
+    EXPECT_EQ(f.info_type, c.info_type) << c.name;
+    EXPECT_EQ(f.user_name, c.user) << c.name;
+    EXPECT_EQ(f.write_back, c.write_back) << c.name;
   }
 }
 
@@ -232,6 +364,13 @@ TEST(DropTextTest, LineEnds) {
       {"a\r\n\r\nc\r\n", {"a", "", "c"}},
       {"a\r\nb\r\n\x1a", {"a", "b"}},
       {"a\r\nb\x1agarbage\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\rc", {"a", "", "c"}},
+      {"a\n\rb\r\n\nd", {"a", "", "b", "", "d"}},
+      {"\xEF\xBB\xBF"
+       "a\r\nb",
+       {"a", "b"}},
+      {"\xEF\xBB\xBF", {}},
       {"", {}},
   };
   for (const auto& c : cases) {
@@ -250,6 +389,8 @@ TEST(DropTextTest, ReplacingLinesKeepsEveryOtherByte) {
   EXPECT_EQ(lines.WithLines({}), text);
   EXPECT_EQ(lines.WithLines({{2, "2"}, {4, "FOUR!"}, {9, "x"}}),
             "one\r\n2\nthree\r\nFOUR!\x1a");
+  const std::string marked = "\xEF\xBB\xBFone\rtwo\r";
+  EXPECT_EQ(DropLines(marked).WithLines({{2, "2"}}), "\xEF\xBB\xBFone\r2\r");
 }
 
 }  // namespace

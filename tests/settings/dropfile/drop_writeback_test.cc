@@ -67,9 +67,20 @@ TEST_F(WriteBackTest, TextFilesChangeOnlyTheirTimeAndSecurityLines) {
     std::map<int, std::string> changed;
   } cases[] = {
       {"door_gap_52.sys", "DOOR.SYS", {{15, "0"}, {18, "900"}, {19, "15"}}},
-      {"door_gap_31_padded.sys", "door.sys", {{15, "0"}, {18, "900"}, {19, "15"}}},
-      {"door_wwiv_no_colon.sys", "DOOR.SYS", {{15, "0"}, {18, "900"}, {19, "15"}}},
+      {"door_gap_31_padded.sys",
+       "door.sys",
+       {{15, "0"}, {18, "900"}, {19, "15"}}},
+      {"door_wwiv_no_colon.sys",
+       "DOOR.SYS",
+       {{15, "0"}, {18, "900"}, {19, "15"}}},
       {"door_short_form.sys", "DOOR.SYS", {{4, "15"}}},
+      // Line 1 " COM1: 8N1" after a byte-order mark, bare CR line ends: the
+      // GAP form still, so line 4 (the node) stays.
+      {"door_gap_bom_blank.sys",
+       "DOOR.SYS",
+       {{15, "0"}, {18, "900"}, {19, "15"}}},
+      // Neither form for certain: the file is left as it was.
+      {"door_unsure_form.sys", "DOOR.SYS", {}},
       {"chain_30_lines.txt", "CHAIN.TXT", {{11, "0"}, {16, "900"}}},
       {"chain_wwiv5.txt", "chain.txt", {{11, "0"}, {16, "900"}}},
       {"sfdoors_no_last_eol.dat", "SFDOORS.DAT", {{7, "15"}, {11, "0"}}},
@@ -134,6 +145,62 @@ TEST_F(WriteBackTest, ExitInfoPatchedInPlace) {
     EXPECT_EQ(after[c.security_at + 1], 0);
     EXPECT_EQ(ReadFile(dir_ + "/DORINFO1.DEF"), Fixture("dorinfo1_ra.def"));
     std::filesystem::remove_all(dir_);
+  }
+}
+
+// A TimeLimit word past 32767 is read as 32767 minutes; the minutes used
+// are charged from that, not from the raw word, in both layouts.
+TEST(ExitInfoRoundTripTest, MinutesUsedCountFromTheTimeTheDoorStartedWith) {
+  const struct {
+    const char* fixture;
+    std::size_t time_at;
+    std::size_t elapsed_at;
+  } layouts[] = {{"exitinfo_ra2.bbs", 1293, 721},
+                 {"exitinfo_quickbbs.bbs", 435, 387}};
+  const auto put16 = [](std::string* b, std::size_t at, unsigned v) {
+    (*b)[at] = static_cast<char>(v & 0xFF);
+    (*b)[at + 1] = static_cast<char>(v >> 8);
+  };
+  const auto get16 = [](const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) |
+           static_cast<unsigned char>(b[at + 1]) << 8;
+  };
+  const struct {
+    unsigned time_limit;
+    int minutes_in_door;
+    int elapsed_after;
+    int time_after;
+  } cases[] = {
+      {40000, 0, 15, 32767}, {65535, 0, 15, 32767}, {65535, 2, 17, 32765},
+      {32767, 5, 20, 32762}, {60, 2, 17, 58},
+  };
+  for (const auto& l : layouts) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(l.fixture) + " TimeLimit " +
+                   std::to_string(c.time_limit));
+      ScratchDir scratch;
+      const std::string dir = scratch.Sub("node");
+      std::string record = Fixture(l.fixture);
+      put16(&record, l.time_at, c.time_limit);
+      put16(&record, l.elapsed_at, 15);
+      WriteFile(dir + "/EXITINFO.BBS", record);
+      WriteFile(dir + "/DORINFO1.DEF", Fixture("dorinfo1_ra.def"));
+      OdControl od{};
+      DropState drop;
+      fixed_text::Assign(od.info_path, dir);
+      std::string err;
+      ASSERT_EQ(SetUpCaller(StartupFacts{}, HeldSettings{}, FakeEnv({}), &od,
+                            &drop, &err),
+                CallerSetup::kDropFile)
+          << err;
+      EXPECT_EQ(od.user_timelimit, std::min<int>(c.time_limit, 32767));
+      od.user_timelimit =
+          static_cast<std::int16_t>(od.user_timelimit - c.minutes_in_door);
+      ASSERT_TRUE(WriteBackDropFile(od, drop, &err)) << err;
+      const std::string after = ReadFile(dir + "/EXITINFO.BBS");
+      EXPECT_EQ(get16(after, l.elapsed_at), c.elapsed_after);
+      EXPECT_EQ(get16(after, l.time_at), c.time_after);
+    }
   }
 }
 
