@@ -91,6 +91,10 @@ class Encoder {
   // nothing was drawn since the last call. While text sent as it stands
   // has left a control sequence open, waits for the rest of it.
   void Flush(std::string* out);
+  // Flush(), and the terminal's colour and cursor made exactly the ones
+  // asked for: for whoever writes next without the encoder (the BBS once
+  // the door has closed).
+  void Settle(std::string* out) { CatchUp(out); }
   // The terminal's cells are no longer to be trusted (its screen was taken
   // over): the next Flush() writes every cell of the frame.
   void DistrustCells();

@@ -66,17 +66,22 @@ static void QueueBytes(std::string_view bytes) {
 }
 
 // Sleeps until the link has room again (or the descriptor, when
-// `blocked`), reading the caller's keys and watching for a hang-up.
+// `blocked`), reading the caller's keys and the sysop's and watching for a
+// hang-up: a long screen at 2400 bps takes seconds.
 static void WaitForRoom(bool blocked) {
   Session& s = ODSession();
   const int ms =
       blocked ? kMaxRoomWaitMs : s.pacer.WaitMs(ODNowMs(), kMaxRoomWaitMs);
-  pollfd fds[2] = {
+  pollfd fds[3] = {
       {s.transport->poll_fd(), POLLIN, 0},
-      {s.transport->write_fd(), static_cast<short>(blocked ? POLLOUT : 0), 0}};
-  const int n = ::poll(fds, 2, ms);
+      {s.transport->write_fd(), static_cast<short>(blocked ? POLLOUT : 0), 0},
+      {s.console ? s.console->poll_fd() : -1, POLLIN, 0}};
+  const int n = ::poll(fds, 3, ms);
   if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     ODPollCallerInput();
+  }
+  if (n > 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+    ODPollConsole();
   }
   // Output gone (a stdio door's reader closed its end): poll would say so
   // at once on every turn until the next carrier check.
@@ -136,9 +141,21 @@ void ODFlushEncoder() {
   if (!bytes.empty()) QueueBytes(bytes);
 }
 
+void ODSettleEncoder() {
+  std::string bytes;
+  ODSession().encoder.Settle(&bytes);
+  if (!bytes.empty()) QueueBytes(bytes);
+}
+
 void ODFlushOutput() {
+  Session& s = ODSession();
   ODFlushEncoder();
   WriteQueued();
+  // What the frame drew counts at the console too: a door that draws until
+  // a key is pressed would otherwise spin, and owe the next screen its wait.
+  if (!s.transport && s.console && s.local_backlog >= kHighWater) {
+    PaceLocalOutput();
+  }
 }
 
 void ODPollCallerInput() {

@@ -55,7 +55,9 @@ void ODStartLog() {
 void ODCloseDoor(int exit_code, bool hangup) {
   KitState& st = ODState();
   if (!st.started || st.exit_done) return;
-  ODFlushEncoder();  // what the encoder held back is part of the last screen
+  // What the encoder held back is part of the last screen, and the BBS
+  // writes next in the colour and at the place the program left.
+  ODSettleEncoder();
   st.exit_done = true;
   Session& s = ODSession();
   FlushForExit();

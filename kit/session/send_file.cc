@@ -2,7 +2,9 @@
 // with the caller's keys to stop or pause them and a pause each screenful.
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "kit/input/key_decoder.h"
 #include "kit/platform/whole_file.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
@@ -46,6 +48,15 @@ class FlowKeys {
     ODKernelTurn();  // a key typed just now must stop the very next chunk
     seen_ = std::min(seen_, s.keys.size());
     while (seen_ < s.keys.size()) {
+      // A function key (ESC O S is F4) or a local extended key (NUL and a
+      // scan code, 'P' for Down) is one key for what follows: its letters
+      // neither stop nor pause the file.
+      const FrontSequence sequence = SequenceAt(seen_);
+      if (sequence.need_more) return FlowKey::kNone;  // next chunk tells
+      if (sequence.length > 0) {
+        seen_ += sequence.length;
+        continue;
+      }
       const auto key = s.keys.begin() + static_cast<std::ptrdiff_t>(seen_);
       switch (key->value) {
         case 's': case 'S': case 0x03: case 0x0B: case 0x18:
@@ -61,18 +72,37 @@ class FlowKeys {
     return FlowKey::kNone;
   }
 
-  // A pause lasts until the next new key, which is used up.
+  // A pause lasts until the next new key, which is used up (a cursor
+  // key's sequence whole).
   void Pause() {
     Session& s = ODSession();
     seen_ = std::min(seen_, s.keys.size());
     while (s.keys.size() <= seen_) ODWaitForInput(INT64_MAX / 2, seen_);
-    s.keys.erase(s.keys.begin() + static_cast<std::ptrdiff_t>(seen_));
+    FrontSequence sequence = SequenceAt(seen_);
+    while (sequence.need_more) {
+      ODWaitForInput(sequence.decide_at_ms, s.keys.size());
+      sequence = SequenceAt(seen_);
+    }
+    const auto from = s.keys.begin() + static_cast<std::ptrdiff_t>(seen_);
+    s.keys.erase(from, from + static_cast<std::ptrdiff_t>(
+                                  std::max<std::size_t>(sequence.length, 1)));
   }
 
   // Keys the page pause leaves are type-ahead too.
   void Forget() { seen_ = ODSession().keys.size(); }
 
  private:
+  // The escape sequence or extended key that starts at key `at`, if any.
+  static FrontSequence SequenceAt(std::size_t at) {
+    const Session& s = ODSession();
+    const std::size_t end =
+        std::min(s.keys.size(), at + 2 * kMaxSequenceLength);
+    const std::vector<QueuedKey> window(
+        s.keys.begin() + static_cast<std::ptrdiff_t>(at),
+        s.keys.begin() + static_cast<std::ptrdiff_t>(end));
+    return MeasureFrontSequence(window, ODNowMs());
+  }
+
   std::size_t seen_ = 0;
 };
 

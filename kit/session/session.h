@@ -66,6 +66,9 @@ void ODSendText(std::string_view text);
 // Queues (and feeds to the screen model) what the encoder holds back, so
 // the model shows what the kit asked for. Never waits.
 void ODFlushEncoder();
+// ODFlushEncoder, with the colour and cursor asked for sent exactly, even
+// where no cell needs them (at the close). Never waits.
+void ODSettleEncoder();
 // Writes everything queued, the encoder's held-back bytes included, at the
 // link's pace: waits while about 100 ms of the link's time is in flight,
 // reading keys meanwhile; carrier loss ends the door.

@@ -18,12 +18,15 @@ namespace kit {
 
 // A caller at the console, or on a link whose speed nobody gave.
 inline constexpr std::uint32_t kDefaultLinkBps = 115200;
+// The fastest serial adapters; a stated speed past theirs is no link's (a
+// drop file's -1 read as a number) and counts as unknown.
+inline constexpr std::uint32_t kFastestLinkBps = 4000000;
 inline constexpr std::int64_t kInFlightMs = 100;
 
 class LinkPacer final {
  public:
-  // `bits_per_second` 0: the speed is unknown (kDefaultLinkBps). Ten bits
-  // carry a byte (8N1).
+  // `bits_per_second` 0 or past kFastestLinkBps: the speed is unknown
+  // (kDefaultLinkBps). Ten bits carry a byte (8N1).
   explicit LinkPacer(std::uint32_t bits_per_second = 0);
 
   std::int64_t bytes_per_second() const { return bytes_per_second_; }

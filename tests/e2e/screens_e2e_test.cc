@@ -526,4 +526,19 @@ TEST_F(ProfileScreensTest, ArrowDuringSplashReachesTheProfileScreenAsText) {
   EXPECT_NE(door_.output().find("press any key to enter"), std::string::npos);
 }
 
+// At the console the door draws as fast as the console takes it: what the
+// splash drew meanwhile is not owed to the title screen, which shows as
+// soon as the key is pressed.
+TEST_F(ProfileScreensTest, LocalSplashEndsOnTheKeyWithTheTitleShown) {
+  WriteGame({});
+  zbx_test::DoorOptions options;
+  options.link = zbx_test::CallerLink::kConsole;
+  options.args = {"-L", "-USERNAME", "Bob", "Walker"};
+  ASSERT_TRUE(door_.Start(options)) << door_.error();
+  ASSERT_TRUE(door_.ConsoleShows("\u2592", 5000)) << "no splash";
+  door_.ReadFor(2000);  // two seconds of splash
+  ASSERT_TRUE(door_.Send(" "));
+  EXPECT_TRUE(door_.ConsoleShows("press any key to enter", 2000));
+}
+
 }  // namespace

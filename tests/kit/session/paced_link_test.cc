@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "kit/console/console.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
@@ -135,6 +137,59 @@ TEST_F(PacedLinkTest, KeysArriveWhileTheLinkIsBusy) {
   ASSERT_FALSE(ODSession().keys.empty());
   EXPECT_EQ(ODSession().keys.front().value, 'q');
   EXPECT_EQ(link->written(), std::string(600, 'x'));
+}
+
+// A console with one sysop key waiting on a pipe: it notes how much the
+// caller's link had taken when the kit read the key.
+class OneKeyConsole final : public Console {
+ public:
+  explicit OneKeyConsole(const FakeTransport* link) : link_(link) {
+    EXPECT_EQ(::pipe(pipe_), 0);
+    EXPECT_EQ(::write(pipe_[1], "k", 1), 1);
+  }
+  ~OneKeyConsole() override {
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+  }
+  void Render(const ScreenModel&) override {}
+  void SetStatus(const StatusRows&, bool) override {}
+  int poll_fd() const override { return pipe_[0]; }
+  bool ReadKey(ConsoleKey* key) override {
+    char c;
+    if (read_at_ != SIZE_MAX || ::read(pipe_[0], &c, 1) != 1) return false;
+    read_at_ = link_->written().size();
+    key->kind = ConsoleKey::Kind::kSysop;
+    key->action = SysopAction::kKeyHelp;
+    return true;
+  }
+  void Suspend() override {}
+  void Resume() override {}
+  std::string NamePrompt(const std::string&, const std::string& name,
+                         const std::function<bool()>&) override {
+    return name;
+  }
+  void Close() override {}
+  std::size_t read_at() const { return read_at_; }
+
+ private:
+  const FakeTransport* link_;
+  int pipe_[2] = {-1, -1};
+  std::size_t read_at_ = SIZE_MAX;
+};
+
+// A sysop key is taken while a long screen goes out at a slow speed, not
+// only once the link has taken all of it.
+TEST_F(PacedLinkTest, SysopKeysAreReadWhileTheLinkIsBusy) {
+  FakeTransport* link = Use(std::make_unique<FakeTransport>(64), 9600);
+  auto console = std::make_unique<OneKeyConsole>(link);
+  const OneKeyConsole* keys = console.get();
+  ODSession().console = std::move(console);
+  ODSendBytes(std::string(600, 'x'));  // over half a second at 9600 bps
+  ODFlushOutput();
+  EXPECT_LT(keys->read_at(), 300u);
+  EXPECT_EQ(link->written(), std::string(600, 'x'));
+  ODSession().key_help = false;
+  ODSession().console.reset();
 }
 
 }  // namespace

@@ -313,29 +313,44 @@ TEST_F(SendFileTest, StopKeyArrivingDuringTheFileEndsIt) {
   std::string text;
   for (int i = 1; i <= 20000; ++i) text += "line " + std::to_string(i) + "\r\n";
   Write("big.ans", text);
-  Type("x");
-  std::string got;
-  std::thread caller([&] {
-    bool stopped = false;
-    pollfd fd{caller_, POLLIN, 0};
-    while (::poll(&fd, 1, 500) > 0) {
-      char buf[4096];
-      const ssize_t n = ::read(caller_, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<std::size_t>(n));
-      if (!stopped && got.find("line 100\r\n") != std::string::npos) {
-        stopped = true;
-        ASSERT_EQ(::write(caller_, "s", 1), 1);
+  // A function key's sequence holds an "S" or a "P" (F4, F1): it is a key
+  // for what follows, whole, and neither stops nor pauses the file.
+  const struct {
+    const char* key;
+    bool stops;
+  } cases[] = {{"s", true}, {"\x1bOS", false}, {"\x1bOP", false}};
+  ODSession().pacer = LinkPacer(kFastestLinkBps);  // the whole file in 1 s
+  for (const auto& c : cases) {
+    Type("x");
+    std::string got;
+    std::thread caller([&] {
+      bool typed = false;
+      pollfd fd{caller_, POLLIN, 0};
+      while (::poll(&fd, 1, 500) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(caller_, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+        if (!typed && got.find("line 100\r\n") != std::string::npos) {
+          typed = true;
+          const std::string key = c.key;
+          ASSERT_EQ(::write(caller_, key.data(), key.size()),
+                    static_cast<ssize_t>(key.size()));
+        }
       }
+    });
+    EXPECT_TRUE(od_send_file("big.ans"));
+    ODFlushOutput();
+    caller.join();
+    EXPECT_NE(got.find("line 100\r\n"), std::string::npos) << c.key;
+    EXPECT_EQ(got.find("line 20000") == std::string::npos, c.stops) << c.key;
+    EXPECT_EQ(od_get_key(false), 'x') << c.key;
+    for (const char* k = c.stops ? "" : c.key; *k != '\0'; ++k) {
+      EXPECT_EQ(od_get_key(false), *k) << c.key;
     }
-  });
-  EXPECT_TRUE(od_send_file("big.ans"));
-  ODFlushOutput();
-  caller.join();
-  EXPECT_NE(got.find("line 100\r\n"), std::string::npos);
-  EXPECT_EQ(got.find("line 20000"), std::string::npos);
-  EXPECT_EQ(od_get_key(false), 'x');
-  EXPECT_EQ(od_get_key(false), 0);
+    EXPECT_EQ(od_get_key(false), 0) << c.key;
+  }
+  ODSession().pacer = LinkPacer();
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ TEST(LinkPacerTest, WindowIsATenthOfASecondOfTheStatedSpeed) {
       {115200, 1152},
       // Unknown: the default speed.
       {0, 1152},
+      // The fastest serial adapters, and past them a number no link runs at (a
+      // drop file's -1): taken as unknown, not as no pacing at all.
+      {4000000, 40000},
+      {4000001, 1152},
+      {4294967295u, 1152},
       // Never a window too small for a cursor move.
       {300, 16},
   };
