@@ -34,7 +34,9 @@ enum class FlowKey { kNone, kStop, kPause };
 
 // Keys already waiting when a screen file starts, and keys that arrive
 // during it but are no stop or pause key, are type-ahead for what follows:
-// only a key new since the last look can stop or pause the file.
+// only a key new since the last look can stop or pause the file. Once a
+// caller types ahead during the file, the keys after are type-ahead too, so
+// "x" and then "Saved..." typed over a slow prompt keeps its "S".
 class FlowKeys {
  public:
   // What the caller typed before the file, read or not yet, is type-ahead.
@@ -48,6 +50,10 @@ class FlowKeys {
     ODKernelTurn();  // a key typed just now must stop the very next chunk
     seen_ = std::min(seen_, s.keys.size());
     while (seen_ < s.keys.size()) {
+      if (typing_ahead_) {
+        seen_ = s.keys.size();
+        break;
+      }
       // A function key (ESC O S is F4) or a local extended key (NUL and a
       // scan code, 'P' for Down) is one key for what follows: its letters
       // neither stop nor pause the file.
@@ -55,6 +61,7 @@ class FlowKeys {
       if (sequence.need_more) return FlowKey::kNone;  // next chunk tells
       if (sequence.length > 0) {
         seen_ += sequence.length;
+        typing_ahead_ = true;
         continue;
       }
       const auto key = s.keys.begin() + static_cast<std::ptrdiff_t>(seen_);
@@ -67,6 +74,7 @@ class FlowKeys {
           return FlowKey::kPause;
         default:
           ++seen_;
+          typing_ahead_ = true;
       }
     }
     return FlowKey::kNone;
@@ -104,6 +112,7 @@ class FlowKeys {
   }
 
   std::size_t seen_ = 0;
+  bool typing_ahead_ = false;  // a key arrived during the file and was kept
 };
 
 // The page pause. Returns false when the caller chose to stop; sets

@@ -152,11 +152,9 @@ TEST_F(DoorDirsE2eTest, DirectoriesThatRefuseNewFilesStillTakeTheSaves) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(door_.Send("C"));
   ASSERT_TRUE(door_.ReadUntil("EDIT", 5000));
-  // The key that opens the line is used up; the line bar is blanked before
-  // the text is typed.
-  ASSERT_TRUE(door_.Send("x"));
-  door_.ReadFor(500);
-  ASSERT_TRUE(door_.Send("Saved where no new file may go\rQ"));
+  // The key that opens the line is used up. The rest is typed at once, while
+  // the prompt may still be on its way: its "S" is type-ahead, no stop key.
+  ASSERT_TRUE(door_.Send("xSaved where no new file may go\rQ"));
   ASSERT_TRUE(door_.ReadUntil("Your profile is stored.", 15000))
       << door_.ReadFile("ZBX.LOG");
   Quit();

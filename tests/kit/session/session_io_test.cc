@@ -314,11 +314,13 @@ TEST_F(SendFileTest, StopKeyArrivingDuringTheFileEndsIt) {
   for (int i = 1; i <= 20000; ++i) text += "line " + std::to_string(i) + "\r\n";
   Write("big.ans", text);
   // A function key's sequence holds an "S" or a "P" (F4, F1): it is a key
-  // for what follows, whole, and neither stops nor pauses the file.
+  // for what follows, whole, and neither stops nor pauses the file. A caller
+  // typing ahead during the file ("xs", "xp") is not stopping it either.
   const struct {
     const char* key;
     bool stops;
-  } cases[] = {{"s", true}, {"\x1bOS", false}, {"\x1bOP", false}};
+  } cases[] = {{"s", true},      {"\x1bOS", false}, {"\x1bOP", false},
+               {"xs", false},    {"xp", false},     {"\x1bOAs", false}};
   ODSession().pacer = LinkPacer(kFastestLinkBps);  // the whole file in 1 s
   for (const auto& c : cases) {
     Type("x");
