@@ -329,7 +329,7 @@ std::string Untelnet(std::string_view bytes) {
   return out;
 }
 
-std::size_t Quiet(zbx_test::DoorProcess& door) {
+std::size_t Quiet(test_support::DoorProcess& door) {
   const std::size_t before = door.output().size();
   for (int k = 0; k < 50 && !door.ReadFor(150).empty(); ++k) {
   }
@@ -345,7 +345,7 @@ struct Flip {
 
 bool Measure(bool avatar, const std::string& terminfo_dir,
              std::vector<Flip>* flips) {
-  zbx_test::DoorProcess door;
+  test_support::DoorProcess door;
   for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
                           "prline.ans", "prline2.ans"}) {
     if (!door.CopyAsset(art)) return false;
@@ -356,7 +356,7 @@ bool Measure(bool avatar, const std::string& terminfo_dir,
   door.WriteFile("profile.lst", test_support::ProfileBytes(records));
   door.WriteFile("player.lst",
                  test_support::PlayerRecord("Captain Nova", "Bob Walker"));
-  zbx_test::DoorOptions options;
+  test_support::DoorOptions options;
   if (avatar) {
     door.WriteFile("door32.sys",
                    "2\r\n3\r\n38400\r\nBench BBS\r\n1\r\nBob Walker\r\n"

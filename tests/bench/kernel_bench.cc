@@ -161,7 +161,7 @@ void WriteRoster(int players) {
 int main(int argc, char** argv) {
   const std::string binary = argc > 1 ? argv[1] : ZBX_DOOR_BINARY;
   std::signal(SIGPIPE, SIG_IGN);
-  test_support::GameDir dir;
+  test_support::TempDir dir;
   dir.Enter();
   test_support::WriteBytes("profile.lst", "");
 

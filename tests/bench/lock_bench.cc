@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "od_platform.h"
-#include "tests/kit/platform/scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void WakeLatency(const std::string& path) {
 }  // namespace
 
 int main() {
-  test_support::ScratchDir dir;
+  test_support::TempDir dir;
   if (!dir.ok()) return 1;
   const std::string path = dir.Path("profile.lst");
   dir.Write("profile.lst", std::string(std::size_t{846} * 50, 'p'));

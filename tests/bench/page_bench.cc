@@ -30,7 +30,7 @@ bool IsBlock(unsigned char b) {
 }
 
 // Collects until the door has been quiet for 200 ms; bytes that came.
-std::size_t Quiet(zbx_test::DoorProcess& door) {
+std::size_t Quiet(test_support::DoorProcess& door) {
   const std::size_t before = door.output().size();
   for (int k = 0; k < 50 && !door.ReadFor(200).empty(); ++k) {
   }
@@ -39,14 +39,14 @@ std::size_t Quiet(zbx_test::DoorProcess& door) {
 
 Figures Measure(bool avatar) {
   Figures f;
-  zbx_test::DoorProcess door;
+  test_support::DoorProcess door;
   if (!door.CopyScreenFiles()) return f;
   const std::vector<prf> demo = test_support::DemoProfiles();
   if (demo.size() < 2) return f;
   door.WriteFile("profile.lst", test_support::ProfileBytes({demo[0], demo[1]}));
   door.WriteFile("player.lst",
                  test_support::PlayerRecord("Captain Nova", "Bob Walker"));
-  zbx_test::DoorOptions options;
+  test_support::DoorOptions options;
   if (avatar) {
     // DOOR32.SYS: telnet socket on descriptor 3, emulation 2 (AVATAR).
     door.WriteFile("door32.sys",
@@ -71,7 +71,7 @@ Figures Measure(bool avatar) {
   };
   if (!door.WaitFor([&] { return count_blocks() > 1500; }, 10'000)) {
     std::fprintf(stderr, "no splash: %zu bytes, %s %s\n", door.output().size(),
-                 zbx_test::Describe(door.WaitExit(100)).c_str(),
+                 test_support::Describe(door.WaitExit(100)).c_str(),
                  door.StdoutLog().c_str());
     return f;
   }

@@ -167,7 +167,7 @@ long EmptyPeakKib() {
 
 int main(int argc, char** argv) {
   const int profiles = argc > 1 ? std::atoi(argv[1]) : 100000;
-  test_support::GameDir dir;
+  test_support::TempDir dir;
   dir.Enter();
   WriteProfiles(profiles);
   const long file_kib = FileBytes() / 1024;

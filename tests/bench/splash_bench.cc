@@ -238,7 +238,7 @@ CpuFigures Cpu(const std::string& binary, const std::string& dir,
 
 int main(int argc, char** argv) {
   const std::string binary = argc > 1 ? argv[1] : ZBX_DOOR_BINARY;
-  test_support::GameDir dir;
+  test_support::TempDir dir;
   for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
                           "prline.ans", "prline2.ans"}) {
     const std::string bytes =

@@ -116,7 +116,7 @@ void Print(const char* what, int count, const Result& r) {
 }  // namespace
 
 int main() {
-  test_support::GameDir dir;
+  test_support::TempDir dir;
   dir.Enter();
   Print("baseline (empty child)", 0, InChild([] { return 0.0; }));
   for (int count : {10, 1000, 100000}) {

@@ -18,10 +18,10 @@
 
 namespace {
 
-using test_support::GameDir;
 using test_support::LockHolder;
 using test_support::NumberedProfile;
 using test_support::ProfileBytes;
+using test_support::TempDir;
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() -
@@ -30,7 +30,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 TEST(HeldFileSlowTest, LoadGoesThroughWhenTheWriterLetsGo) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   ASSERT_TRUE(dir.Write("profile.lst", ProfileBytes({NumberedProfile(1)})));
   LockHolder writer(dir.Path("profile.lst"), "exclusive", 3000);
@@ -48,7 +48,7 @@ TEST(HeldFileSlowTest, LoadGoesThroughWhenTheWriterLetsGo) {
 }
 
 TEST(HeldFileSlowTest, SaveGoesThroughWhenTheReaderLetsGo) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   ASSERT_TRUE(dir.Write("profile.lst", ProfileBytes({NumberedProfile(1)})));
   read_file();
@@ -67,7 +67,7 @@ TEST(HeldFileSlowTest, SaveGoesThroughWhenTheReaderLetsGo) {
 }
 
 TEST(HeldFileSlowTest, RosterLookupWaitsForTheGame) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   ASSERT_TRUE(dir.Write("player.lst",
                         test_support::PlayerRecord("Vela", "Nova Reyes")));
@@ -83,7 +83,7 @@ TEST(HeldFileSlowTest, RosterLookupWaitsForTheGame) {
 }
 
 TEST(HeldFileSlowTest, OpenGivesUpAfterTenToElevenSeconds) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   const std::string bytes = ProfileBytes({NumberedProfile(1)});
   ASSERT_TRUE(dir.Write("profile.lst", bytes));

@@ -18,10 +18,10 @@
 namespace {
 
 using test_support::Describe;
-using test_support::GameDir;
 using test_support::NumberedProfile;
 using test_support::ParseProfiles;
 using test_support::ProfileBytes;
+using test_support::TempDir;
 
 constexpr char kFile[] = "profile.lst";
 constexpr int kNodes = 8;
@@ -62,7 +62,7 @@ prf EditedBy(int node) {
 }
 
 TEST(NodesSlowTest, SimultaneousSavesKeepEveryNodesEdit) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   std::vector<prf> stored;
   for (int n = 0; n < kStored; ++n) stored.push_back(NumberedProfile(n));
@@ -153,7 +153,7 @@ std::vector<prf> Version(char v) {
 }
 
 TEST(NodesSlowTest, KilledSaveLeavesTheOldOrTheNewFile) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   const std::string a = ProfileBytes(Version('A'));
   const std::string b = ProfileBytes(Version('B'));

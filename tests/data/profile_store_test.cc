@@ -24,11 +24,11 @@ using profile_io::LoadStatus;
 using profile_io::SaveStatus;
 using test_support::Describe;
 using test_support::FakeClock;
-using test_support::GameDir;
 using test_support::MakeProfile;
 using test_support::NumberedProfile;
 using test_support::ParseProfiles;
 using test_support::ProfileBytes;
+using test_support::TempDir;
 
 constexpr std::size_t kRecord = 846;
 constexpr char kFile[] = "profile.lst";
@@ -49,7 +49,7 @@ class ProfileStoreTest : public ::testing::Test {
   }
   int Count() const { return static_cast<int>(table_.size()) - 1; }
 
-  GameDir dir_;
+  TempDir dir_;
   FakeClock clock_;
   std::vector<prf> table_;
   profile_merge::Seen seen_;

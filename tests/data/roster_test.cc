@@ -14,8 +14,8 @@
 
 namespace {
 
-using test_support::GameDir;
 using test_support::PlayerRecord;
+using test_support::TempDir;
 
 struct Player {
   std::string name;
@@ -45,7 +45,7 @@ struct Lookup {
   int records;
 };
 
-Lookup RunLookup(const GameDir& dir, const std::string* roster,
+Lookup RunLookup(const TempDir& dir, const std::string* roster,
                  std::string_view caller) {
   if (roster != nullptr) {
     EXPECT_TRUE(dir.Write("player.lst", *roster));
@@ -67,7 +67,7 @@ struct Case {
 };
 
 TEST(RosterLookup, FindsTheCallerByBbsName) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   const std::string cp437_e_acute = "Ren\x82";   // lower-case é
   const std::string cp437_E_acute = "REN\x90";   // upper-case É
@@ -116,7 +116,7 @@ TEST(RosterLookup, FindsTheCallerByBbsName) {
 }
 
 TEST(RosterLookup, MissingOrUnreadableRosterIsNotFound) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   Lookup got = RunLookup(dir, nullptr, "Nova Reyes");
   EXPECT_FALSE(got.found);
@@ -129,7 +129,7 @@ TEST(RosterLookup, MissingOrUnreadableRosterIsNotFound) {
 }
 
 TEST(RosterLookup, DosNameFindsUpperCaseFile) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   ASSERT_TRUE(dir.Write("PLAYER.LST", Roster({{"Vela", "Nova Reyes"}})));
   const Lookup got = RunLookup(dir, nullptr, "Nova Reyes");

@@ -22,9 +22,9 @@
 
 namespace {
 
-using zbx_test::CallerLink;
-using zbx_test::DoorOptions;
-using zbx_test::DoorProcess;
+using test_support::CallerLink;
+using test_support::DoorOptions;
+using test_support::DoorProcess;
 
 // One drop-file line per entry, joined with the BBS's line end.
 std::string Lines(const std::vector<std::string>& lines, const char* eol) {
@@ -216,18 +216,19 @@ TEST_P(BbsRecipeTest, CallerWalksInAndOut) {
   ASSERT_TRUE(door.Send(" "));
   ASSERT_TRUE(door.ReadUntil("Default Dude", 5000));
   door.ReadFor(300);
-  zbx_test::VtermScreen screen(r.utf8 ? zbx_test::VtermScreen::Charset::kUtf8
-                                      : zbx_test::VtermScreen::Charset::kCp437);
+  test_support::VtermScreen screen(
+      r.utf8 ? test_support::VtermScreen::Charset::kUtf8
+             : test_support::VtermScreen::Charset::kCp437);
   screen.Feed(door.output());
-  EXPECT_EQ(zbx_test::TextAt(screen, 0, 26, 12), "Default Dude")
-      << zbx_test::DumpScreen(screen);
+  EXPECT_EQ(test_support::TextAt(screen, 0, 26, 12), "Default Dude")
+      << test_support::DumpScreen(screen);
   EXPECT_EQ(door.output().find("Player not found!"), std::string::npos);
   // A terminal that is the caller's carries no console.
   EXPECT_EQ(door.output().find("\x1b[?1049h"), std::string::npos);
   ASSERT_TRUE(door.Send("q"));
   EXPECT_TRUE(door.ReadUntil("Take care!  We'll see you soon....", 5000));
-  const zbx_test::ExitResult result = door.WaitExit();
-  EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result);
+  const test_support::ExitResult result = door.WaitExit();
+  EXPECT_TRUE(result.Exited(0)) << test_support::Describe(result);
   if (r.check_drop) r.check_drop(before, door.ReadFile(r.drop_name));
   // The log is in the door's directory, where it was started.
   EXPECT_NE(door.ReadFile("door/ZBX.LOG").find("Exiting door"),

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const auto& kArt = zbx_test::kScreenFiles;
+constexpr const auto& kArt = test_support::kScreenFiles;
 
 // A 31-line DOOR.SYS for the caller `name` on COM1 at 38400 bps, 30
 // minutes left.
@@ -50,9 +50,9 @@ class ConfigE2eTest : public testing::Test {
                                        {"Stored in the door directory."})})));
   }
 
-  const zbx_test::VtermScreen& Screen() { return door_.caller_screen(); }
+  const test_support::VtermScreen& Screen() { return door_.caller_screen(); }
   std::string NameBar() {
-    std::string text = zbx_test::TextAt(Screen(), 0, 26, 25);
+    std::string text = test_support::TextAt(Screen(), 0, 26, 25);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
@@ -84,19 +84,19 @@ class ConfigE2eTest : public testing::Test {
   void QuitAndExpectExit0() {
     ASSERT_TRUE(door_.Send("q"));
     EXPECT_TRUE(door_.ReadUntil("Take care!  We'll see you soon....")) << Why();
-    const zbx_test::ExitResult result = door_.WaitExit();
-    EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result) << Why();
+    const test_support::ExitResult result = door_.WaitExit();
+    EXPECT_TRUE(result.Exited(0)) << test_support::Describe(result) << Why();
   }
 
-  zbx_test::DoorProcess door_;
+  test_support::DoorProcess door_;
 };
 
 TEST_F(ConfigE2eTest, NamedConfigFileMissing) {
   ASSERT_TRUE(door_.Start({"-C", "C:\\BBS\\NOWHERE.CFG", "-B", "38400", "-P",
                            "1", "-USERNAME", "Bob", "Walker"}))
       << door_.error();
-  const zbx_test::ExitResult result = door_.WaitExit();
-  EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result) << Why();
+  const test_support::ExitResult result = door_.WaitExit();
+  EXPECT_TRUE(result.Exited(0)) << test_support::Describe(result) << Why();
   EXPECT_EQ(door_.StdoutLog(),
             "Zembrayl 32 bit IGM - Profile: Unable to access configuration "
             "file.\nUse the -HELP command line option for help, or -LOCAL "
@@ -113,7 +113,7 @@ TEST_F(ConfigE2eTest, DoorDirHoldsTheGameFilesAndIsLeftAtExit) {
   const auto old_time = std::filesystem::file_time_type::clock::now() -
                         std::chrono::hours(24 * 365);
   std::filesystem::last_write_time(door_.PathOf("DOOR.SYS"), old_time);
-  ASSERT_TRUE(door_.Start(zbx_test::DoorOptions{})) << door_.error();
+  ASSERT_TRUE(door_.Start(test_support::DoorOptions{})) << door_.error();
   EnterProfileScreen();
   // A profile that only game/profile.lst holds.
   ASSERT_TRUE(door_.Send("\x1b[C"));
@@ -143,7 +143,7 @@ TEST_F(ConfigE2eTest, CustomDropFileNamesTheCaller) {
   // A standard drop file for somebody else: not looked at once the custom
   // one is read, or the roster would not know the caller.
   ASSERT_TRUE(door_.WriteFile("DOOR.SYS", DoorSys("Nobody Known")));
-  zbx_test::DoorOptions options;
+  test_support::DoorOptions options;
   options.args = {"-D", "bbs"};
   ASSERT_TRUE(door_.Start(options)) << door_.error();
   EnterProfileScreen();
@@ -161,8 +161,8 @@ TEST_F(ConfigE2eTest, DoorDirThatCannotBeEnteredSendsTheCallerBack) {
   // Going on from the start-up directory would make a second profile store:
   // the caller is told and sent back, the log says why.
   EXPECT_TRUE(door_.ReadUntil("This door cannot find its files", 5000)) << Why();
-  const zbx_test::ExitResult result = door_.WaitExit();
-  EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result) << Why();
+  const test_support::ExitResult result = door_.WaitExit();
+  EXPECT_TRUE(result.Exited(0)) << test_support::Describe(result) << Why();
   const std::string log = door_.ReadFile("ZBX.LOG");
   EXPECT_NE(log.find("Unable to change to door directory D:\\NO\\SUCH\\DIR"),
             std::string::npos)

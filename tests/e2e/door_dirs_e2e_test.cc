@@ -14,7 +14,7 @@
 
 namespace {
 
-using zbx_test::DoorProcess;
+using test_support::DoorProcess;
 
 constexpr const char* kFarewell = "Take care!  We'll see you soon....";
 
@@ -69,8 +69,8 @@ class DoorDirsE2eTest : public testing::Test {
   void Quit() {
     ASSERT_TRUE(door_.Send("q"));
     EXPECT_TRUE(door_.ReadUntil(kFarewell, 5000));
-    const zbx_test::ExitResult r = door_.WaitExit();
-    EXPECT_TRUE(r.Exited(0)) << zbx_test::Describe(r) << door_.StderrLog();
+    const test_support::ExitResult r = door_.WaitExit();
+    EXPECT_TRUE(r.Exited(0)) << test_support::Describe(r) << door_.StderrLog();
   }
 
   // DOOR.SYS after the run: every line as before but the time left.

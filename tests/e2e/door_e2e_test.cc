@@ -18,8 +18,8 @@ namespace {
 using test_support::LockHolder;
 using test_support::ParseProfiles;
 using test_support::ProfileBytes;
-using zbx_test::RowText;
-using zbx_test::TextAt;
+using test_support::RowText;
+using test_support::TextAt;
 
 constexpr const char* kFarewell = "Take care!  We'll see you soon....";
 constexpr const char* kPrompt = "Press [ENTER] to continue.";
@@ -45,7 +45,7 @@ class DoorE2eTest : public testing::Test {
     ASSERT_TRUE(door_.Start(args)) << door_.error();
   }
 
-  const zbx_test::VtermScreen& Screen() { return door_.caller_screen(); }
+  const test_support::VtermScreen& Screen() { return door_.caller_screen(); }
   // The row (0-based) whose text is `text`, or -1.
   int RowShowing(const std::string& text) {
     for (int r = 0; r < kit::kScreenRows; ++r) {
@@ -59,7 +59,7 @@ class DoorE2eTest : public testing::Test {
     Screen();
   }
   std::string Why() {
-    return "\nscreen:\n" + zbx_test::DumpScreen(Screen()) +
+    return "\nscreen:\n" + test_support::DumpScreen(Screen()) +
            "stderr: " + door_.StderrLog();
   }
 
@@ -77,11 +77,11 @@ class DoorE2eTest : public testing::Test {
   }
 
   void ExpectExit0() {
-    const zbx_test::ExitResult result = door_.WaitExit(5000);
-    EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result) << Why();
+    const test_support::ExitResult result = door_.WaitExit(5000);
+    EXPECT_TRUE(result.Exited(0)) << test_support::Describe(result) << Why();
   }
 
-  zbx_test::DoorProcess door_;
+  test_support::DoorProcess door_;
 };
 
 struct Refusal {
@@ -109,7 +109,7 @@ TEST_P(RefusalTest, CallerWithoutAnsiIsTurnedAway) {
     ASSERT_TRUE(door_.WriteFile("bbs/CALLER.TXT",
                                 "1\r\n38400\r\nBob\r\nWalker\r\n25\r\nno\r\n"
                                 "yes\r\n"));
-    zbx_test::DoorOptions options;
+    test_support::DoorOptions options;
     options.args = {"-D", "bbs"};
     ASSERT_TRUE(door_.Start(options)) << door_.error();
   } else {
@@ -122,9 +122,9 @@ TEST_P(RefusalTest, CallerWithoutAnsiIsTurnedAway) {
     kit::ScreenModel screen;
     screen.SetAvatar(true);
     screen.Feed(out);
-    EXPECT_EQ(zbx_test::RowText(screen, 1),
+    EXPECT_EQ(test_support::RowText(screen, 1),
               "Sorry, this is an ANSI intensive IGM.  You _must_ have");
-    EXPECT_EQ(zbx_test::RowText(screen, 2), "ANSI enabled to use this.");
+    EXPECT_EQ(test_support::RowText(screen, 2), "ANSI enabled to use this.");
   } else {
     EXPECT_NE(out.find("Sorry, this is an ANSI intensive IGM.  You _must_ have"
                        "\n\rANSI enabled to use this.\n\r\n\r"),
@@ -240,17 +240,18 @@ TEST_F(DoorE2eTest, BusySaveIsReportedAndTheEditKeptForTheNextSave) {
 TEST(EnterE2eTest, CrLfAndCrNulStoreWhatWasTyped) {
   const struct {
     const char* name;
-    zbx_test::CallerLink link;
+    test_support::CallerLink link;
     std::string enter;
   } cases[] = {
-      {"pipes, CR LF", zbx_test::CallerLink::kStdio, "\r\n"},
-      {"pipes, CR NUL", zbx_test::CallerLink::kStdio, std::string("\r\0", 2)},
-      {"terminal, CR LF", zbx_test::CallerLink::kConsole, "\r\n"},
-      {"terminal, CR NUL", zbx_test::CallerLink::kConsole,
+      {"pipes, CR LF", test_support::CallerLink::kStdio, "\r\n"},
+      {"pipes, CR NUL", test_support::CallerLink::kStdio,
+       std::string("\r\0", 2)},
+      {"terminal, CR LF", test_support::CallerLink::kConsole, "\r\n"},
+      {"terminal, CR NUL", test_support::CallerLink::kConsole,
        std::string("\r\0", 2)},
   };
   for (const auto& c : cases) {
-    zbx_test::DoorProcess door;
+    test_support::DoorProcess door;
     for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
                             "prline.ans", "prline2.ans"}) {
       ASSERT_TRUE(door.CopyAsset(art));
@@ -261,7 +262,7 @@ TEST(EnterE2eTest, CrLfAndCrNulStoreWhatWasTyped) {
     ASSERT_TRUE(door.WriteFile("profile.lst",
                                ProfileBytes({test_support::MakeProfile(
                                    "Captain Nova", {"one", "two", "three"})})));
-    zbx_test::DoorOptions options;
+    test_support::DoorOptions options;
     options.link = c.link;
     options.args = {"-STDIO", "-B",        "38400", "-P",
                     "1",      "-USERNAME", "Bob",   "Walker"};
@@ -282,7 +283,7 @@ TEST(EnterE2eTest, CrLfAndCrNulStoreWhatWasTyped) {
     })) << c.name;
     door.ReadFor(300);
     ASSERT_TRUE(door.Send("q"));
-    const zbx_test::ExitResult result = door.WaitExit(5000);
+    const test_support::ExitResult result = door.WaitExit(5000);
     EXPECT_TRUE(result.Exited(0)) << c.name << ": " << Describe(result);
     const std::vector<prf> stored = ParseProfiles(door.ReadFile("profile.lst"));
     ASSERT_EQ(stored.size(), 1u) << c.name;

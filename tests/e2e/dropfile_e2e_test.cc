@@ -13,9 +13,9 @@
 
 namespace {
 
-using zbx_test::CallerLink;
-using zbx_test::DoorOptions;
-using zbx_test::DoorProcess;
+using test_support::CallerLink;
+using test_support::DoorOptions;
+using test_support::DoorProcess;
 
 std::string DropFixture(const std::string& name) {
   return test_support::ReadBytes(std::string(ZBX_SOURCE_DIR) +
@@ -49,8 +49,8 @@ class DropFileE2eTest : public testing::Test {
     ASSERT_TRUE(door_.Send("q"));
     // An AVATAR caller gets the four dots as one ^Y.
     EXPECT_TRUE(door_.ReadUntil("Take care!  We'll see you soon", 5000));
-    const zbx_test::ExitResult r = door_.WaitExit();
-    EXPECT_TRUE(r.Exited(0)) << zbx_test::Describe(r) << door_.StderrLog();
+    const test_support::ExitResult r = door_.WaitExit();
+    EXPECT_TRUE(r.Exited(0)) << test_support::Describe(r) << door_.StderrLog();
   }
 
   DoorProcess door_;
@@ -146,8 +146,8 @@ TEST_F(DropFileE2eTest, CallerMissingFromTheRoster) {
 
 TEST_F(DropFileE2eTest, NoDropFile) {
   ASSERT_TRUE(door_.Start(std::vector<std::string>{}, CallerLink::kNone)) << door_.error();
-  const zbx_test::ExitResult r = door_.WaitExit();
-  EXPECT_TRUE(r.Exited(0)) << zbx_test::Describe(r);
+  const test_support::ExitResult r = door_.WaitExit();
+  EXPECT_TRUE(r.Exited(0)) << test_support::Describe(r);
   EXPECT_EQ(door_.StdoutLog(),
             "Zembrayl 32 bit IGM - Profile: Unable to read door information "
             "(drop) file.\n"
@@ -166,8 +166,8 @@ TEST_F(DropFileE2eTest, HelpAndMissingValueEndWithOne) {
   for (const auto& c : cases) {
     DoorProcess door;
     ASSERT_TRUE(door.Start(c.args, CallerLink::kNone)) << door.error();
-    const zbx_test::ExitResult r = door.WaitExit();
-    EXPECT_TRUE(r.Exited(1)) << zbx_test::Describe(r);
+    const test_support::ExitResult r = door.WaitExit();
+    EXPECT_TRUE(r.Exited(1)) << test_support::Describe(r);
     EXPECT_TRUE(door.StdoutLog().starts_with(c.starts)) << door.StdoutLog();
   }
 }

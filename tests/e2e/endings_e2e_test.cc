@@ -22,9 +22,9 @@
 
 namespace {
 
-using zbx_test::CallerLink;
-using zbx_test::DoorOptions;
-using zbx_test::DoorProcess;
+using test_support::CallerLink;
+using test_support::DoorOptions;
+using test_support::DoorProcess;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kFaketime[] =
@@ -110,7 +110,7 @@ TEST(EndingsE2eTest, HangUpAnywhereEndsTheDoorAtOnce) {
     door.ReadFor(200);
     const auto hung_up = Clock::now();
     door.CloseCallerSide();
-    const zbx_test::ExitResult result = door.WaitExit(3000);
+    const test_support::ExitResult result = door.WaitExit(3000);
     const auto took = Clock::now() - hung_up;
     EXPECT_TRUE(result.Exited(1)) << c.where << ": " << Describe(result);
     EXPECT_LT(took, std::chrono::milliseconds(1000)) << c.where;
@@ -161,7 +161,7 @@ TEST(EndingsE2eTest, NegotiationFloodWithoutReadingEndsTheCall) {
       if (n < 0 && errno != EAGAIN) break;  // the door hung up
       if (n < 0) ::usleep(1000);
     }
-    const zbx_test::ExitResult result = door.WaitExit(3000);
+    const test_support::ExitResult result = door.WaitExit(3000);
     EXPECT_TRUE(result.Exited(1)) << Describe(result) << " after " << sent;
     EXPECT_LT(peak_kb - before_kb, 8 * 1024) << "bytes sent " << sent;
     EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door");
@@ -180,7 +180,7 @@ TEST(EndingsE2eTest, HangUpDuringARetriedOpenEndsTheDoorAtOnce) {
   ASSERT_TRUE(door.running());
   const auto hung_up = Clock::now();
   door.CloseCallerSide();
-  const zbx_test::ExitResult result = door.WaitExit(3000);
+  const test_support::ExitResult result = door.WaitExit(3000);
   EXPECT_TRUE(result.Exited(1)) << Describe(result);
   EXPECT_LT(Clock::now() - hung_up, std::chrono::milliseconds(1000));
   EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door");
@@ -196,7 +196,7 @@ TEST(EndingsE2eTest, LocalTerminalClosingIsACarrierLoss) {
   ASSERT_TRUE(door.Start(options)) << door.error();
   ASSERT_TRUE(door.ConsoleShows("to continue.", 5000));
   door.CloseCallerSide();
-  const zbx_test::ExitResult result = door.WaitExit(3000);
+  const test_support::ExitResult result = door.WaitExit(3000);
   EXPECT_TRUE(result.Exited(1)) << Describe(result);
   EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door");
 }
@@ -211,7 +211,7 @@ TEST(EndingsE2eTest, TerminateSignalEndsTheDoorAtTheNamePrompt) {
   ASSERT_TRUE(door.Start(options)) << door.error();
   ASSERT_TRUE(door.ConsoleShows("Your name:", 5000));
   door.Kill(SIGTERM);
-  const zbx_test::ExitResult result = door.WaitExit(2000);
+  const test_support::ExitResult result = door.WaitExit(2000);
   EXPECT_TRUE(result.Exited(1)) << Describe(result);
   EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door");
 }
@@ -223,7 +223,7 @@ TEST(EndingsE2eTest, IdleCallerIsWarnedThenLetGo) {
   ASSERT_TRUE(door.Start(Remote("Nobody Here"))) << door.error();
   ASSERT_TRUE(door.ReadUntil("to continue.", 5000));
   EXPECT_TRUE(door.ReadUntil("Are you still there?", 4000));
-  const zbx_test::ExitResult result = door.WaitExit(4000);
+  const test_support::ExitResult result = door.WaitExit(4000);
   EXPECT_TRUE(result.Exited(4)) << Describe(result);
   EXPECT_EQ(LastEntry(door),
             "User keyboard inactivity time limit exceeded, exiting door");
@@ -241,7 +241,7 @@ TEST(EndingsE2eTest, TimeLimitWarnsAndEnds) {
                  {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
   ASSERT_TRUE(door.Start(options)) << door.error();
   EXPECT_TRUE(door.ReadUntil("only 1 minute left", 8000));
-  const zbx_test::ExitResult result = door.WaitExit(8000);
+  const test_support::ExitResult result = door.WaitExit(8000);
   EXPECT_TRUE(result.Exited(3)) << Describe(result);
   EXPECT_EQ(LastEntry(door), "User's time limit expired, exiting door");
 }
@@ -296,7 +296,7 @@ TEST(EndingsE2eTest, SysopKeysEndTheCallWithTheirCodes) {
     ASSERT_TRUE(door.Start(options)) << door.error();
     ASSERT_TRUE(door.ConsoleShows("Bob Caller", 5000)) << c.entry;
     ASSERT_TRUE(door.SendConsole(c.key));
-    const zbx_test::ExitResult result = door.WaitExit(4000);
+    const test_support::ExitResult result = door.WaitExit(4000);
     EXPECT_TRUE(result.Exited(c.code)) << c.entry << ": " << Describe(result);
     EXPECT_EQ(LastEntry(door), c.entry);
     EXPECT_EQ(DoorSysLine(door, 15), c.security) << c.entry;
@@ -326,14 +326,14 @@ TEST(EndingsE2eTest, ChatAndShellAreLoggedAndHandTheScreenBack) {
   door.ReadFor(300);
   // On a terminal that takes the form feed as a line feed (xterm, PuTTY,
   // tmux) the repaint lands in the same rows, the chat text gone.
-  zbx_test::VtermScreen xterm(zbx_test::VtermScreen::Adapt::kNone);
+  test_support::VtermScreen xterm(test_support::VtermScreen::Adapt::kNone);
   xterm.Feed(door.output());
   for (int r = 0; r < 25; ++r) {
-    EXPECT_EQ(zbx_test::RowText(xterm, r),
-              zbx_test::RowText(door.caller_screen(), r))
+    EXPECT_EQ(test_support::RowText(xterm, r),
+              test_support::RowText(door.caller_screen(), r))
         << "row " << r;
   }
-  EXPECT_EQ(zbx_test::DumpScreen(door.caller_screen()).find("hi"),
+  EXPECT_EQ(test_support::DumpScreen(door.caller_screen()).find("hi"),
             std::string::npos);
 
   ASSERT_TRUE(door.SendConsole("\x1bj"));
@@ -376,28 +376,29 @@ TEST(EndingsE2eTest, LongChatStaysReadableOnBothSides) {
   ASSERT_TRUE(door.ConsoleShows("sysop reply", 3000))
       << door.console_screen().Text();
   door.ReadFor(300);
-  const zbx_test::VtermScreen& caller = door.caller_screen();
+  const test_support::VtermScreen& caller = door.caller_screen();
   int caller_row = -1, console_row = -1;
   for (int r = 0; r < kit::kScreenRows; ++r) {
-    if (zbx_test::RowText(caller, r) == "caller line 30") caller_row = r;
+    if (test_support::RowText(caller, r) == "caller line 30") caller_row = r;
     if (door.console_screen().RowText(r) == "caller line 30") console_row = r;
   }
-  EXPECT_GE(caller_row, 0) << zbx_test::DumpScreen(caller);
+  EXPECT_GE(caller_row, 0) << test_support::DumpScreen(caller);
   EXPECT_LT(caller_row, 23);
   EXPECT_EQ(console_row, caller_row) << door.console_screen().Text();
-  EXPECT_EQ(zbx_test::RowText(caller, caller_row + 1), "sysop reply");
-  EXPECT_EQ(zbx_test::RowText(caller, caller_row - 1), "caller line 29");
-  EXPECT_EQ(zbx_test::RowText(caller, 0),
+  EXPECT_EQ(test_support::RowText(caller, caller_row + 1), "sysop reply");
+  EXPECT_EQ(test_support::RowText(caller, caller_row - 1), "caller line 29");
+  EXPECT_EQ(test_support::RowText(caller, 0),
             "The sysop has started a chat with you.");
   for (int r = 23; r < kit::kScreenRows; ++r) {
-    EXPECT_EQ(zbx_test::RowText(caller, r), "") << "row " << r + 1;
+    EXPECT_EQ(test_support::RowText(caller, r), "") << "row " << r + 1;
   }
 
   ASSERT_TRUE(door.SendConsole("\x1b"));
   ASSERT_TRUE(door.ReadUntil("back to the door", 3000));
   EXPECT_TRUE(door.WaitFor([&] {
-    return zbx_test::TextAt(door.caller_screen(), 0, 26, 12) == "Default Dude";
-  })) << zbx_test::DumpScreen(door.caller_screen());
+    return test_support::TextAt(door.caller_screen(), 0, 26, 12) ==
+           "Default Dude";
+  })) << test_support::DumpScreen(door.caller_screen());
   ASSERT_TRUE(door.Send("q"));
   EXPECT_TRUE(door.WaitExit(5000).Exited(0));
 }

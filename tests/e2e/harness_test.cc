@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace zbx_test {
+namespace test_support {
 namespace {
 
 DoorOptions Shell(const std::string& script, CallerLink link,
@@ -261,4 +261,4 @@ TEST(HarnessTest, DestructorKillsTheGroupAndReaps) {
 }
 
 }  // namespace
-}  // namespace zbx_test
+}  // namespace test_support

@@ -13,9 +13,9 @@
 
 namespace {
 
-using zbx_test::CallerLink;
-using zbx_test::DoorOptions;
-using zbx_test::DoorProcess;
+using test_support::CallerLink;
+using test_support::DoorOptions;
+using test_support::DoorProcess;
 
 constexpr char kRight[] = "\x1b[C";
 
@@ -44,13 +44,14 @@ void WriteGame(DoorProcess& door) {
 
 // The console mirrors rows 1-23 of the caller's screen while the status line
 // takes rows 24-25; compare glyphs and colours cell by cell.
-bool MirrorMatches(const zbx_test::VtermScreen& caller,
-                   const zbx_test::ConsoleScreen& console, std::string* diff) {
+bool MirrorMatches(const test_support::VtermScreen& caller,
+                   const test_support::ConsoleScreen& console,
+                   std::string* diff) {
   static const int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   for (int r = 0; r < 23; ++r) {
     for (int c = 0; c < kit::kScreenCols; ++c) {
       const kit::Cell want = caller.At(r, c);
-      const zbx_test::ConsoleCell got = console.CellAt(r, c);
+      const test_support::ConsoleCell got = console.CellAt(r, c);
       std::string glyph;
       const char32_t u = kit::Cp437ToUnicode(want.ch);
       // UTF-8 of the expected glyph.
@@ -96,10 +97,10 @@ TEST(KitEndToEnd, ConsoleMirrorsWhatTheCallerSees) {
   // Page to a stored profile with colour markup and a full-width line.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(door.Send(kRight));
   door.WaitQuiet(300);
-  zbx_test::VtermScreen caller;
+  test_support::VtermScreen caller;
   caller.Feed(door.output());
-  ASSERT_EQ(zbx_test::TextAt(caller, 0, 26, 9), "Red Comet");
-  ASSERT_EQ(zbx_test::TextAt(caller, 2, 22, 48), std::string(48, 'x'));
+  ASSERT_EQ(test_support::TextAt(caller, 0, 26, 9), "Red Comet");
+  ASSERT_EQ(test_support::TextAt(caller, 2, 22, 48), std::string(48, 'x'));
   ASSERT_TRUE(door.ConsoleShows("Bob Caller", 3000));
   door.ReadFor(300);
   std::string diff;
@@ -132,9 +133,9 @@ TEST(KitEndToEnd, Utf8CallerSeesWhatACp437CallerSees) {
   WalkToRedComet(utf8_door);
   WalkToRedComet(cp437_door);
 
-  zbx_test::VtermScreen utf8(zbx_test::VtermScreen::Charset::kUtf8);
+  test_support::VtermScreen utf8(test_support::VtermScreen::Charset::kUtf8);
   utf8.Feed(utf8_door.output());
-  zbx_test::VtermScreen cp437;
+  test_support::VtermScreen cp437;
   cp437.Feed(cp437_door.output());
   int art = 0;
   for (int r = 0; r < kit::kScreenRows; ++r) {
@@ -184,10 +185,11 @@ TEST(KitEndToEnd, AutoCharacterSetAsksTheCallersTerminal) {
     const std::size_t probe = got.find(kProbe);
     const std::size_t cleanup = got.find("\r  \r", probe);
     ASSERT_NE(cleanup, std::string::npos) << c.name;
-    zbx_test::VtermScreen shown(c.utf8 ? zbx_test::VtermScreen::Charset::kUtf8
-                                       : zbx_test::VtermScreen::Charset::kCp437);
+    test_support::VtermScreen shown(
+        c.utf8 ? test_support::VtermScreen::Charset::kUtf8
+               : test_support::VtermScreen::Charset::kCp437);
     shown.Feed(got.substr(probe, cleanup + 4 - probe));
-    EXPECT_EQ(zbx_test::RowText(shown, 0), "") << c.name;
+    EXPECT_EQ(test_support::RowText(shown, 0), "") << c.name;
     EXPECT_EQ(got.find('\f', cleanup) == std::string::npos, c.utf8) << c.name;
     EXPECT_EQ(got.find("\xE2\x96", cleanup) != std::string::npos, c.utf8)
         << c.name;
@@ -239,9 +241,9 @@ TEST(KitEndToEnd, AvatarCallerGetsAvatarCodes) {
   kit::ScreenModel caller;
   caller.SetAvatar(true);
   caller.Feed(bytes);
-  EXPECT_EQ(zbx_test::TextAt(caller, 0, 26, 9), "Red Comet");
+  EXPECT_EQ(test_support::TextAt(caller, 0, 26, 9), "Red Comet");
   EXPECT_EQ(caller.At(0, 26).attr, 0x5E);  // yellow on magenta
-  EXPECT_EQ(zbx_test::TextAt(caller, 2, 22, 48), std::string(48, 'x'));
+  EXPECT_EQ(test_support::TextAt(caller, 2, 22, 48), std::string(48, 'x'));
   EXPECT_EQ(caller.At(2, 22).attr, 0x7F);  // bright white on grey, row 3
   door.Send("q");
   EXPECT_TRUE(door.WaitExit(5000).Exited(0));
@@ -283,7 +285,8 @@ TEST(KitEndToEnd, StdioDoorOnItsControllingTerminalOpensNoConsole) {
   EXPECT_EQ(got.find("Time left:"), std::string::npos) << "status line";
   // The door's bytes are CP437: what the console would draw is UTF-8.
   EXPECT_EQ(got.find("\xe2\x96"), std::string::npos) << "UTF-8 mirror";
-  EXPECT_EQ(zbx_test::TextAt(door.caller_screen(), 0, 26, 12), "Default Dude");
+  EXPECT_EQ(test_support::TextAt(door.caller_screen(), 0, 26, 12),
+            "Default Dude");
   ASSERT_TRUE(door.Send("q"));
   EXPECT_TRUE(door.WaitExit(5000).Exited(0));
 }
@@ -318,8 +321,8 @@ TEST(KitEndToEnd, StartupErrorsSayWhatIsWrong) {
     options.link = CallerLink::kNone;
     options.args = c.args;
     ASSERT_TRUE(door.Start(options)) << door.error();
-    const zbx_test::ExitResult result = door.WaitExit(5000);
-    EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result);
+    const test_support::ExitResult result = door.WaitExit(5000);
+    EXPECT_TRUE(result.Exited(0)) << test_support::Describe(result);
     EXPECT_NE(door.StdoutLog().find("Zembrayl 32 bit IGM - Profile: "),
               std::string::npos)
         << door.StdoutLog();
@@ -355,8 +358,9 @@ TEST(KitEndToEnd, StartupFailuresOnTheCallersChannelEndInCrLf) {
     options.socket_on_stdio = true;
     options.args = c.args;
     ASSERT_TRUE(door.Start(options)) << door.error();
-    const zbx_test::ExitResult result = door.WaitExit(5000);
-    EXPECT_TRUE(result.Exited(0)) << c.name << ": " << zbx_test::Describe(result);
+    const test_support::ExitResult result = door.WaitExit(5000);
+    EXPECT_TRUE(result.Exited(0))
+        << c.name << ": " << test_support::Describe(result);
     const std::string& got = door.output();
     EXPECT_NE(got.find(c.message), std::string::npos) << c.name << ": " << got;
     for (std::size_t lf = got.find('\n'); lf != std::string::npos;
@@ -374,8 +378,8 @@ TEST(KitEndToEnd, LocalModeOnATooSmallTerminalSaysWhatItNeeds) {
   options.cols = 60;
   options.args = {"-L"};
   ASSERT_TRUE(door.Start(options)) << door.error();
-  const zbx_test::ExitResult result = door.WaitExit(5000);
-  EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result);
+  const test_support::ExitResult result = door.WaitExit(5000);
+  EXPECT_TRUE(result.Exited(0)) << test_support::Describe(result);
   EXPECT_NE(door.console_output().find("80x25"), std::string::npos)
       << door.console_output();
 }

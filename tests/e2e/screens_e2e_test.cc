@@ -17,7 +17,7 @@
 namespace {
 
 using test_support::MakeProfile;
-using zbx_test::TextAt;
+using test_support::TextAt;
 
 constexpr const char* kBbsName = "Bob Walker";
 constexpr const char* kPilot = "Captain Nova";
@@ -63,7 +63,7 @@ class ProfileScreensTest : public testing::Test {
     ASSERT_TRUE(WaitForName("Default Dude")) << Dump();
   }
 
-  const zbx_test::VtermScreen& Screen() { return door_.caller_screen(); }
+  const test_support::VtermScreen& Screen() { return door_.caller_screen(); }
 
   // The name bar, and a profile line n (0-15), as the caller sees them,
   // without the blanks around them.
@@ -90,9 +90,9 @@ class ProfileScreensTest : public testing::Test {
     door_.WaitQuiet(150);
     Screen();
   }
-  std::string Dump() { return zbx_test::DumpScreen(Screen()); }
+  std::string Dump() { return test_support::DumpScreen(Screen()); }
 
-  zbx_test::DoorProcess door_;
+  test_support::DoorProcess door_;
 };
 
 // The whole start screen: profile.ans with the sample painted into the bars.
@@ -111,7 +111,7 @@ TEST_F(ProfileScreensTest, StartScreenShowsTheSampleInTheBars) {
   EXPECT_EQ(Line(0), "Hi! I am the sample profile of this screen.");
   EXPECT_EQ(Line(15), "Clear skies!                 -- Default Dude");
   // The key help of profile.ans around the bars is still there.
-  EXPECT_NE(zbx_test::RowText(Screen(), 20).find("quit to the game"),
+  EXPECT_NE(test_support::RowText(Screen(), 20).find("quit to the game"),
             std::string::npos)
       << Dump();
 }
@@ -186,7 +186,7 @@ TEST_F(ProfileScreensTest, HelpStaysUntilAKeyAndRedrawKeepsTheIndex) {
   ASSERT_TRUE(WaitForName("Pilot B"));
   ASSERT_TRUE(door_.Send("?"));
   const auto help_shown = [&] {
-    return zbx_test::RowText(Screen(), 0).find("what every key does") !=
+    return test_support::RowText(Screen(), 0).find("what every key does") !=
            std::string::npos;
   };
   ASSERT_TRUE(WaitForScreen(help_shown)) << Dump();
@@ -194,7 +194,7 @@ TEST_F(ProfileScreensTest, HelpStaysUntilAKeyAndRedrawKeepsTheIndex) {
   ASSERT_TRUE(door_.Send(kArrows.right));
   ASSERT_TRUE(WaitForName("Pilot C")) << Dump();
   Settle();
-  EXPECT_NE(zbx_test::RowText(Screen(), 22).find("press any key"),
+  EXPECT_NE(test_support::RowText(Screen(), 22).find("press any key"),
             std::string::npos)
       << Dump();
   // Enter and a lone ESC redraw the start screen and keep the index at 2.
@@ -233,8 +233,8 @@ TEST_P(QuitTest, QuitKeyLeavesTheDoor) {
   StartAndEnter();
   ASSERT_TRUE(door_.Send(GetParam()));
   EXPECT_TRUE(door_.ReadUntil("Take care!  We'll see you soon....", 5000));
-  const zbx_test::ExitResult result = door_.WaitExit();
-  EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result);
+  const test_support::ExitResult result = door_.WaitExit();
+  EXPECT_TRUE(result.Exited(0)) << test_support::Describe(result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, QuitTest, testing::Values("Q", "q"),
@@ -301,12 +301,12 @@ class EditorTest : public ProfileScreensTest {
  protected:
   bool EditorOpen() {
     return WaitForScreen([&] {
-      return zbx_test::RowText(Screen(), 17).rfind(" EDIT ", 0) == 0;
+      return test_support::RowText(Screen(), 17).rfind(" EDIT ", 0) == 0;
     });
   }
   bool Saved() {
     return WaitForScreen([&] {
-      return zbx_test::RowText(Screen(), 17).rfind(" SAVED ", 0) == 0;
+      return test_support::RowText(Screen(), 17).rfind(" SAVED ", 0) == 0;
     });
   }
   std::vector<prf> StoredProfiles() {
@@ -479,7 +479,7 @@ TEST_F(ProfileScreensTest, SplashDrawsTableBlocksInItsField) {
   ASSERT_TRUE(door_.ReadUntil("press any key to enter", 5000));
   const std::string splash = SplashBytes(door_.output());
   ASSERT_GT(CountBlocks(splash), 500);
-  zbx_test::VtermScreen blocks;
+  test_support::VtermScreen blocks;
   blocks.Feed(splash);
   int drawn = 0;
   bool solid = false;
@@ -521,7 +521,7 @@ TEST_F(ProfileScreensTest, ArrowDuringSplashReachesTheProfileScreenAsText) {
   ASSERT_TRUE(door_.WaitFor([&] { return door_.output().size() > 200; }));
   ASSERT_TRUE(door_.Send(kArrows.right));
   ASSERT_TRUE(WaitForScreen([&] {
-    return zbx_test::RowText(Screen(), 17).rfind(" EDIT ", 0) == 0;
+    return test_support::RowText(Screen(), 17).rfind(" EDIT ", 0) == 0;
   })) << Dump();
   EXPECT_NE(door_.output().find("press any key to enter"), std::string::npos);
 }
@@ -531,8 +531,8 @@ TEST_F(ProfileScreensTest, ArrowDuringSplashReachesTheProfileScreenAsText) {
 // soon as the key is pressed.
 TEST_F(ProfileScreensTest, LocalSplashEndsOnTheKeyWithTheTitleShown) {
   WriteGame({});
-  zbx_test::DoorOptions options;
-  options.link = zbx_test::CallerLink::kConsole;
+  test_support::DoorOptions options;
+  options.link = test_support::CallerLink::kConsole;
   options.args = {"-L", "-USERNAME", "Bob", "Walker"};
   ASSERT_TRUE(door_.Start(options)) << door_.error();
   ASSERT_TRUE(door_.ConsoleShows("\u2592", 5000)) << "no splash";

@@ -18,7 +18,7 @@
 
 namespace {
 
-using test_support::GameDir;
+using test_support::TempDir;
 
 std::string Fixture(const std::string& name) {
   return test_support::ReadBytes(std::string(ZBX_SOURCE_DIR) +
@@ -73,7 +73,7 @@ CheckRun RunCheck(const std::string& dir, const std::vector<std::string>& args,
 }
 
 // The door's files, with a roster that knows every fixture's caller.
-void InstallDoorFiles(const GameDir& dir) {
+void InstallDoorFiles(const TempDir& dir) {
   for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
                           "prline.ans", "prline2.ans", "profile.lst"}) {
     ASSERT_TRUE(dir.Write(art, test_support::ReadBytes(
@@ -104,7 +104,7 @@ TEST(SetupCheckE2eTest, ReportsEachDropFileKind) {
       {"door32_telnet.sys", "DOOR32.SYS", "read as DOOR32.SYS", true},
   };
   for (const Kind& k : kinds) {
-    GameDir dir;
+    TempDir dir;
     InstallDoorFiles(dir);
     ASSERT_TRUE(dir.Write(std::string("node/") + k.name, Fixture(k.fixture)) ||
                 (::mkdir(dir.Path("node").c_str(), 0755) == 0 &&
@@ -128,7 +128,7 @@ TEST(SetupCheckE2eTest, ReportsEachDropFileKind) {
   }
 
   // EXITINFO.BBS is read with the DORINFO1.DEF beside it.
-  GameDir dir;
+  TempDir dir;
   InstallDoorFiles(dir);
   ASSERT_TRUE(dir.Write("EXITINFO.BBS", Fixture("exitinfo_ra2.bbs")));
   ASSERT_TRUE(dir.Write("DORINFO1.DEF", Fixture("dorinfo1_ra.def")));
@@ -141,7 +141,7 @@ TEST(SetupCheckE2eTest, ReportsEachDropFileKind) {
 }
 
 TEST(SetupCheckE2eTest, DoorThirtyTwoSocketAndTheCallersFields) {
-  GameDir dir;
+  TempDir dir;
   InstallDoorFiles(dir);
   ASSERT_TRUE(dir.Write("door32.sys", Fixture("door32_telnet.sys")));
   int pair[2];
@@ -190,7 +190,7 @@ TEST(SetupCheckE2eTest, EachFailureComesFirstWithWhatToDo) {
        "the configuration file \"nosuch.cfg\" named with -C cannot be read"},
   };
   for (const Failure& c : cases) {
-    GameDir dir;
+    TempDir dir;
     if (c.screens) InstallDoorFiles(dir);
     if (c.config) {
       ASSERT_TRUE(dir.Write("door.cfg", c.config));
@@ -212,9 +212,9 @@ TEST(SetupCheckE2eTest, EachFailureComesFirstWithWhatToDo) {
 
   // A configuration that is read is named; a BBS directory searched after
   // the current one is listed only when the search gets there.
-  GameDir dir;
+  TempDir dir;
   InstallDoorFiles(dir);
-  GameDir bbs;
+  TempDir bbs;
   ASSERT_TRUE(bbs.Write("DORINFO1.DEF", Fixture("dorinfo1_ra.def")));
   ASSERT_TRUE(dir.Write("door.cfg", "; nothing\n"));
   const CheckRun run = RunCheck(dir.path(), {"-STDIO"}, {{"BBS", bbs.path()}});
@@ -275,7 +275,7 @@ TEST(SetupCheckE2eTest, TheUsualMistakesAreNamedAndNothingIsWritten) {
        "Caller's channel: handle -1"},
   };
   for (const Mistake& c : cases) {
-    GameDir dir;
+    TempDir dir;
     InstallDoorFiles(dir);
     ASSERT_EQ(::unlink(dir.Path("profile.lst").c_str()), 0);
     if (!c.roster_knows_caller) {

@@ -103,20 +103,20 @@ class Node {
     EXPECT_EQ(door_.output().find("not saved"), std::string::npos);
     EXPECT_EQ(door_.output().find("busy"), std::string::npos);
     ASSERT_TRUE(door_.Send("q"));
-    const zbx_test::ExitResult result = door_.WaitExit(10000);
-    EXPECT_TRUE(result.Exited(0)) << zbx_test::Describe(result);
+    const test_support::ExitResult result = door_.WaitExit(10000);
+    EXPECT_TRUE(result.Exited(0)) << test_support::Describe(result);
   }
 
  private:
   std::string Why(const char* what) {
     return std::string(what) + " on node " + std::to_string(number_) +
-           "\nscreen:\n" + zbx_test::DumpScreen(door_.caller_screen()) +
+           "\nscreen:\n" + test_support::DumpScreen(door_.caller_screen()) +
            "stderr: " + door_.StderrLog() +
            "\nlog: " + door_.ReadFile("ZBX.LOG");
   }
 
   const int number_;
-  zbx_test::DoorProcess door_;
+  test_support::DoorProcess door_;
 };
 
 TEST(SharedMountsE2eTest, DoorsOnTwoMachinesSavingAtOnceKeepEveryEdit) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using zbx_test::DoorProcess;
+using test_support::DoorProcess;
 using Clock = std::chrono::steady_clock;
 
 enum class Kind { kFifo, kDevZero };
@@ -80,7 +80,7 @@ TEST(SpecialFilesE2eTest, FifoOrDeviceUnderAnyNameIsRefusedAndTheCallGoesOn) {
     ASSERT_TRUE(door.running()) << what;
     const auto hung_up = Clock::now();
     door.CloseCallerSide();
-    const zbx_test::ExitResult result = door.WaitExit(3000);
+    const test_support::ExitResult result = door.WaitExit(3000);
     EXPECT_TRUE(result.Exited(1)) << what << ": " << Describe(result);
     EXPECT_LT(Clock::now() - hung_up, std::chrono::milliseconds(1000)) << what;
     const std::string said = std::string(c.said_in) == "log"

@@ -17,7 +17,7 @@
 
 namespace {
 
-using zbx_test::ScreenOp;
+using test_support::ScreenOp;
 
 class Reader {
  public:
@@ -69,11 +69,11 @@ std::vector<ScreenOp> OpsFrom(Reader* r) {
   while (r->more()) {
     switch (r->Next() % 8) {
       case 0:
-        ops.push_back(zbx_test::Attr(r->Next()));
+        ops.push_back(test_support::Attr(r->Next()));
         break;
       case 1: {
         const int row = 1 + r->Next() % 25;
-        ops.push_back(zbx_test::Move(row, 1 + r->Next() % 80));
+        ops.push_back(test_support::Move(row, 1 + r->Next() % 80));
         break;
       }
       case 2: {
@@ -82,20 +82,20 @@ std::vector<ScreenOp> OpsFrom(Reader* r) {
         break;
       }
       case 3:
-        ops.push_back(zbx_test::Text(TextFrom(r)));
+        ops.push_back(test_support::Text(TextFrom(r)));
         break;
       case 4:
-        ops.push_back(zbx_test::Clear());
+        ops.push_back(test_support::Clear());
         break;
       case 5: {
         std::string raw = TextFrom(r);
         if (r->Next() % 2)
           raw += "\x1b[" + std::to_string(1 + r->Next() % 25) + "H";
-        ops.push_back(zbx_test::Raw(raw));
+        ops.push_back(test_support::Raw(raw));
         break;
       }
       default:
-        ops.push_back(zbx_test::Flush());
+        ops.push_back(test_support::Flush());
         break;
     }
   }
@@ -127,14 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string out;
   bool cleared = false;
   for (const ScreenOp& op : ops) {
-    zbx_test::EncodeOne(&e, op, &out);
+    test_support::EncodeOne(&e, op, &out);
     cleared = cleared || op.kind == ScreenOp::Kind::kClear;
     if (cleared && op.kind == ScreenOp::Kind::kFlush) ExpectFrameShown(e);
   }
   e.Flush(&out);
   kit::ScreenModel want;
   want.SetAvatar(avatar);
-  want.Feed(zbx_test::NaiveStream(ops, avatar));
+  want.Feed(test_support::NaiveStream(ops, avatar));
   for (int r = 0; r < kit::kScreenRows; ++r) {
     for (int c = 0; c < kit::kScreenCols; ++c) {
       if (e.shown().At(r, c) != want.At(r, c)) std::abort();

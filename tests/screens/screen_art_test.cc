@@ -14,8 +14,8 @@
 
 namespace {
 
-using zbx_test::RowText;
-using zbx_test::TextAt;
+using test_support::RowText;
+using test_support::TextAt;
 
 // Bright white on red: a colour no screen file uses for a blank.
 constexpr kit::Cell kSentinel{' ', 0x4F};
@@ -83,13 +83,14 @@ TEST_P(ScreenArtTest, LibvtermShowsTheSameScreen) {
   const ArtCase& art = GetParam();
   const std::string bytes = ReadAsset(art.file);
   kit::ScreenModel ours;
-  zbx_test::VtermScreen theirs;
+  test_support::VtermScreen theirs;
   // The files a door sends on top of the profile screen are checked on it.
   const std::string base = art.full_screen ? "" : ReadAsset("profile.ans");
   ours.Feed(base + bytes);
   theirs.Feed(base + bytes);
   std::string diff;
-  EXPECT_TRUE(zbx_test::SameScreen(ours, theirs, &diff)) << art.file << diff;
+  EXPECT_TRUE(test_support::SameScreen(ours, theirs, &diff))
+      << art.file << diff;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +152,7 @@ TEST(ProfileArtTest, TitleScreenNamesTheDoor) {
   std::string all;
   for (int row = 0; row < kit::kScreenRows; ++row) all += RowText(model, row);
   EXPECT_NE(all.find("Zembrayl 32 bit IGM - Profile"), std::string::npos)
-      << zbx_test::DumpScreen(model);
+      << test_support::DumpScreen(model);
 }
 
 }  // namespace

@@ -64,10 +64,6 @@ class LockHolder final {
   bool held_ = false;
 };
 
-// The data tests' name for the tests' temporary directory (Enter() it: the
-// data files are opened by bare name).
-using GameDir = TempDir;
-
 }  // namespace test_support
 
 #endif  // ZBX_TESTS_SUPPORT_GAME_DATA_H_

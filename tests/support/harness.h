@@ -202,9 +202,4 @@ class DoorProcess final {
 
 }  // namespace test_support
 
-// The namespace's earlier name, for the tests written against it.
-namespace zbx_test {
-using namespace test_support;
-}  // namespace zbx_test
-
 #endif  // ZBX_TESTS_SUPPORT_HARNESS_H_

@@ -59,9 +59,4 @@ class ConsoleScreen final {
 
 }  // namespace test_support
 
-// The namespace's earlier name, for the tests written against it.
-namespace zbx_test {
-using namespace test_support;
-}  // namespace zbx_test
-
 #endif  // ZBX_TESTS_SUPPORT_HARNESS_CONSOLE_H_

@@ -56,9 +56,4 @@ std::string DumpScreen(const Screen& screen) {
 
 }  // namespace test_support
 
-// The namespace's earlier name, for the tests written against it.
-namespace zbx_test {
-using namespace test_support;
-}  // namespace zbx_test
-
 #endif  // ZBX_TESTS_SUPPORT_SCREEN_ASSERTS_H_

@@ -75,9 +75,4 @@ bool SameScreen(const kit::ScreenModel& ours, const VtermScreen& vterm,
 
 }  // namespace test_support
 
-// The namespace's earlier name, for the tests written against it.
-namespace zbx_test {
-using namespace test_support;
-}  // namespace zbx_test
-
 #endif  // ZBX_TESTS_SUPPORT_VTERM_SCREEN_H_

@@ -18,11 +18,11 @@
 namespace {
 
 using test_support::Describe;
-using test_support::GameDir;
 using test_support::MakeProfile;
 using test_support::NumberedProfile;
 using test_support::ParseProfiles;
 using test_support::ProfileBytes;
+using test_support::TempDir;
 
 constexpr char kFile[] = "profile.lst";
 constexpr int kDoors = 4;
@@ -107,7 +107,7 @@ int Tool(const std::vector<std::string>& args, const std::string& input = "") {
 }
 
 TEST(ProfilesToolSlowTest, ChangesBesideSavingDoorsLoseNothing) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   std::vector<prf> stored;
   for (int n = 0; n < kStored; ++n) stored.push_back(NumberedProfile(n));
@@ -186,7 +186,7 @@ TEST(ProfilesToolSlowTest, ChangesBesideSavingDoorsLoseNothing) {
 }
 
 TEST(ProfilesToolSlowTest, ImportReadsJsonFromStandardInput) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   const std::vector<prf> store = {
       MakeProfile(std::string(30, 'N'), {std::string(48, 'x'), "caf\x82 \xb0"}),

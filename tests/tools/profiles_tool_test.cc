@@ -18,10 +18,10 @@
 
 namespace {
 
-using test_support::GameDir;
 using test_support::MakeProfile;
 using test_support::ParseProfiles;
 using test_support::ProfileBytes;
+using test_support::TempDir;
 
 constexpr char kFile[] = "profile.lst";
 
@@ -75,7 +75,7 @@ TEST(ProfilesTool, ExportThenImportGivesTheStoreBackByteForByte) {
   }
 
   // And through the commands, into an empty store.
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   ASSERT_TRUE(dir.Write("store.txt", profiles_tool::ExportText(store)));
   ASSERT_EQ(Tool({"import", "store.txt"}).status, 0);
@@ -129,7 +129,7 @@ TEST(ProfilesTool, ImportRefusesWhatDoesNotFitAndSaysWhere) {
           std::string(48, 'l') + "\"\nend\n",
       "x", &out, &err))
       << err;
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   const std::string stored = ProfileBytes({MakeProfile("Ana", {"1"})});
   ASSERT_TRUE(dir.Write(kFile, stored));
@@ -187,7 +187,7 @@ TEST(ProfilesTool, CheckFindsEachPlantedFault) {
   EXPECT_FALSE(notes[0].problem);
 
   // The exit status tells the two apart.
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   ASSERT_TRUE(dir.Write(kFile, clean));
   const ToolRun ok = Tool({"check"});
@@ -200,7 +200,7 @@ TEST(ProfilesTool, CheckFindsEachPlantedFault) {
 }
 
 TEST(ProfilesTool, CommandsOnAStore) {
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   ASSERT_TRUE(dir.Write(kFile, ProfileBytes({
       MakeProfile("Ana", {"`bright cyan`Pilot", "", "two"}),
@@ -259,7 +259,7 @@ TEST(ProfilesTool, CommandsOnAStore) {
   EXPECT_EQ(names, (std::vector<std::string>{"Ana", "Cyrus"}));
 
   // Elsewhere, -d names the door directory; without a store it says so.
-  GameDir other;
+  TempDir other;
   const ToolRun missing = Tool({"-d", other.path(), "list"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("no profile.lst in \"" + other.path() +
@@ -269,10 +269,10 @@ TEST(ProfilesTool, CommandsOnAStore) {
 }
 
 TEST(ProfilesTool, MistypedCommandsChangeNothingAndSayWhy) {
-  GameDir home;  // where the sysop is
+  TempDir home;  // where the sysop is
   home.Enter();
-  GameDir door;   // -d names it
-  GameDir empty;  // a door directory without a store
+  TempDir door;   // -d names it
+  TempDir empty;  // a door directory without a store
   const std::string store = ProfileBytes({MakeProfile("Ana", {"a"})});
   ASSERT_TRUE(door.Write(kFile, store));
   const std::vector<prf> backup = {MakeProfile("Bo", {"b"})};
@@ -313,7 +313,7 @@ TEST(ProfilesTool, MistypedCommandsChangeNothingAndSayWhy) {
 TEST(ProfilesTool, ADoorThatLoadedBeforeARemovalLosesNothingWhenItSaves) {
   // The caller "Twin" has two profiles; the sysop removes the first while
   // the caller's door, which loaded both, is in the editor with the first.
-  GameDir dir;
+  TempDir dir;
   dir.Enter();
   ASSERT_TRUE(dir.Write(kFile, ProfileBytes({MakeProfile("Twin", {"first"}),
                                              MakeProfile("Twin", {"second"}),

@@ -11,8 +11,8 @@
 namespace kit {
 namespace {
 
-using testing::PtyConsole;
-using testing::PtyOptions;
+using test_support::PtyConsole;
+using test_support::PtyOptions;
 
 // SGR sequences, named for what they set (PC attribute in brackets).
 constexpr std::string_view kYellowOnBlue = "\x1b[0;1;33;44m";  // 0x1E
@@ -52,7 +52,7 @@ PtyOptions NoColor() {
 void Open(PtyConsole& pty) {
   ASSERT_TRUE(pty.started());
   bool ok = false;
-  ASSERT_EQ(pty.Call(testing::kCmdOpen, {}, &ok), "");
+  ASSERT_EQ(pty.Call(test_support::kCmdOpen, {}, &ok), "");
   ASSERT_TRUE(ok);
 }
 
@@ -82,7 +82,7 @@ TEST(CursesConsoleTest, RefusesTerminalsItCannotUseWithoutDrawing) {
     SCOPED_TRACE(c.name);
     PtyConsole pty(c.options);
     ASSERT_TRUE(pty.started());
-    const std::string err = pty.Call(testing::kCmdOpen);
+    const std::string err = pty.Call(test_support::kCmdOpen);
     EXPECT_EQ(err.substr(0, c.want.size()), c.want);
     EXPECT_EQ(pty.bytes_seen(), 0u) << "drew on a terminal it refused";
   }
@@ -130,8 +130,8 @@ TEST(CursesConsoleTest, DrawsCp437GlyphsInPcColours) {
     SCOPED_TRACE(c.name);
     PtyConsole pty(c.options);
     Open(pty);
-    pty.Call(testing::kCmdFeed, picture);
-    pty.Call(testing::kCmdRender);
+    pty.Call(test_support::kCmdFeed, picture);
+    pty.Call(test_support::kCmdRender);
 
     EXPECT_EQ(pty.Text(1, 2, static_cast<int>(glyphs.size())), glyphs);
     EXPECT_EQ(pty.Text(0, 0, 80), std::u32string(80, U' '));
@@ -156,16 +156,17 @@ TEST(CursesConsoleTest, DrawsCp437GlyphsInPcColours) {
 TEST(CursesConsoleTest, RedrawsOnlyWhatChanged) {
   PtyConsole pty({});
   Open(pty);
-  pty.Call(testing::kCmdFeed, "\x1b[2J" + std::string(kYellowOnBlue) +
-                                  std::string(std::size_t{80} * 22, '\xb1'));
-  pty.Call(testing::kCmdRender);
+  pty.Call(test_support::kCmdFeed,
+           "\x1b[2J" + std::string(kYellowOnBlue) +
+               std::string(std::size_t{80} * 22, '\xb1'));
+  pty.Call(test_support::kCmdRender);
   const std::size_t full = pty.bytes_seen();
 
-  pty.Call(testing::kCmdRender);
+  pty.Call(test_support::kCmdRender);
   EXPECT_EQ(pty.bytes_seen(), full) << "an unchanged frame was sent again";
 
-  pty.Call(testing::kCmdFeed, "\x1b[10;40HZ");
-  pty.Call(testing::kCmdRender);
+  pty.Call(test_support::kCmdFeed, "\x1b[10;40HZ");
+  pty.Call(test_support::kCmdRender);
   EXPECT_EQ(pty.GlyphAt(9, 39), U'Z');
   EXPECT_EQ(pty.GlyphAt(9, 38), U'\u2592');
   EXPECT_LT(pty.bytes_seen() - full, 64u) << "one cell cost a redraw";
@@ -174,17 +175,18 @@ TEST(CursesConsoleTest, RedrawsOnlyWhatChanged) {
 TEST(CursesConsoleTest, StatusRowsCoverTheBottomWhileShown) {
   PtyConsole pty({});
   Open(pty);
-  pty.Call(testing::kCmdFeed, "\x1b[24;1Hcaller row 24\x1b[25;1Hcaller row 25");
-  pty.Call(testing::kCmdStatus, "1");
-  pty.Call(testing::kCmdRender);
+  pty.Call(test_support::kCmdFeed,
+           "\x1b[24;1Hcaller row 24\x1b[25;1Hcaller row 25");
+  pty.Call(test_support::kCmdStatus, "1");
+  pty.Call(test_support::kCmdRender);
   EXPECT_EQ(pty.Ascii(23, 1, 13), "Sysop Watcher");
   EXPECT_EQ(pty.Ascii(24, 18, 17), "Time left: 17 min");
   EXPECT_EQ(PtyConsole::Bg(pty.CellAt(24, 0)), 7);  // the grey bar
   // The model's cursor sits on row 25, under the status rows: keep it above.
   EXPECT_EQ(pty.Cursor().row, 22);
 
-  pty.Call(testing::kCmdStatus, "0");
-  pty.Call(testing::kCmdRender);
+  pty.Call(test_support::kCmdStatus, "0");
+  pty.Call(test_support::kCmdRender);
   EXPECT_EQ(pty.Ascii(23, 0, 13), "caller row 24");
   EXPECT_EQ(pty.Ascii(24, 0, 13), "caller row 25");
   EXPECT_EQ(pty.Cursor().row, 24);
@@ -238,13 +240,13 @@ TEST(CursesConsoleTest, KeysBecomeCharactersExtendedKeysAndSysopActions) {
   }
   pty.Type(typed);
   const std::string got =
-      pty.Call(testing::kCmdKeys, std::to_string(want.size() / 3));
+      pty.Call(test_support::kCmdKeys, std::to_string(want.size() / 3));
   ASSERT_EQ(got.size(), want.size());
   // Report the first difference by case.
   std::size_t at = 0;
   for (const auto& c : cases) {
     EXPECT_EQ(got.substr(at, c.want.size()), c.want)
-        << "typed \"" << testing::PrintableBytes(c.typed) << "\"";
+        << "typed \"" << test_support::PrintableBytes(c.typed) << "\"";
     at += c.want.size();
   }
 }
@@ -252,21 +254,21 @@ TEST(CursesConsoleTest, KeysBecomeCharactersExtendedKeysAndSysopActions) {
 TEST(CursesConsoleTest, TooSmallShowsNoticeUntilItGrowsAgain) {
   PtyConsole pty({});
   Open(pty);
-  pty.Call(testing::kCmdFeed, "\x1b[1;1HHELLO");
-  pty.Call(testing::kCmdRender);
+  pty.Call(test_support::kCmdFeed, "\x1b[1;1HHELLO");
+  pty.Call(test_support::kCmdRender);
 
   pty.Resize(60, 20);
-  pty.Call(testing::kCmdKeys, "0");
+  pty.Call(test_support::kCmdKeys, "0");
   EXPECT_EQ(pty.Ascii(0, 0, 35), "Console needs 80x25; this is 60x20.");
   EXPECT_EQ(pty.Ascii(1, 0, 60), std::string(60, ' '));
 
   const std::size_t before = pty.bytes_seen();
-  pty.Call(testing::kCmdFeed, "X");
-  pty.Call(testing::kCmdRender);
+  pty.Call(test_support::kCmdFeed, "X");
+  pty.Call(test_support::kCmdRender);
   EXPECT_EQ(pty.bytes_seen(), before) << "drew into a too-small terminal";
 
   pty.Resize(100, 30);
-  pty.Call(testing::kCmdKeys, "0");
+  pty.Call(test_support::kCmdKeys, "0");
   EXPECT_EQ(pty.Ascii(0, 0, 10), "HELLOX    ");
   EXPECT_EQ(pty.Cursor().row, 0);
   EXPECT_EQ(pty.Cursor().col, 6);
@@ -276,11 +278,11 @@ TEST(CursesConsoleTest, NamePromptEditsTheFieldAndRestoresWhatItCovered) {
   PtyConsole pty({});
   Open(pty);
   const std::string under(80, 'u');
-  pty.Call(testing::kCmdFeed,
+  pty.Call(test_support::kCmdFeed,
            "\x1b[8;1H" + under + "\x1b[14;1H" + under + "\x1b[20;5H");
-  pty.Call(testing::kCmdRender);
+  pty.Call(test_support::kCmdRender);
 
-  pty.Send(testing::kCmdPrompt, "Sysop");
+  pty.Send(test_support::kCmdPrompt, "Sysop");
   // Drawn top to bottom, then the cursor goes to the field.
   ASSERT_TRUE(pty.WaitFor([&] {
     return pty.GlyphAt(14, 69) == U'\u2518' && pty.Cursor().row == 13 &&
@@ -320,28 +322,28 @@ TEST(CursesConsoleTest, NamePromptEditsTheFieldAndRestoresWhatItCovered) {
 TEST(CursesConsoleTest, HangUpEndsThePromptAndClosesThePollHandle) {
   PtyConsole pty({});
   Open(pty);
-  EXPECT_EQ(pty.Call(testing::kCmdPollFd), "open");
-  pty.Send(testing::kCmdPrompt, "Sysop");
+  EXPECT_EQ(pty.Call(test_support::kCmdPollFd), "open");
+  pty.Send(test_support::kCmdPrompt, "Sysop");
   ASSERT_TRUE(pty.WaitFor([&] { return pty.GlyphAt(14, 69) == U'\u2518'; }));
   pty.HangUp();
   bool ok = false;
   EXPECT_EQ(pty.Answer(&ok), "Sysop");
   EXPECT_TRUE(ok);
-  EXPECT_EQ(pty.Call(testing::kCmdPollFd), "closed");
+  EXPECT_EQ(pty.Call(test_support::kCmdPollFd), "closed");
 }
 
 // However the console ends, the terminal goes back to the modes and the
 // screen it had.
 TEST(CursesConsoleTest, CloseAndRestoreGiveTheTerminalBack) {
-  for (char ending : {testing::kCmdClose, testing::kCmdRestore}) {
+  for (char ending : {test_support::kCmdClose, test_support::kCmdRestore}) {
     SCOPED_TRACE(ending);
     PtyConsole pty({});
     pty.Preload("shell prompt$ ");
     const termios before = pty.Modes();
     ASSERT_TRUE(before.c_lflag & ICANON);
     Open(pty);
-    pty.Call(testing::kCmdFeed, "door screen");
-    pty.Call(testing::kCmdRender);
+    pty.Call(test_support::kCmdFeed, "door screen");
+    pty.Call(test_support::kCmdRender);
     EXPECT_EQ(pty.Ascii(0, 0, 11), "door screen");
     const termios open = pty.Modes();
     EXPECT_FALSE(open.c_lflag & (ICANON | ECHO | ISIG));
@@ -356,13 +358,13 @@ TEST(CursesConsoleTest, CloseAndRestoreGiveTheTerminalBack) {
     // Nothing draws on it any more, and whatever ending comes second does
     // nothing.
     const std::size_t seen = pty.bytes_seen();
-    pty.Call(testing::kCmdFeed, "more");
-    pty.Call(testing::kCmdRender);
-    pty.Call(testing::kCmdStatus, "1");
-    pty.Call(testing::kCmdRender);
-    EXPECT_EQ(pty.Call(testing::kCmdPollFd), "closed");
-    pty.Call(ending == testing::kCmdClose ? testing::kCmdRestore
-                                          : testing::kCmdClose);
+    pty.Call(test_support::kCmdFeed, "more");
+    pty.Call(test_support::kCmdRender);
+    pty.Call(test_support::kCmdStatus, "1");
+    pty.Call(test_support::kCmdRender);
+    EXPECT_EQ(pty.Call(test_support::kCmdPollFd), "closed");
+    pty.Call(ending == test_support::kCmdClose ? test_support::kCmdRestore
+                                               : test_support::kCmdClose);
     EXPECT_EQ(pty.bytes_seen(), seen);
   }
 }
@@ -370,13 +372,13 @@ TEST(CursesConsoleTest, CloseAndRestoreGiveTheTerminalBack) {
 TEST(CursesConsoleTest, SuspendHandsTheTerminalOverAndResumeRedraws) {
   PtyConsole pty({});
   Open(pty);
-  pty.Call(testing::kCmdFeed, "door screen");
-  pty.Call(testing::kCmdRender);
+  pty.Call(test_support::kCmdFeed, "door screen");
+  pty.Call(test_support::kCmdRender);
 
-  pty.Call(testing::kCmdSuspend);
+  pty.Call(test_support::kCmdSuspend);
   EXPECT_TRUE(pty.Modes().c_lflag & ICANON);
   pty.Preload("\x1b[2J$ exit");  // the shell scribbles over the screen
-  pty.Call(testing::kCmdResume);
+  pty.Call(test_support::kCmdResume);
   EXPECT_FALSE(pty.Modes().c_lflag & ICANON);
   EXPECT_EQ(pty.Ascii(0, 0, 11), "door screen");
 }

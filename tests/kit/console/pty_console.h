@@ -35,7 +35,7 @@
 #include "kit/screen/screen_model.h"
 #include "tests/support/harness_console.h"
 
-namespace kit::testing {
+namespace test_support {
 
 struct PtyOptions {
   int cols = 80, rows = 25;
@@ -109,14 +109,14 @@ inline std::string Frame(char tag, std::string_view payload) {
 
 // Up to `want` keys, waiting at most 2 s for them; with 0, just lets the
 // console take in what is pending (a resize) for 100 ms.
-inline std::string ReadKeys(Console& console, int want) {
+inline std::string ReadKeys(kit::Console& console, int want) {
   using Clock = std::chrono::steady_clock;
   const auto until =
       Clock::now() + std::chrono::milliseconds(want > 0 ? 2000 : 100);
   std::string out;
   int got = 0;
   for (;;) {
-    ConsoleKey key;
+    kit::ConsoleKey key;
     while (console.ReadKey(&key)) {
       out.push_back(static_cast<char>(key.kind));
       out.push_back(static_cast<char>(key.code));
@@ -130,8 +130,8 @@ inline std::string ReadKeys(Console& console, int want) {
 }
 
 [[noreturn]] inline void ChildMain(int cmd_fd, int answer_fd) {
-  ScreenModel model;
-  std::unique_ptr<Console> console;
+  kit::ScreenModel model;
+  std::unique_ptr<kit::Console> console;
   OdControl control{};
   std::snprintf(control.user_name, sizeof control.user_name, "Sysop Watcher");
   std::snprintf(control.user_location, sizeof control.user_location, "Here");
@@ -148,7 +148,7 @@ inline std::string ReadKeys(Console& console, int want) {
     switch (cmd) {
       case kCmdOpen: {
         std::string err;
-        console = OpenCursesConsole(&err);
+        console = kit::OpenCursesConsole(&err);
         answer = console ? "" : (err.empty() ? "null without a message" : err);
         break;
       }
@@ -159,12 +159,13 @@ inline std::string ReadKeys(Console& console, int want) {
         if (console) console->Render(model);
         break;
       case kCmdStatus: {
-        StatusInput input;
+        kit::StatusInput input;
         input.control = &control;
         input.minutes_left = 17;
         if (console) {
-          console->SetStatus(BuildStatusRows(Personality::kStandard, input),
-                             arg == "1");
+          console->SetStatus(
+              kit::BuildStatusRows(kit::Personality::kStandard, input),
+              arg == "1");
         }
         break;
       }
@@ -178,7 +179,7 @@ inline std::string ReadKeys(Console& console, int want) {
         if (console) console->Close();
         break;
       case kCmdRestore:
-        RestoreConsoleTerminal();
+        kit::RestoreConsoleTerminal();
         break;
       case kCmdSuspend:
         if (console) console->Suspend();
@@ -408,6 +409,6 @@ class PtyConsole {
   std::size_t bytes_seen_ = 0;
 };
 
-}  // namespace kit::testing
+}  // namespace test_support
 
 #endif  // ZBX_TESTS_KIT_CONSOLE_PTY_CONSOLE_H_

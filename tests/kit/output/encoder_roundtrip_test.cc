@@ -11,7 +11,7 @@
 namespace kit {
 namespace {
 
-using zbx_test::ReferenceScreen;
+using test_support::ReferenceScreen;
 
 // The first differing cell, or the cursor, described; empty when the two
 // screens agree.
@@ -22,8 +22,8 @@ std::string FirstDifference(const ScreenModel& got, const Want& want) {
       if (got.At(r, c) == want.At(r, c)) continue;
       std::ostringstream os;
       os << "row " << r << " col " << c << ": " << got.At(r, c) << " vs "
-         << want.At(r, c) << "\nours: " << zbx_test::RowText(got, r)
-         << "\nwant: " << zbx_test::RowText(want, r);
+         << want.At(r, c) << "\nours: " << test_support::RowText(got, r)
+         << "\nwant: " << test_support::RowText(want, r);
       return os.str();
     }
   }
@@ -44,11 +44,11 @@ TEST(EncoderRoundTripTest, ReachesTheScreenTheOperationsDescribe) {
   for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
     const bool avatar = kind == TermKind::kAvatar;
     for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-      const auto ops = zbx_test::RandomOps(seed, 400);
+      const auto ops = test_support::RandomOps(seed, 400);
       Encoder encoder(kind);
       ScreenModel model;
       model.SetAvatar(avatar);
-      model.Feed(zbx_test::Encode(&encoder, ops));
+      model.Feed(test_support::Encode(&encoder, ops));
       ReferenceScreen ref(avatar);
       ref.Apply(ops);
       EXPECT_EQ(FirstDifference(model, ref), "")
@@ -64,13 +64,13 @@ TEST(EncoderRoundTripTest, ScreenFilesBetweenFrames) {
   for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
     const bool avatar = kind == TermKind::kAvatar;
     for (std::uint32_t seed = 200; seed < 260; ++seed) {
-      const auto ops = zbx_test::RandomOps(seed, 300, /*art=*/true);
+      const auto ops = test_support::RandomOps(seed, 300, /*art=*/true);
       Encoder encoder(kind);
-      const std::string bytes = zbx_test::Encode(&encoder, ops);
+      const std::string bytes = test_support::Encode(&encoder, ops);
       ScreenModel got;
       got.SetAvatar(avatar);
       got.Feed(bytes);
-      const std::string naive = zbx_test::NaiveStream(ops, avatar);
+      const std::string naive = test_support::NaiveStream(ops, avatar);
       ScreenModel want;
       want.SetAvatar(avatar);
       want.Feed(naive);

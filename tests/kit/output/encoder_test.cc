@@ -191,7 +191,7 @@ TEST(EncoderTest, WhatWasDrawnBeforeAClearGoesFirst) {
   const std::size_t text = out.find("drawn first");
   ASSERT_NE(text, std::string::npos) << out;
   EXPECT_LT(text, out.find('\f')) << out;
-  EXPECT_EQ(zbx_test::RowText(e.wanted(), 19), "");
+  EXPECT_EQ(test_support::RowText(e.wanted(), 19), "");
 }
 
 TEST(EncoderTest, BeforeTheFirstClearDrawingGoesOutAsAsked) {
@@ -247,7 +247,7 @@ TEST(EncoderTest, ScreenFilesGoRawAndTheFrameTakesThemUp) {
   e.MoveTo(22, 3, &out);
   e.Raw("\x1b[2;3H\x1b[1;33mHi", &out);
   EXPECT_EQ(out, Cup(22, 3) + Sgr("44") + "\x1b[2;3H\x1b[1;33mHi");
-  EXPECT_EQ(zbx_test::TextAt(e.wanted(), 1, 2, 2), "Hi");
+  EXPECT_EQ(test_support::TextAt(e.wanted(), 1, 2, 2), "Hi");
   out.clear();
   e.Text("!", &out);
   e.Flush(&out);
@@ -262,8 +262,8 @@ TEST(EncoderTest, ScrollingTextGoesAsItStands) {
   e.MoveTo(25, 1, &out);
   e.Text("last\r\nnext", &out);
   EXPECT_EQ(out, Csi("25H") + "last\r\nnext");
-  EXPECT_EQ(zbx_test::RowText(e.shown(), 23), "last");
-  EXPECT_EQ(zbx_test::RowText(e.wanted(), 24), "next");
+  EXPECT_EQ(test_support::RowText(e.shown(), 23), "last");
+  EXPECT_EQ(test_support::RowText(e.wanted(), 24), "next");
 }
 
 TEST(EncoderTest, PlainSendsTextOnly) {

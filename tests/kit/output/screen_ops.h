@@ -324,9 +324,4 @@ class ReferenceScreen {
 
 }  // namespace test_support
 
-// The namespace's earlier name, for the tests written against it.
-namespace zbx_test {
-using namespace test_support;
-}  // namespace zbx_test
-
 #endif  // ZBX_TESTS_KIT_OUTPUT_SCREEN_OPS_H_

@@ -13,8 +13,8 @@
 namespace kit {
 namespace {
 
-using zbx_test::SameScreen;
-using zbx_test::VtermScreen;
+using test_support::SameScreen;
+using test_support::VtermScreen;
 
 // Sends the encoder's bytes to our model and to libvterm, in uneven chunks,
 // and checks they agree cell by cell.
@@ -27,8 +27,9 @@ void ExpectSameScreens(const std::string& name, const std::string& bytes) {
   }
   std::string diff;
   EXPECT_TRUE(SameScreen(model, vterm, &diff))
-      << name << "\n" << diff << "ours:\n" << zbx_test::DumpScreen(model)
-      << "vterm:\n" << zbx_test::DumpScreen(vterm);
+      << name << "\n" << diff << "ours:\n"
+      << test_support::DumpScreen(model) << "vterm:\n"
+      << test_support::DumpScreen(vterm);
 }
 
 // Every attribute, reached from the one before: bright, blink and the
@@ -107,7 +108,8 @@ TEST(VtermCrossCheckTest, ClearsAndArt) {
   // libvterm alone: the glyphs come back as their CP437 bytes.
   VtermScreen vterm;
   vterm.Feed("\xb0\xb1\xb2\xdb\xdd\xde\xff");
-  EXPECT_EQ(zbx_test::TextAt(vterm, 0, 0, 7), "\xb0\xb1\xb2\xdb\xdd\xde\xff");
+  EXPECT_EQ(test_support::TextAt(vterm, 0, 0, 7),
+            "\xb0\xb1\xb2\xdb\xdd\xde\xff");
 }
 
 // Two pages of bars over each other, as the profile screen paints them:
@@ -147,10 +149,10 @@ TEST(VtermCrossCheckTest, ProfileBarsOverAnotherPage) {
   // And the bars are what the second page asked for.
   VtermScreen vterm;
   vterm.Feed(out);
-  EXPECT_EQ(zbx_test::TextAt(vterm, 0, 26, 30),
+  EXPECT_EQ(test_support::TextAt(vterm, 0, 26, 30),
             "Short" + std::string(20, ' ') + "s bar");  // the old name's tail
   const int len = (2 * 7 + 31) % 49;                   // row 2's line
-  EXPECT_EQ(zbx_test::TextAt(vterm, 1, 22, 48),
+  EXPECT_EQ(test_support::TextAt(vterm, 1, 22, 48),
             std::string(len, 'c') + std::string(48 - len, ' '));
   EXPECT_EQ(vterm.At(1, 22 + 47), (Cell{' ', 0x3F}));
   EXPECT_EQ(vterm.At(1, 22 + 48), (Cell{' ', 0x07}));  // past the bar
@@ -161,7 +163,7 @@ TEST(VtermCrossCheckTest, RandomOperations) {
     Encoder e(TermKind::kAnsi);
     std::string out;
     e.SetAttr(0x07, &out);
-    out += zbx_test::Encode(&e, zbx_test::RandomOps(seed, 300));
+    out += test_support::Encode(&e, test_support::RandomOps(seed, 300));
     ExpectSameScreens("seed " + std::to_string(seed), out);
   }
 }
@@ -171,14 +173,14 @@ TEST(VtermCrossCheckTest, RandomOperations) {
 // feeds and screen files of ANSI art between the frames.
 TEST(VtermCrossCheckTest, FramesReachTheScreenOfTheCallsDrawnOneByOne) {
   for (std::uint32_t seed = 300; seed < 360; ++seed) {
-    std::vector<zbx_test::ScreenOp> ops;
-    if (seed % 2 == 0) ops.push_back(zbx_test::Clear());  // framing at once
-    const auto random = zbx_test::RandomOps(seed, 300, /*art=*/true);
+    std::vector<test_support::ScreenOp> ops;
+    if (seed % 2 == 0) ops.push_back(test_support::Clear());  // framing at once
+    const auto random = test_support::RandomOps(seed, 300, /*art=*/true);
     ops.insert(ops.end(), random.begin(), random.end());
     Encoder e(TermKind::kAnsi);
-    const std::string bytes = zbx_test::Encode(&e, ops);
+    const std::string bytes = test_support::Encode(&e, ops);
     ScreenModel want;
-    want.Feed(zbx_test::NaiveStream(ops, /*avatar=*/false));
+    want.Feed(test_support::NaiveStream(ops, /*avatar=*/false));
     VtermScreen vterm;
     for (std::size_t i = 0, step = 1; i < bytes.size();
          i += step, step = step % 5 + 1) {
@@ -187,8 +189,8 @@ TEST(VtermCrossCheckTest, FramesReachTheScreenOfTheCallsDrawnOneByOne) {
     std::string diff;
     EXPECT_TRUE(SameScreen(want, vterm, &diff))
         << "seed " << seed << "\n" << diff << "want:\n"
-        << zbx_test::DumpScreen(want) << "vterm:\n"
-        << zbx_test::DumpScreen(vterm);
+        << test_support::DumpScreen(want) << "vterm:\n"
+        << test_support::DumpScreen(vterm);
   }
 }
 
@@ -205,17 +207,17 @@ TEST(VtermCrossCheckTest, FormFeedAsLineFeedStillLandsRight) {
   e.Flush(&out);
   VtermScreen xterm(VtermScreen::Adapt::kNone);
   xterm.Feed(out);
-  EXPECT_EQ(zbx_test::RowText(xterm, 0), "top");
-  EXPECT_EQ(zbx_test::RowText(xterm, 1), "");
-  EXPECT_EQ(zbx_test::RowText(xterm, 2), "third");
+  EXPECT_EQ(test_support::RowText(xterm, 0), "top");
+  EXPECT_EQ(test_support::RowText(xterm, 1), "");
+  EXPECT_EQ(test_support::RowText(xterm, 2), "third");
   EXPECT_EQ(xterm.cursor_row(), 2);
   EXPECT_EQ(xterm.cursor_col(), 5);
 }
 
 // Drawing that stays clear of the bottom row: moves, colours, text with
 // CR, LF and BS, repeats, text ending in or running past column 80.
-std::vector<zbx_test::ScreenOp> RandomUpperOps(std::uint32_t seed, int n) {
-  using zbx_test::ScreenOp;
+std::vector<test_support::ScreenOp> RandomUpperOps(std::uint32_t seed, int n) {
+  using test_support::ScreenOp;
   std::mt19937 rnd(seed);
   auto pick = [&](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(rnd);
@@ -224,8 +226,8 @@ std::vector<zbx_test::ScreenOp> RandomUpperOps(std::uint32_t seed, int n) {
   for (int i = 0; i < n; ++i) {
     const int row = pick(1, 20);
     const int col = pick(0, 2) == 0 ? 80 - pick(0, 3) : pick(1, 80);
-    ops.push_back(zbx_test::Move(row, col));
-    if (pick(0, 1)) ops.push_back(zbx_test::Attr(pick(0, 255)));
+    ops.push_back(test_support::Move(row, col));
+    if (pick(0, 1)) ops.push_back(test_support::Attr(pick(0, 255)));
     std::string t;
     for (int k = pick(1, 12); k > 0; --k) {
       const int r = pick(0, 15);
@@ -236,11 +238,13 @@ std::vector<zbx_test::ScreenOp> RandomUpperOps(std::uint32_t seed, int n) {
       case 0: ops.push_back({ScreenOp::Kind::kRepeat, pick(0x21, 0x7E),
                              pick(1, 100), {}}); break;
       case 1:  // raw bytes are trusted to the model: no moves in them
-        ops.push_back(zbx_test::Raw(std::string(pick(1, 3), '#')));
+        ops.push_back(test_support::Raw(std::string(pick(1, 3), '#')));
         break;
-      default: ops.push_back(zbx_test::Text(t)); break;
+      default:
+        ops.push_back(test_support::Text(t));
+        break;
     }
-    if (pick(0, 3) == 0) ops.push_back(zbx_test::Flush());
+    if (pick(0, 3) == 0) ops.push_back(test_support::Flush());
   }
   return ops;
 }
@@ -250,21 +254,21 @@ std::vector<zbx_test::ScreenOp> RandomUpperOps(std::uint32_t seed, int n) {
 // the calls drawn one by one show on our model.
 TEST(VtermCrossCheckTest, FramesOnADeferredWrapTerminal) {
   for (std::uint32_t seed = 500; seed < 540; ++seed) {
-    std::vector<zbx_test::ScreenOp> ops = {zbx_test::Clear()};
+    std::vector<test_support::ScreenOp> ops = {test_support::Clear()};
     const auto random = RandomUpperOps(seed, 150);
     ops.insert(ops.end(), random.begin(), random.end());
     Encoder e(TermKind::kAnsi);
-    std::string bytes = zbx_test::Encode(&e, ops);
+    std::string bytes = test_support::Encode(&e, ops);
     e.Raw("", &bytes);  // the cursor exact, as before a screen file
     ScreenModel want;
-    want.Feed(zbx_test::NaiveStream(ops, /*avatar=*/false));
+    want.Feed(test_support::NaiveStream(ops, /*avatar=*/false));
     VtermScreen xterm(VtermScreen::Adapt::kNone);
     xterm.Feed(bytes);
     std::string diff;
     EXPECT_TRUE(SameScreen(want, xterm, &diff))
         << "seed " << seed << "\n" << diff << "want:\n"
-        << zbx_test::DumpScreen(want) << "xterm:\n"
-        << zbx_test::DumpScreen(xterm);
+        << test_support::DumpScreen(want) << "xterm:\n"
+        << test_support::DumpScreen(xterm);
   }
 }
 

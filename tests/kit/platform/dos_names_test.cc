@@ -7,11 +7,11 @@
 
 #include "gtest/gtest.h"
 #include "od_platform.h"
-#include "tests/kit/platform/scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using test_support::ScratchDir;
+using test_support::TempDir;
 
 TEST(FromDosPathTest, SeparatorsAndDriveLetters) {
   struct Case {
@@ -50,7 +50,7 @@ class DosNamesTest : public ::testing::Test {
     ASSERT_EQ(::symlink("Sub", dir_.Path("linkdir").c_str()), 0);
     ASSERT_EQ(::symlink("nowhere", dir_.Path("dangling").c_str()), 0);
   }
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 TEST_F(DosNamesTest, ResolveMatchesTheFileNameInAnyCase) {

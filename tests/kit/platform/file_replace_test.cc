@@ -8,13 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "od_platform.h"
-#include "tests/kit/platform/scratch_dir.h"
 #include "tests/support/refusing_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using od_platform::LockMode;
 using od_platform::OpenStatus;
 using od_platform::WriteOutcome;
 using test_support::RefusingDir;
-using test_support::ScratchDir;
+using test_support::TempDir;
 
 constexpr gid_t kNodesGroup = 4242;  // every node's user is in it
 
@@ -93,7 +94,7 @@ class FileReplaceTest : public ::testing::Test {
     return WEXITSTATUS(status) >= 100 ? -1 : WEXITSTATUS(status);
   }
 
-  ScratchDir scratch_;
+  TempDir scratch_;
   std::string dir_;
   std::string file_;
 };

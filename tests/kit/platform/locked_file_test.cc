@@ -8,10 +8,11 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
 
 #include "gtest/gtest.h"
 #include "od_platform.h"
-#include "tests/kit/platform/scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using od_platform::LockMode;
 using od_platform::OpenStatus;
 using od_platform::ReadStatus;
 using od_platform::WriteOutcome;
-using test_support::ScratchDir;
+using test_support::TempDir;
 
 class LockedFileTest : public ::testing::Test {
  protected:
@@ -29,7 +30,7 @@ class LockedFileTest : public ::testing::Test {
     dir_.Write("profile.lst", "old contents");
   }
   std::string File() const { return dir_.Path("profile.lst"); }
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 TEST_F(LockedFileTest, SecondOpenConflictsUnlessBothShare) {

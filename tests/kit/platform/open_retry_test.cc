@@ -3,27 +3,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "od_platform.h"
-#include "tests/kit/platform/scratch_dir.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using od_platform::LockedFile;
 using od_platform::LockMode;
 using od_platform::OpenStatus;
+using od_platform::OpenWithRetry;
 using od_platform::ReadStatus;
 using od_platform::WriteOutcome;
-using od_platform::OpenWithRetry;
 using test_support::FakeClock;
-using test_support::ScratchDir;
+using test_support::TempDir;
 
 class OpenRetryTest : public ::testing::Test {
  protected:
@@ -32,7 +32,7 @@ class OpenRetryTest : public ::testing::Test {
     dir_.Write("profile.lst", "data");
   }
   std::string File() const { return dir_.Path("profile.lst"); }
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 TEST_F(OpenRetryTest, HeldFileGivesUpAtTheEndOfTheWholeSecondWindow) {

@@ -10,12 +10,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include "gtest/gtest.h"
 #include "od_platform.h"
-#include "tests/kit/platform/scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ using od_platform::LockMode;
 using od_platform::OpenStatus;
 using od_platform::ReadStatus;
 using od_platform::WriteOutcome;
-using test_support::ScratchDir;
+using test_support::TempDir;
 
 // Version v of the file: an 8-digit header, then a body whose length and
 // bytes depend on v, so any mix of two versions or a cut is detected.
@@ -67,7 +69,7 @@ void Stop(pid_t child) {
 }
 
 TEST(SharedFileRaceTest, SaveKilledAtRandomMomentsLeavesAWholeFile) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.Path("profile.lst");
   dir.Write("profile.lst", Contents(0));
@@ -141,7 +143,7 @@ void SaveFromSignal(int) {
 }
 
 TEST(SharedFileRaceTest, ReaderHoldsTheFileTheNameNamesWhileSavesReplaceIt) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.Path("profile.lst");
   const std::string temp = dir.Path("profile.tmp");

@@ -51,7 +51,7 @@ const TraceCase kCases[] = {
 };
 
 Trace Parse(const std::vector<std::string>& chunks) {
-  zbx_test::RecordingSink sink;
+  test_support::RecordingSink sink;
   AnsiParser parser(&sink);
   for (const std::string& c : chunks) parser.Feed(c);
   return sink.trace;
@@ -60,7 +60,7 @@ Trace Parse(const std::vector<std::string>& chunks) {
 TEST(AnsiParserTest, Traces) {
   for (const TraceCase& c : kCases) {
     EXPECT_EQ(Parse(c.chunks), c.expected) << c.name;
-    EXPECT_EQ(Parse(zbx_test::OneBytePerChunk(c.chunks)), c.expected)
+    EXPECT_EQ(Parse(test_support::OneBytePerChunk(c.chunks)), c.expected)
         << c.name << " (byte by byte)";
   }
 }

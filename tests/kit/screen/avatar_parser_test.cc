@@ -40,7 +40,7 @@ const TraceCase kCases[] = {
 };
 
 Trace Parse(const std::vector<std::string>& chunks) {
-  zbx_test::RecordingSink sink;
+  test_support::RecordingSink sink;
   AnsiParser ansi(&sink);
   AvatarParser avatar(&sink, &ansi);
   for (const std::string& c : chunks) avatar.Feed(c);
@@ -50,7 +50,7 @@ Trace Parse(const std::vector<std::string>& chunks) {
 TEST(AvatarParserTest, Traces) {
   for (const TraceCase& c : kCases) {
     EXPECT_EQ(Parse(c.chunks), c.expected) << c.name;
-    EXPECT_EQ(Parse(zbx_test::OneBytePerChunk(c.chunks)), c.expected)
+    EXPECT_EQ(Parse(test_support::OneBytePerChunk(c.chunks)), c.expected)
         << c.name << " (byte by byte)";
   }
 }

@@ -63,9 +63,4 @@ inline std::vector<std::string> OneBytePerChunk(
 
 }  // namespace test_support
 
-// The namespace's earlier name, for the tests written against it.
-namespace zbx_test {
-using namespace test_support;
-}  // namespace zbx_test
-
 #endif  // ZBX_TESTS_KIT_SCREEN_RECORDING_SINK_H_

@@ -9,9 +9,9 @@
 namespace kit {
 namespace {
 
-using zbx_test::CellAt;
-using zbx_test::RowText;
-using zbx_test::TextAt;
+using test_support::CellAt;
+using test_support::RowText;
+using test_support::TextAt;
 
 constexpr std::uint8_t kGrey = 0x07;
 

@@ -13,13 +13,13 @@
 #include "gtest/gtest.h"
 #include "kit/session/kit_state.h"
 #include "od_kit.h"
-#include "tests/kit/platform/scratch_dir.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using test_support::FakeClock;
-using test_support::ScratchDir;
+using test_support::TempDir;
 
 constexpr char kProgram[] = "Zembrayl 32 bit IGM - Profile";
 constexpr char kHeader1996[] =
@@ -71,7 +71,7 @@ class LogTest : public ::testing::Test {
   }
   std::string Log() const { return dir_.Read("ZBX.LOG"); }
 
-  ScratchDir dir_;
+  TempDir dir_;
   FakeClock clock_{LocalTime(1996, 3, 5, 9, 5, 7)};
   OdControl saved_control_{};
   bool saved_started_ = false;

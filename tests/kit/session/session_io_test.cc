@@ -25,8 +25,8 @@
 namespace kit {
 namespace {
 
-using zbx_test::RowText;
-using zbx_test::TextAt;
+using test_support::RowText;
+using test_support::TextAt;
 
 class SessionIoTest : public ::testing::Test {
  protected:

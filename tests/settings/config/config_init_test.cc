@@ -8,10 +8,12 @@
 #include "fixed_text.h"
 #include "settings/config/config_keywords.h"
 #include "settings/config/config_reader.h"
-#include "tests/settings/config/scoped_temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kit {
 namespace {
+
+using test_support::TempDir;
 
 TEST(ConfigKeywordsTest, FillsEmptyEntriesAndUpperCasesAll) {
   OdControl control{};
@@ -138,7 +140,7 @@ TEST(HeldSettingsTest, DefaultsStandWhereNothingUsableWasGiven) {
 }
 
 TEST(DoorDirTest, ChangesThereAndBack) {
-  ScopedTempDir tmp(/*enter=*/true);
+  TempDir tmp(/*enter=*/true);
   ASSERT_TRUE(tmp.ok());
   ASSERT_TRUE(tmp.Write("game/door/player.lst", "x"));
   const std::string start = std::filesystem::current_path().string();
@@ -172,7 +174,7 @@ TEST(DoorDirTest, ChangesThereAndBack) {
 }
 
 TEST(ConfigFileTest, FoundUnderItsNameOrItsBareName) {
-  ScopedTempDir tmp(/*enter=*/true);
+  TempDir tmp(/*enter=*/true);
   ASSERT_TRUE(tmp.ok());
   ASSERT_TRUE(tmp.Write("etc/site.cfg", "Node 2\n"));
   ASSERT_TRUE(tmp.Write("ZBX.CFG", "Node 3\n"));

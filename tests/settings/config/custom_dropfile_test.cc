@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,10 +12,12 @@
 #include "fixed_text.h"
 #include "settings/config/config_keywords.h"
 #include "settings/config/config_reader.h"
-#include "tests/settings/config/scoped_temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace kit {
 namespace {
+
+using test_support::TempDir;
 
 std::string View(std::span<const char> field) {
   return std::string(fixed_text::Get(field));
@@ -249,7 +252,7 @@ TEST(CustomDropFileFinishTest, TimeAndLocalCall) {
 }
 
 TEST(CustomDropFileSearchTest, FoundLikeADropFile) {
-  ScopedTempDir tmp;
+  TempDir tmp;
   ASSERT_TRUE(tmp.ok());
   ASSERT_TRUE(tmp.Write("bbs/MyDrop.TXT", "bob\n"));
   ASSERT_TRUE(tmp.Write("env/other.txt", "eve\n"));

@@ -12,11 +12,11 @@
 namespace kit {
 namespace {
 
-using testing::FakeEnv;
-using testing::Fixture;
-using testing::InDirectory;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test_support::FakeEnv;
+using test_support::Fixture;
+using test_support::InDirectory;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 TEST(SettleNodeTest, TaskOverConfigOverCommandLineOverOne) {
   const struct {
@@ -41,7 +41,7 @@ class CallerSetupTest : public ::testing::Test {
     return SetUpCaller(facts_, held_, FakeEnv(env), &od_, &drop_, &err_);
   }
 
-  ScratchDir scratch_;
+  TempDir scratch_;
   InDirectory cwd_{scratch_.Sub("cwd")};
   OdControl od_{};
   StartupFacts facts_;
@@ -108,7 +108,7 @@ TEST_F(CallerSetupTest, UnreadableDropFileFailsLikeAMissingOne) {
   EXPECT_FALSE(err_.empty());
   EXPECT_TRUE(fixed_text::View(od_.user_name).empty()) << "nothing applied";
   WriteFile("CHAIN.TXT", "1\r\nBOB\r\nBOB\r\n");  // too short, and newer
-  testing::SetMtime("EXITINFO.BBS", 1000);
+  test_support::SetMtime("EXITINFO.BBS", 1000);
   EXPECT_EQ(Run(), CallerSetup::kNoDropFile);
   EXPECT_NE(err_.find("CHAIN.TXT"), std::string::npos) << err_;
 }

@@ -11,7 +11,7 @@
 namespace kit {
 namespace {
 
-using testing::Fixture;
+using test_support::Fixture;
 
 struct ReaderCase {
   const char* fixture;

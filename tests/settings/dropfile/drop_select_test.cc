@@ -12,12 +12,12 @@
 namespace kit {
 namespace {
 
-using testing::FakeEnv;
-using testing::Fixture;
-using testing::InDirectory;
-using testing::ScratchDir;
-using testing::SetMtime;
-using testing::WriteFile;
+using test_support::FakeEnv;
+using test_support::Fixture;
+using test_support::InDirectory;
+using test_support::SetMtime;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 constexpr long kT = 1700000000;
 
@@ -40,7 +40,7 @@ class DropSelectTest : public ::testing::Test {
     return ChooseDropFile(info_path, node, FakeEnv(std::move(env)));
   }
 
-  ScratchDir scratch_;
+  TempDir scratch_;
   // The current directory holds nothing unless a test puts files there.
   InDirectory cwd_{scratch_.Sub("cwd")};
 };

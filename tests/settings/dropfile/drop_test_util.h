@@ -48,9 +48,6 @@ inline long MtimeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_mtime) : -1;
 }
 
-// The drop tests' name for the tests' temporary directory.
-using ScratchDir = TempDir;
-
 // Runs the test body in another current directory and returns after.
 class InDirectory {
  public:
@@ -81,10 +78,5 @@ class FakeEnv {
 };
 
 }  // namespace test_support
-
-// The helpers' earlier namespace, for the tests written against it.
-namespace kit::testing {
-using namespace test_support;
-}  // namespace kit::testing
 
 #endif  // ZBX_TESTS_SETTINGS_DROPFILE_DROP_TEST_UTIL_H_

@@ -17,11 +17,11 @@
 namespace kit {
 namespace {
 
-using testing::FakeEnv;
-using testing::Fixture;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test_support::FakeEnv;
+using test_support::Fixture;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 std::uint16_t U16At(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
@@ -54,7 +54,7 @@ TEST(WriteBackRefusingDirTest, LockOutAndTimeLeftAreWrittenInPlace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir scratch;
+    TempDir scratch;
     const std::string dir = scratch.Sub("node");
     const std::string path = dir + "/" + c.name;
     WriteFile(path, Fixture(c.fixture));

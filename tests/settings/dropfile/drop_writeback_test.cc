@@ -11,12 +11,12 @@
 namespace kit {
 namespace {
 
-using testing::FakeEnv;
-using testing::Fixture;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::SetMtime;
-using testing::WriteFile;
+using test_support::FakeEnv;
+using test_support::Fixture;
+using test_support::ReadFile;
+using test_support::SetMtime;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 constexpr std::int16_t kTimeAfterDoor = 12;
 constexpr int kMinutesCut = 3;  // given back: 15 minutes are written
@@ -52,7 +52,7 @@ class WriteBackTest : public ::testing::Test {
     return out;
   }
 
-  ScratchDir scratch_;
+  TempDir scratch_;
   std::string dir_;
   OdControl od_{};
   DropState drop_;
@@ -178,7 +178,7 @@ TEST(ExitInfoRoundTripTest, MinutesUsedCountFromTheTimeTheDoorStartedWith) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(l.fixture) + " TimeLimit " +
                    std::to_string(c.time_limit));
-      ScratchDir scratch;
+      TempDir scratch;
       const std::string dir = scratch.Sub("node");
       std::string record = Fixture(l.fixture);
       put16(&record, l.time_at, c.time_limit);
@@ -215,7 +215,7 @@ TEST_F(WriteBackTest, KindsTheBbsDoesNotReadBackStayUntouched) {
     SCOPED_TRACE(c.fixture);
     StartAndEnd({{c.name, c.fixture}});
     EXPECT_EQ(ReadFile(dir_ + "/" + c.name), Fixture(c.fixture));
-    EXPECT_EQ(testing::MtimeOf(dir_ + "/" + c.name), 1600000000);
+    EXPECT_EQ(test_support::MtimeOf(dir_ + "/" + c.name), 1600000000);
     std::filesystem::remove_all(dir_);
   }
 }
