@@ -230,7 +230,9 @@ class Planner {
     const int cost =
         e.cost + AttrCost(kind_, e.attr, attr) + EraseLineCost(kind_);
     const int next =
-        row + 1 < kScreenRows ? next_must_[(row + 1) * kScreenCols] : kNone;
+        row + 1 < kScreenRows
+            ? next_must_[static_cast<std::size_t>(row + 1) * kScreenCols]
+            : kNone;
     if (next == kNone) {
       AddEnd(i, e.pos, CursorKnown::kYes, attr, cost, Op::kEraseJump);
     } else {

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <span>
 
+#include "fixed_text.h"
 #include "tools/profiles/field_codec.h"
 
 namespace profiles_tool {
@@ -38,8 +40,8 @@ bool StoreField(const std::string& bytes, char* field, int width,
                                 : "");
     return false;
   }
-  std::memset(field, 0, static_cast<std::size_t>(width));
-  std::memcpy(field, bytes.data(), bytes.size());
+  fixed_text::SetFull(std::span<char>(field, static_cast<std::size_t>(width)),
+                      bytes);
   return true;
 }
 
