@@ -156,6 +156,39 @@ LoadStatus Load(const char* file_name, od_platform::Clock& clock,
   return opened.created ? LoadStatus::kCreated : LoadStatus::kLoaded;
 }
 
+namespace {
+
+// Under the exclusive lock: reads the file as it is now into *now (with
+// `room` spare), lets `change` rewrite it, and replaces the file with the
+// result. The lock is let go on return.
+SaveStatus RewriteLocked(const char* file_name, od_platform::Clock& clock,
+                         std::size_t room, const FileChange& change,
+                         std::string* now, std::string* err) {
+  OpenedFile opened = OpenAndRead(file_name, "wb", clock, room, now);
+  if (opened.unreadable) {
+    *err = Why(std::string("cannot read ") + file_name, opened.error);
+    return SaveStatus::kFailed;
+  }
+  if (!opened.file) {
+    if (opened.file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
+    *err = Why(std::string("cannot open ") + file_name + " for writing",
+               opened.error);
+    return SaveStatus::kFailed;
+  }
+  if (!change(now, err)) return SaveStatus::kFailed;
+  switch (opened.file.file.ReplaceContents(*now, err)) {
+    case od_platform::WriteOutcome::kRenamed:
+      return SaveStatus::kSaved;
+    case od_platform::WriteOutcome::kInPlace:
+      return SaveStatus::kSavedInPlace;
+    case od_platform::WriteOutcome::kFailed:
+      break;
+  }
+  return SaveStatus::kFailed;
+}
+
+}  // namespace
+
 SaveStatus Save(const char* file_name, od_platform::Clock& clock,
                 std::vector<prf>* table, int* count, profile_merge::Seen* seen,
                 std::string* err) {
@@ -167,58 +200,29 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
   // Re-read under the exclusive lock: what other nodes saved since this
   // run last looked is kept.
   std::string now;
-  OpenedFile opened =
-      OpenAndRead(file_name, "wb", clock, edits.size() * kRecord, &now);
-  if (opened.unreadable) {
-    *err = Why(std::string("cannot read ") + file_name, opened.error);
-    return SaveStatus::kFailed;
+  const SaveStatus status = RewriteLocked(
+      file_name, clock, edits.size() * kRecord,
+      [&](std::string* file, std::string* /*err*/) {
+        profile_merge::ApplyEdits(in_use, edits, *seen, file);
+        return true;
+      },
+      &now, err);
+  if (status != SaveStatus::kSaved && status != SaveStatus::kSavedInPlace) {
+    return status;
   }
-  if (!opened.file) {
-    if (opened.file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
-    *err = Why(std::string("cannot open ") + file_name + " for writing",
-               opened.error);
-    return SaveStatus::kFailed;
-  }
-  profile_merge::ApplyEdits(in_use, edits, *seen, &now);
-  const od_platform::WriteOutcome written =
-      opened.file.file.ReplaceContents(now, err);
-  if (written == od_platform::WriteOutcome::kFailed) return SaveStatus::kFailed;
-  opened.file.file.Close();
 
   // The file holds the merge now; the table follows it. Edits are never
   // lost from here on, even if memory ran out: they are on disk.
   FillTable(now, /*service_kernel=*/false, table);
   *count = static_cast<int>(table->size() - 1);
   *seen = profile_merge::Summarize(now);
-  return written == od_platform::WriteOutcome::kInPlace
-             ? SaveStatus::kSavedInPlace
-             : SaveStatus::kSaved;
+  return status;
 }
 
 SaveStatus Change(const char* file_name, od_platform::Clock& clock,
                   const FileChange& change, std::string* err) {
   std::string now;
-  OpenedFile opened = OpenAndRead(file_name, "wb", clock, 0, &now);
-  if (opened.unreadable) {
-    *err = Why(std::string("cannot read ") + file_name, opened.error);
-    return SaveStatus::kFailed;
-  }
-  if (!opened.file) {
-    if (opened.file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
-    *err = Why(std::string("cannot open ") + file_name + " for writing",
-               opened.error);
-    return SaveStatus::kFailed;
-  }
-  if (!change(&now, err)) return SaveStatus::kFailed;
-  switch (opened.file.file.ReplaceContents(now, err)) {
-    case od_platform::WriteOutcome::kRenamed:
-      return SaveStatus::kSaved;
-    case od_platform::WriteOutcome::kInPlace:
-      return SaveStatus::kSavedInPlace;
-    case od_platform::WriteOutcome::kFailed:
-      break;
-  }
-  return SaveStatus::kFailed;
+  return RewriteLocked(file_name, clock, 0, change, &now, err);
 }
 
 }  // namespace profile_io
