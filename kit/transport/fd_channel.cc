@@ -97,4 +97,14 @@ bool FdChannel::HungUp() {
   return false;
 }
 
+IoStatus ReadSomeFolded(FdChannel& channel, EnterFold& fold, std::string* out) {
+  const std::size_t before = out->size();
+  const IoStatus status = channel.ReadSome(out);
+  fold.Apply(out, before);
+  if (status == IoStatus::kOk && out->size() == before) {
+    return IoStatus::kWouldBlock;  // only the LF of a CR LF came
+  }
+  return status;
+}
+
 }  // namespace kit

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/transport/enter_fold.h"
 #include "kit/transport/transport.h"
 
 namespace kit {
@@ -56,6 +57,10 @@ class FdChannel final {
   int saved_flags_ = -1;
   bool lost_ = false;
 };
+
+// ReadSome for a link that sends Enter as CR LF or CR NUL: the pair comes
+// through as one CR, and a read that brought only the LF is kWouldBlock.
+IoStatus ReadSomeFolded(FdChannel& channel, EnterFold& fold, std::string* out);
 
 }  // namespace kit
 

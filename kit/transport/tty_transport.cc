@@ -22,13 +22,7 @@ class TtyTransport final : public Transport, private ReleaseGuard {
 
   IoStatus Read(std::string* out) override {
     if (released()) return IoStatus::kCarrierLost;
-    const std::size_t before = out->size();
-    const IoStatus status = channel_.ReadSome(out);
-    enter_.Apply(out, before);
-    if (status == IoStatus::kOk && out->size() == before) {
-      return IoStatus::kWouldBlock;  // only the LF of a CR LF came
-    }
-    return status;
+    return ReadSomeFolded(channel_, enter_, out);
   }
   IoStatus Write(std::string_view bytes, std::size_t* written) override {
     *written = 0;
