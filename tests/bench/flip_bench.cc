@@ -27,6 +27,7 @@
 #include "kit/screen/attr_table.h"
 #include "kit/screen/cp437.h"
 #include "kit/screen/screen_model.h"
+#include "tests/bench/bench_caller.h"
 #include "tests/support/game_data.h"
 #include "tests/support/harness.h"
 
@@ -346,29 +347,12 @@ struct Flip {
 bool Measure(bool avatar, const std::string& terminfo_dir,
              std::vector<Flip>* flips) {
   test_support::DoorProcess door;
-  for (const char* art : {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",
-                          "prline.ans", "prline2.ans"}) {
-    if (!door.CopyAsset(art)) return false;
-  }
+  if (!door.CopyScreenFiles()) return false;
   const std::vector<Slot> slots = FlipSet();
   std::vector<prf> records;
   for (const Slot& s : slots) records.push_back(s.record);
   door.WriteFile("profile.lst", test_support::ProfileBytes(records));
-  door.WriteFile("player.lst",
-                 test_support::PlayerRecord("Captain Nova", "Bob Walker"));
-  test_support::DoorOptions options;
-  if (avatar) {
-    door.WriteFile("door32.sys",
-                   "2\r\n3\r\n38400\r\nBench BBS\r\n1\r\nBob Walker\r\n"
-                   "Bob Walker\r\n10\r\n30\r\n2\r\n1\r\n");
-    options.pass_handle = false;
-  } else {
-    options.args = {"-USERNAME", "Bob", "Walker", "-B", "38400", "-P", "1"};
-  }
-  if (!door.Start(options)) {
-    std::fprintf(stderr, "start: %s\n", door.error().c_str());
-    return false;
-  }
+  if (!test_support::StartBenchCaller(door, avatar)) return false;
   if (!door.WaitFor([&] { return door.output().size() > 2000; }, 10'000)) {
     return false;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/bench/bench_caller.h"
 #include "tests/support/game_data.h"
 #include "tests/support/harness.h"
 
@@ -44,22 +45,7 @@ Figures Measure(bool avatar) {
   const std::vector<prf> demo = test_support::DemoProfiles();
   if (demo.size() < 2) return f;
   door.WriteFile("profile.lst", test_support::ProfileBytes({demo[0], demo[1]}));
-  door.WriteFile("player.lst",
-                 test_support::PlayerRecord("Captain Nova", "Bob Walker"));
-  test_support::DoorOptions options;
-  if (avatar) {
-    // DOOR32.SYS: telnet socket on descriptor 3, emulation 2 (AVATAR).
-    door.WriteFile("door32.sys",
-                   "2\r\n3\r\n38400\r\nBench BBS\r\n1\r\nBob Walker\r\n"
-                   "Bob Walker\r\n10\r\n30\r\n2\r\n1\r\n");
-    options.pass_handle = false;
-  } else {
-    options.args = {"-USERNAME", "Bob", "Walker", "-B", "38400", "-P", "1"};
-  }
-  if (!door.Start(options)) {
-    std::fprintf(stderr, "start: %s\n", door.error().c_str());
-    return f;
-  }
+  if (!test_support::StartBenchCaller(door, avatar)) return f;
   // The splash: let it run well past 1,000 blocks, then press a key.
   auto count_blocks = [&] {
     int n = 0;
