@@ -5,28 +5,14 @@
 #include <string>
 
 #include "kit/screen/screen_model.h"
+#include "tests/kit/output/named_sequences.h"
 #include "tests/support/screen_asserts.h"
 
 namespace kit {
 namespace {
 
-using namespace std::string_literals;
 
-// Named sequences, so expected bytes read as intent.
-std::string Csi(const std::string& body) { return "\x1b[" + body; }
-std::string Sgr(const std::string& params) { return Csi(params + "m"); }
-std::string Cup(int row, int col) {
-  return Csi(std::to_string(row) + ";" + std::to_string(col) + "H");
-}
-const std::string kHome = Csi("H");
-const std::string kEraseLine = Csi("K");
-const std::string kFormFeed = "\f";
-std::string AvtGoto(int row, int col) {
-  return "\x16\x08"s + static_cast<char>(row) + static_cast<char>(col);
-}
-std::string AvtRepeat(char ch, int n) {
-  return "\x19"s + ch + static_cast<char>(n);
-}
+using namespace test_support;
 
 // A profile page as the profile screen paints one: a name bar and sixteen
 // line bars, each blanked in its colour and written over.

@@ -4,28 +4,14 @@
 
 #include <string>
 
+#include "tests/kit/output/named_sequences.h"
+
 namespace kit {
 namespace {
 
-using namespace std::string_literals;
 
-// Named sequences, so expected bytes read as intent.
-std::string Csi(const std::string& body) { return "\x1b[" + body; }
-std::string Sgr(const std::string& params) { return Csi(params + "m"); }
-std::string Cup(int row, int col) {
-  return Csi(std::to_string(row) + ";" + std::to_string(col) + "H");
-}
-const std::string kHome = Csi("H");
-const std::string kCr = "\r";
-std::string AvtAttr(std::uint8_t a) {
-  return "\x16\x01"s + static_cast<char>(a);
-}
-const std::string kAvtBlink = "\x16\x02";
-const std::string kAvtUp = "\x16\x03";
-const std::string kAvtRight = "\x16\x06";
-std::string AvtGoto(int row, int col) {
-  return "\x16\x08"s + static_cast<char>(row) + static_cast<char>(col);
-}
+using namespace test_support;
+
 constexpr int kUnknown = kUnknownAttr;
 
 TEST(TermCodesTest, ColourChanges) {
