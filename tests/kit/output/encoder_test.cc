@@ -11,7 +11,6 @@
 namespace kit {
 namespace {
 
-
 using namespace test_support;
 
 // A profile page as the profile screen paints one: a name bar and sixteen

@@ -9,7 +9,6 @@
 namespace kit {
 namespace {
 
-
 using namespace test_support;
 
 constexpr int kUnknown = kUnknownAttr;
