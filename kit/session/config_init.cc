@@ -22,7 +22,9 @@ int TodayWeekday() {
   return local.tm_wday;  // 0 = Sunday
 }
 
-ConfigContext SystemContext() {
+}  // namespace
+
+ConfigContext ODSystemConfigContext() {
   ConfigContext ctx;
   ctx.weekday = TodayWeekday();
   ctx.open_custom = [](const std::string& name, const std::string& info_path) {
@@ -35,8 +37,6 @@ ConfigContext SystemContext() {
   };
   return ctx;
 }
-
-}  // namespace
 
 }  // namespace kit
 
@@ -60,7 +60,7 @@ void ODConfigInit() {
       break;
     case kit::ConfigFileStatus::kFound:
       {
-        kit::ConfigContext ctx = kit::SystemContext();
+        kit::ConfigContext ctx = kit::ODSystemConfigContext();
         ctx.cmdline_info_path = st.startup.info_path;
         kit::ReadConfigText(text, ctx, &od_control, &st.held);
       }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/config/config_reader.h"
+
 namespace kit {
 
 using StartupFailureFn = void (*)(const std::string& message);
@@ -17,6 +19,10 @@ using StartupFailureFn = void (*)(const std::string& message);
 void ODSetUpCaller(StartupFailureFn fail);
 // Log defaults and the log component's enable function.
 void ODStartLog();
+
+// What the configuration reader needs of the system: today's weekday by
+// the kit's clock, the custom drop-file opener, the current directory.
+ConfigContext ODSystemConfigContext();
 
 // The steps of ODSetUpCaller and ODCloseDoor over od_control and ODState()
 // (settings/dropfile/caller_setup.h has them over explicit state). od_init

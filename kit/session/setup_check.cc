@@ -16,6 +16,7 @@
 #include "fixed_text.h"
 #include "kit/console/terminal_caps.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/lifecycle.h"
 #include "od_kit.h"
 #include "od_platform.h"
 #include "settings/config/config_init.h"
@@ -250,20 +251,7 @@ SetupCheckResult CheckSetup() {
     case ConfigFileStatus::kFound: {
       r.Line("Configuration: " + Absolute(ConfigPathRead(od.od_config_filename)) +
              " read");
-      ConfigContext ctx;
-      const std::time_t now = std::time(nullptr);
-      std::tm local {};
-      ::localtime_r(&now, &local);
-      ctx.weekday = local.tm_wday;
-      ctx.open_custom = [](const std::string& name, const std::string& path) {
-        return OpenCustomDropFile(name, path);
-      };
-      ctx.current_dir = []() -> std::optional<std::string> {
-        std::string dir;
-        if (!od_platform::GetCurrentDir(&dir)) return std::nullopt;
-        return dir;
-      };
-      ReadConfigText(text, ctx, &od, &held);
+      ReadConfigText(text, ODSystemConfigContext(), &od, &held);
       break;
     }
     case ConfigFileStatus::kMissingDefault: {
