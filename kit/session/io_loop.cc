@@ -50,6 +50,16 @@ static void PaceLocalOutput() {
   }
 }
 
+// A local caller's screen is drawn at the local pace once enough is owed:
+// a door that draws until a key is pressed would otherwise spin, and owe
+// the next screen its wait.
+static void PaceLocalOutputIfDue() {
+  const Session& s = ODSession();
+  if (!s.transport && s.console && s.local_backlog >= kHighWater) {
+    PaceLocalOutput();
+  }
+}
+
 // Feeds the model and queues the bytes for the caller; never waits.
 static void QueueBytes(std::string_view bytes) {
   Session& s = ODSession();
@@ -128,11 +138,8 @@ void ODSendBytes(std::string_view bytes) {
   Session& s = ODSession();
   if (bytes.empty()) return;
   QueueBytes(bytes);
-  if (s.transport) {
-    if (s.out.size() >= kHighWater) WriteQueued();
-  } else if (s.console && s.local_backlog >= kHighWater) {
-    PaceLocalOutput();
-  }
+  if (s.transport && s.out.size() >= kHighWater) WriteQueued();
+  PaceLocalOutputIfDue();
 }
 
 void ODFlushEncoder() {
@@ -148,14 +155,9 @@ void ODSettleEncoder() {
 }
 
 void ODFlushOutput() {
-  Session& s = ODSession();
   ODFlushEncoder();
   WriteQueued();
-  // What the frame drew counts at the console too: a door that draws until
-  // a key is pressed would otherwise spin, and owe the next screen its wait.
-  if (!s.transport && s.console && s.local_backlog >= kHighWater) {
-    PaceLocalOutput();
-  }
+  PaceLocalOutputIfDue();  // what the frame drew counts at the console too
 }
 
 void ODPollCallerInput() {
