@@ -8,7 +8,6 @@
 #include <cstring>
 #include <iostream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -19,7 +18,9 @@
 #include "kit/screen/attr_table.h"
 #include "kit/output/color_markup.h"
 #include "screens/profile_paint.h"
+#include "kit/platform/unique_fd.h"
 #include "tools/profiles/field_codec.h"
+#include "tools/profiles/import_input.h"
 #include "tools/profiles/profile_formats.h"
 #include "tools/profiles/store_check.h"
 
@@ -58,7 +59,8 @@ void SayNoStore(Context& c) {
 // empty one (owned by whoever ran the tool) would only hide a wrong -d.
 bool StoreExists(Context& c) {
   struct stat info {};
-  if (::stat(kFile, &info) == 0) return true;
+  // lstat: a link to nothing is there, and the change says what it is.
+  if (::lstat(kFile, &info) == 0) return true;
   SayNoStore(c);
   return false;
 }
@@ -78,9 +80,10 @@ bool ReadStore(Context& c, std::string* bytes, int attempts_left = 20) {
                  "10 seconds; try again\n";
         break;
       default:
-        c.err << "zbx-profiles: profile.lst in " << InDir(c)
-              << " cannot be opened: " << std::strerror(errno)
-              << "; check its owner and mode\n";
+        c.err << "zbx-profiles: "
+              << od_platform::DescribeOpenProblem(kFile,
+                                                  file.file.open_error())
+              << " (in " << InDir(c) << ")\n";
         break;
     }
     return false;
@@ -318,58 +321,116 @@ int Export(Context& c, bool json) {
   return kExitOk;
 }
 
-// The whole of `path`; false with the reason in `why` (`shown` names it).
-bool ReadFile(const std::string& path, const std::string& shown,
-              std::string* text, std::string* why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *why = "cannot open " + shown + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    text->append(buffer, n);
-  }
-  const bool failed = std::ferror(f) != 0;
-  const int error = errno;
-  std::fclose(f);
-  if (failed) *why = "cannot read " + shown + ": " + std::strerror(error);
-  return !failed;
+// "profile 3 ("Old 1")", as `list` numbers them.
+std::string StoredProfile(std::string_view file, std::size_t index) {
+  const prf r = profile_record::Decode(std::as_bytes(
+      std::span<const char>(file.data() + index * kRecord, kRecord)));
+  return "profile " + std::to_string(index + 1) + " (\"" +
+         Printable(NameOf(r)) + "\")";
 }
 
-int Import(Context& c, const std::string& path) {
-  std::string text;
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-  } else {
-    // Named from where the sysop stands, not from the door directory.
-    const std::string file = path.starts_with('/') || c.start_dir.empty()
-                                 ? path
-                                 : c.start_dir + "/" + path;
-    std::string why;
-    if (!ReadFile(file, path, &text, &why)) {
-      c.err << "zbx-profiles: " << why << "\n";
-      return kExitFailed;
+// One line per profile the import replaces, each ending in "\n".
+std::string Replacements(std::span<const prf> records,
+                         const profile_merge::ImportPlan& plan,
+                         std::string_view file, const char* verb) {
+  std::string lines;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (plan.target[i] < 0) continue;
+    lines += std::string("  ") + verb + " " +
+             StoredProfile(file, static_cast<std::size_t>(plan.target[i])) +
+             " with \"" + Printable(NameOf(records[i])) + "\"\n";
+  }
+  return lines;
+}
+
+int Import(Context& c, const std::vector<std::string>& args) {
+  std::string path;
+  bool dry_run = false, replace = false;
+  for (const std::string& a : args) {
+    if (a == "--dry-run") {
+      dry_run = true;
+    } else if (a == "--replace") {
+      replace = true;
+    } else if (path.empty() && (a == "-" || !a.starts_with("--"))) {
+      path = a;
+    } else {
+      return Usage(c, "import takes FILE (or -), --dry-run and --replace");
     }
   }
+  if (path.empty()) return Usage(c, "import needs the FILE to read (- for stdin)");
+  // Named from where the sysop stands, not from the door directory.
+  const std::string file = path == "-" || path.starts_with('/') ||
+                                   c.start_dir.empty()
+                               ? path
+                               : c.start_dir + "/" + path;
+  const std::string shown = path == "-" ? "standard input" : path;
+  kit::UniqueFd fd;
+  std::string why;
+  if (!OpenImportInput(file, shown, kImportByteLimit, &fd, &why)) {
+    c.err << "zbx-profiles: " << why << "\nNothing was imported.\n";
+    return kExitFailed;
+  }
+  CappedInput input(fd.get(), kImportByteLimit);
+  std::istream stream(&input);
   std::vector<prf> records;
   std::string err;
-  if (!ParseImport(text, path == "-" ? "stdin" : path, &records, &err)) {
+  const bool parsed = ParseImport(stream, path == "-" ? "stdin" : path,
+                                  kMaxImportProfiles, &records, &err);
+  if (input.over_limit()) {
+    err = TooLargeMessage(shown, kImportByteLimit);
+  } else if (input.error() != 0) {
+    err = "cannot read " + shown + ": " + std::strerror(input.error());
+  }
+  if (!parsed || !err.empty()) {
     c.err << "zbx-profiles: " << err << "\nNothing was imported.\n";
     return kExitFailed;
   }
-  int replaced = 0, appended = 0;
+
+  if (dry_run) {
+    std::string bytes;
+    struct stat info {};
+    if (::stat(kFile, &info) == 0 && !ReadStore(c, &bytes)) return kExitFailed;
+    bytes.resize(bytes.size() / kRecord * kRecord);
+    profile_merge::ImportPlan plan;
+    if (!profile_merge::PlanImport(records, bytes, &plan, &err)) {
+      c.err << "zbx-profiles: " << err << "\nNothing would be imported.\n";
+      return kExitFailed;
+    }
+    c.out << Replacements(records, plan, bytes, "would replace");
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (plan.target[i] < 0) {
+        c.out << "  would add \"" << Printable(NameOf(records[i])) << "\"\n";
+      }
+    }
+    c.out << "import would store " << records.size() << " profiles: "
+          << plan.replaced << " replaced, " << plan.appended
+          << " added; nothing changed (--dry-run)\n";
+    return kExitOk;
+  }
+
+  profile_merge::ImportPlan plan;
+  std::string replaced;
   return Change(
       c,
-      [&](std::string* file, std::string*) {
-        profile_merge::Import(records, file, &replaced, &appended);
+      [&](std::string* now, std::string* why) {
+        now->resize(now->size() / kRecord * kRecord);
+        if (!profile_merge::PlanImport(records, *now, &plan, why)) return false;
+        if (plan.replaced > 0 && !replace) {
+          *why = "the import would replace " + std::to_string(plan.replaced) +
+                 (plan.replaced == 1 ? " stored profile" : " stored profiles") +
+                 ":\n" + Replacements(records, plan, *now, "would replace") +
+                 "run it again with --replace to replace them (--dry-run "
+                 "shows every change)";
+          return false;
+        }
+        replaced = Replacements(records, plan, *now, "replaced");
+        profile_merge::ApplyImport(records, plan, now);
         return true;
       },
       [&] {
-        return "imported " + std::to_string(records.size()) + " profiles: " +
-               std::to_string(replaced) + " replaced, " +
-               std::to_string(appended) + " added";
+        return replaced + "imported " + std::to_string(records.size()) +
+               " profiles: " + std::to_string(plan.replaced) + " replaced, " +
+               std::to_string(plan.appended) + " added";
       });
 }
 
@@ -464,7 +525,7 @@ int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
   if (command == "export" && rest.size() == 1 && rest[0] == "--json") {
     return Export(c, true);
   }
-  if (command == "import" && rest.size() == 1) return Import(c, rest[0]);
+  if (command == "import") return Import(c, rest);
   if (command == "check" && rest.empty()) return Check(c);
   const bool known = command == "list" || command == "show" ||
                      command == "rename" || command == "export" ||
