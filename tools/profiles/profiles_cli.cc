@@ -15,12 +15,11 @@
 #include "data/profile_merge.h"
 #include "data/open_exclusive.h"
 #include "fixed_text.h"
-#include "kit/screen/attr_table.h"
-#include "kit/output/color_markup.h"
-#include "screens/profile_paint.h"
 #include "kit/platform/unique_fd.h"
 #include "tools/profiles/field_codec.h"
 #include "tools/profiles/import_input.h"
+#include "tools/profiles/list_view.h"
+#include "tools/profiles/pager.h"
 #include "tools/profiles/profile_formats.h"
 #include "tools/profiles/store_check.h"
 
@@ -34,6 +33,7 @@ struct Context {
   std::ostream& out;
   std::ostream& err;
   bool color;
+  bool page;
   std::string dir;        // as given, for messages
   std::string start_dir;  // where the sysop ran the tool, before -d
 };
@@ -137,116 +137,75 @@ int Change(Context& c, const profile_io::FileChange& change,
 }
 
 std::string_view NameOf(const prf& r) { return fixed_text::View(r.player_name); }
-std::string_view LineOf(const prf& r, int k) {
-  return fixed_text::View(r.data[k].line);
-}
 
-int FilledLines(const prf& r) {
-  int n = 0;
-  for (int k = 0; k < profile_record::kShownLines; ++k) {
-    if (!LineOf(r, k).empty()) ++n;
+// The options list and show share; the one argument left goes to `word`.
+bool ViewArgs(Context& c, const std::vector<std::string>& args, bool show,
+              ViewOptions* options, std::string* word, int* status) {
+  options->color = c.color;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (args[k] == "--sort" && k + 1 < args.size() &&
+        (args[k + 1] == "name" || args[k + 1] == "index")) {
+      options->order =
+          args[++k] == "name" ? ListOrder::kName : ListOrder::kIndex;
+    } else if (args[k] == "--sort") {
+      *status = Usage(c, "--sort takes name or index");
+      return false;
+    } else if (show && args[k] == "--markup") {
+      options->markup = true;
+    } else if (word->empty() && !args[k].starts_with("--") && !args[k].empty()) {
+      *word = args[k];
+    } else {
+      *status = Usage(c, show ? "show takes NAME (or a PATTERN), --sort and "
+                                "--markup"
+                              : "list takes a PATTERN and --sort name|index");
+      return false;
+    }
   }
-  return n;
+  if (show && word->empty()) {
+    *status = Usage(c, "show needs the profile's NAME");
+    return false;
+  }
+  return true;
 }
 
-int List(Context& c) {
+int List(Context& c, const std::vector<std::string>& args) {
+  ViewOptions options;
+  int status = kExitOk;
+  if (!ViewArgs(c, args, false, &options, &options.pattern, &status)) {
+    return status;
+  }
   std::string bytes;
   if (!ReadStore(c, &bytes)) return kExitFailed;
-  const std::vector<prf> records = Records(bytes);
-  c.out << "   #  Name                            Lines  First line\n";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::string name = Printable(NameOf(records[i]));
-    char head[64];
-    std::snprintf(head, sizeof head, "%4zu  ", i + 1);
-    c.out << head << name;
-    // Pad by characters, not bytes: glyphs are several UTF-8 bytes.
-    const std::size_t shown = NameOf(records[i]).size();
-    c.out << std::string(shown < 30 ? 30 - shown : 0, ' ');
-    std::snprintf(head, sizeof head, "  %5d  ", FilledLines(records[i]));
-    c.out << head << Printable(LineOf(records[i], 0)) << "\n";
-  }
-  c.out << records.size() << (records.size() == 1 ? " profile" : " profiles")
-        << "\n";
+  PageOut(ListText(Records(bytes), options), c.page, c.out, c.err);
   return kExitOk;
 }
 
-std::uint8_t Attr(int foreground, int background) {
-  return static_cast<std::uint8_t>((background << 4) | foreground);
-}
-
-// A field as callers see it on the profile screen: its bar's colour, the
-// text's markup turned into colour, the rest of the bar behind it.
-std::string AsItLooks(std::string_view text, std::uint8_t bar, int width) {
-  std::string out;
-  int attr = -1;
-  const auto set = [&](std::uint8_t to) {
-    const kit::SgrList sgr = kit::SgrChange(attr, to);
-    if (sgr.count > 0) {
-      out += "\x1b[";
-      for (int k = 0; k < sgr.count; ++k) {
-        if (k > 0) out += ';';
-        out += std::to_string(sgr.params[static_cast<std::size_t>(k)]);
-      }
-      out += 'm';
-    }
-    attr = to;
-  };
-  set(bar);
-  int shown = 0;
-  for (const kit::MarkupPiece& piece : kit::ParseColorMarkup(text)) {
-    if (piece.is_color) {
-      set(piece.attr);
-    } else {
-      out += Printable(piece.text);
-      shown += static_cast<int>(piece.text.size());
-    }
-  }
-  if (shown < width) {
-    set(bar);
-    out.append(static_cast<std::size_t>(width - shown), ' ');
-  }
-  out += "\x1b[0m";
-  return out;
-}
-
-int Show(Context& c, const std::string& name) {
+int Show(Context& c, const std::vector<std::string>& args) {
+  ViewOptions options;
+  std::string name;
+  int status = kExitOk;
+  if (!ViewArgs(c, args, true, &options, &name, &status)) return status;
   std::string bytes;
   if (!ReadStore(c, &bytes)) return kExitFailed;
   const std::vector<prf> records = Records(bytes);
-  int shown = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (!fixed_text::EqualIgnoringAsciiCase(NameOf(records[i]), name)) continue;
-    ++shown;
-    c.out << "Profile " << i + 1 << ": " << Printable(NameOf(records[i]))
-          << "\n";
-    for (int k = 0; k < profile_record::kShownLines; ++k) {
-      char number[8];
-      std::snprintf(number, sizeof number, "%3d  ", k + 1);
-      c.out << number << Printable(LineOf(records[i], k)) << "\n";
-    }
-    if (c.color) {
-      c.out << "As callers see it:\n     "
-            << AsItLooks(NameOf(records[i]),
-                         Attr(screens::kNameBarColors[0],
-                              screens::kNameBarColors[1]),
-                         screens::kNameBarWidth)
-            << "\n";
-      for (int k = 0; k < profile_record::kShownLines; ++k) {
-        const int row = screens::kFirstLineRow + k;
-        c.out << "     "
-              << AsItLooks(LineOf(records[i], k),
-                           Attr(screens::kLineBarForeground,
-                                screens::LineBarBackground(row)),
-                           screens::kLineBarWidth)
-              << "\n";
-      }
+  // The profiles of NAME, as the door matches names; else those that
+  // hold it somewhere.
+  std::vector<std::size_t> chosen;
+  for (const std::size_t i : Choose(records, options)) {
+    if (fixed_text::EqualIgnoringAsciiCase(NameOf(records[i]), name)) {
+      chosen.push_back(i);
     }
   }
-  if (shown == 0) {
+  if (chosen.empty()) {
+    options.pattern = name;
+    chosen = Choose(records, options);
+  }
+  if (chosen.empty()) {
     c.err << "zbx-profiles: no profile is named \"" << name
-          << "\"; `zbx-profiles list` shows the stored names\n";
+          << "\" or holds it; `zbx-profiles list` shows the stored names\n";
     return kExitFailed;
   }
+  PageOut(ShowText(records, chosen, options), c.page, c.out, c.err);
   return kExitOk;
 }
 
@@ -487,8 +446,8 @@ const std::string& ProfilesHelpText() {
 }
 
 int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
-                    std::ostream& err, bool color) {
-  Context c{out, err, color, {}, {}};
+                    std::ostream& err, bool color, bool page) {
+  Context c{out, err, color, page, {}, {}};
   std::vector<std::string> args;
   for (std::size_t k = 0; k < all.size(); ++k) {
     const std::string& a = all[k];
@@ -515,8 +474,8 @@ int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
   }
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "list" && rest.empty()) return List(c);
-  if (command == "show" && rest.size() == 1) return Show(c, rest[0]);
+  if (command == "list") return List(c, rest);
+  if (command == "show") return Show(c, rest);
   if (command == "remove") return Remove(c, rest);
   if (command == "rename" && rest.size() == 2) {
     return Rename(c, rest[0], rest[1]);
