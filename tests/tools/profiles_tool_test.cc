@@ -355,10 +355,12 @@ TEST(ProfilesTool, HelpNamesEveryDocumentedCommand) {
     start = end + 1;
     if (line.empty() || line[0] == '#') continue;
     const std::string usage = line.substr(0, line.find(" | "));
-    EXPECT_NE(help.find("  " + usage + " "), std::string::npos) << usage;
+    EXPECT_TRUE(help.find("  " + usage + " ") != std::string::npos ||
+                help.find("  " + usage + "\n") != std::string::npos)
+        << usage;
     ++commands;
   }
-  EXPECT_EQ(commands, 8);
+  EXPECT_EQ(commands, 13);
   EXPECT_EQ(Tool({"--help"}).out, help);
 }
 
