@@ -176,13 +176,22 @@ void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
   // A profile this run made may have been made meanwhile by another hand:
   // the sysop renamed or imported one into the caller's name, or another
   // node of the same caller saved first. The door shows the caller one
-  // profile of their name, so the new one goes into that record (matched
-  // as the door matches a caller) rather than beside it.
+  // profile of their name (matched without regard to case), so the new one
+  // goes into that record rather than beside it. Only where no record of
+  // the name was there when this run loaded: one that was is another
+  // profile, and its own edits are not this run's to overwrite.
+  std::unordered_set<std::string> names_seen;  // upper-cased, made when needed
   const auto appeared = [&](std::string_view name) -> std::ptrdiff_t {
     if (name.empty()) return -1;
+    if (names_seen.empty()) {
+      for (const SeenRecord& s : seen) {
+        names_seen.insert(fixed_text::AsciiUpper(NameOf(s)));
+      }
+      names_seen.insert("");  // made, even for an empty seen
+    }
+    if (names_seen.contains(fixed_text::AsciiUpper(name))) return -1;
     for (std::size_t k = 0; k < count; ++k) {
-      const std::string_view there = RecordAt(*file, k);
-      if (!taken[k] && NameMatches(there, name) && !seen_here(there)) {
+      if (!taken[k] && NameMatches(RecordAt(*file, k), name)) {
         return static_cast<std::ptrdiff_t>(k);
       }
     }

@@ -70,10 +70,12 @@ std::vector<Edit> FindEdits(std::span<const prf> table, std::string_view seen);
 // overwrites only a record of its name that is byte for byte as seen, and
 // is appended otherwise. Either way a record that holds bytes this run
 // loaded for another place is never taken for another node's version of
-// the edited profile. A profile this run added goes into a record of its
-// name (matched as the door matches callers) that appeared since this run
-// loaded, when there is one (a rename or import into the caller's name),
-// so the caller never has two. Nothing else in `file` changes.
+// the edited profile. A profile this run added, whose name (matched as the
+// door matches callers) no record had when this run loaded, goes into the
+// first record of that name now there, when one appeared meanwhile (a
+// rename or import into the caller's name, or the same caller's save on
+// another node), so the caller never has two. Nothing else in `file`
+// changes.
 void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
                 const Seen& seen, std::string* file);
 // The same with seen as the file's bytes.

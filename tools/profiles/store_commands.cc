@@ -38,7 +38,9 @@ bool WriteAtomically(const std::string& path, std::string_view bytes,
     return false;
   }
   const std::string dir = kit::DirPart(path);
-  std::string temp = kit::JoinPath(dir, "." + kit::NamePart(path) + ".XXXXXX");
+  std::string temp_name(1, '.');
+  temp_name.append(kit::NamePart(path)).append(".XXXXXX");
+  std::string temp = kit::JoinPath(dir, temp_name);
   kit::UniqueFd fd(::mkstemp(temp.data()));
   if (!fd.valid()) {
     *why = "cannot write in " + (dir.empty() ? std::string(".") : dir) + ": " +
@@ -249,9 +251,11 @@ int Edit(Context& c, const std::vector<std::string>& args) {
           }
           at = wanted;
         } else if (hits.size() > 1) {
-          *err = "\"" + Printable(name) + "\" has " +
-                 std::to_string(hits.size()) +
-                 " profiles; choose one with --index N (from `list`)";
+          *err = std::string(1, '"');
+          err->append(Printable(name))
+              .append("\" has ")
+              .append(std::to_string(hits.size()))
+              .append(" profiles; choose one with --index N (from `list`)");
           return false;
         } else {
           at = hits[0];
