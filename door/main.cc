@@ -41,7 +41,7 @@ bool CheckCaller(const char* door_dir, const char* user_name, char* about,
 
 int main(int argc, char* argv[]) {
   fixed_text::Assign(od_control.od_prog_name, "Zembrayl 32 bit IGM - Profile");
-  fixed_text::Assign(od_control.od_prog_version, "1.32");
+  fixed_text::Assign(od_control.od_prog_version, ZBX_VERSION);
   fixed_text::Assign(od_control.od_prog_copyright,
                      "Copyright (C) 2026 the Zembrayl profile door authors");
   od_control.od_check_files = kDoorFiles;
