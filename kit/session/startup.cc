@@ -4,7 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,17 +25,6 @@ namespace {
   ODPrintStartupText(stdout, std::string(od_control.od_prog_name) + ": " +
                                  message + "\n");
   std::exit(od_control.od_errorlevel[1]);
-}
-
-void OnHangupSignal(int) { ODNoteHangupSignal(); }
-
-void InstallSignalHandlers() {
-  std::signal(SIGPIPE, SIG_IGN);
-  struct sigaction action {};
-  action.sa_handler = OnHangupSignal;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGHUP, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
 }
 
 // Whether `fd` is the controlling terminal, whatever name it was opened by:
@@ -132,7 +120,7 @@ void FirstPass() {
   od_control.od_page_pausing = 1;
   if (od_control.baud != 0) st.drop.forced_speed = od_control.baud;
   if (od_control.port != 0) st.drop.forced_port = od_control.port;
-  InstallSignalHandlers();
+  od_catch_hangup_signals();
   ODRegisterExitHandler();
 }
 
