@@ -17,7 +17,7 @@ enum class Opt {
   kConfig, kLocal, kBaud, kPort, kNode, kHelp, kPersonality, kMaxTime,
   kAddress, kIrq, kNoFossil, kNoFifo, kDropFile, kUserName, kTimeLeft,
   kSecurity, kLocation, kGraphics, kBbsName, kHandle, kSilent, kStdio,
-  kUtf8, kCheck, kVersion,
+  kUtf8, kCheck, kTrace, kVersion,
 };
 
 struct OptionWord {
@@ -25,7 +25,7 @@ struct OptionWord {
   Opt opt;
 };
 
-constexpr std::array<OptionWord, 43> kOptions = {{
+constexpr std::array<OptionWord, 44> kOptions = {{
     {"C", Opt::kConfig},         {"CONFIG", Opt::kConfig},
     {"CONFIGFILE", Opt::kConfig}, {"CFGFILE", Opt::kConfig},
     {"CFG", Opt::kConfig},       {"L", Opt::kLocal},
@@ -47,6 +47,8 @@ constexpr std::array<OptionWord, 43> kOptions = {{
     {"STDIO", Opt::kStdio},      {"UTF8", Opt::kUtf8},
     // Ours: report what start-up would do, and start nothing.
     {"CHECK", Opt::kCheck},
+    // Ours: a trace of start-up's and the kit's decisions, to a file.
+    {"TRACE", Opt::kTrace},
     // Ours: the version, and the words a Linux user types first ("--help"
     // started the door, which then waited for a caller that never came).
     {"VERSION", Opt::kVersion},  {"-VERSION", Opt::kVersion},
@@ -70,7 +72,7 @@ bool TakesNextArgument(Opt opt) {
     case Opt::kConfig: case Opt::kBaud: case Opt::kPort: case Opt::kNode:
     case Opt::kMaxTime: case Opt::kAddress: case Opt::kIrq:
     case Opt::kDropFile: case Opt::kTimeLeft: case Opt::kSecurity:
-    case Opt::kHandle:
+    case Opt::kHandle: case Opt::kTrace:
       return true;
     default:
       return false;
@@ -150,6 +152,7 @@ bool GraphicsOffValue(std::string_view value) {
       od->user_security = static_cast<std::uint16_t>(
           std::clamp<std::int64_t>(SaturatingDecimal(value), 0, 65535));
       break;
+    case Opt::kTrace: facts->trace_path = value; break;
     case Opt::kHandle:
       // A signed 16-bit handle, widened: -1 stays "no handle" everywhere.
       od->od_open_handle = static_cast<std::uint32_t>(
