@@ -84,8 +84,9 @@ bool TakesText(Opt opt) {
          opt == Opt::kBbsName;
 }
 
-// -P: "COMn" is port n-1, anything else its decimal value; nullopt when
-// that is no port. Cut to 16 bits, 999999 became /dev/ttyS16959.
+// -P: "COMn" is port n-1, anything else its decimal value (-1 is the
+// field's "none"); nullopt when that is no port. Cut to 16 bits, 999999
+// became /dev/ttyS16959.
 std::optional<std::int16_t> PortValue(std::string_view value) {
   std::int64_t port = 0;
   if (value.size() >= 3 &&
@@ -94,7 +95,7 @@ std::optional<std::int16_t> PortValue(std::string_view value) {
   } else {
     port = SaturatingDecimal(value);
   }
-  if (port < 0 || port > INT16_MAX) return std::nullopt;
+  if (port < -1 || port > INT16_MAX) return std::nullopt;
   return static_cast<std::int16_t>(port);
 }
 

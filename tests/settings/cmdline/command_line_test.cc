@@ -207,7 +207,8 @@ TEST(CommandLineTest, Ports) {
     int port;
   } cases[] = {
       {"COM2", 1}, {"com2", 1}, {"1", 1}, {"2", 2}, {"COM1", 0}, {"0", 0},
-      {"COM10", 9}, {"32767", 32767}, {"COM32768", 32767},
+      {"COM10", 9}, {"32767", 32767}, {"COM32768", 32767}, {"-1", -1},
+      {"COM0", -1},
   };
   for (const auto& c : cases) {
     Parsed p;
@@ -222,7 +223,8 @@ TEST(CommandLineTest, Ports) {
 // /dev/ttyS16959).
 TEST(CommandLineTest, PortOutOfRangeIsRefused) {
   for (const char* value :
-       {"999999", "32768", "-1", "-5", "COM0", "COM32769", "com99999999999"}) {
+       {"999999", "32768", "-2", "-65536", "COM-1", "COM32769",
+        "com99999999999"}) {
     Parsed p;
     Parse({"-PORT", value, "-LOCAL"}, &p);
     EXPECT_EQ(p.outcome.exit_code, 1) << value;
