@@ -2,7 +2,7 @@
 # Installs what the door and its tests need on Debian, where missing.
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config libncurses-dev libvterm-dev libgtest-dev
-      libgmock-dev tmux faketime python3 groff-base)
+      libgmock-dev tmux faketime python3 groff-base chromium tidy)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
