@@ -4,10 +4,13 @@
 // profiles, 80 columns, CP437, in the bytes the kit's own encoder chooses.
 //
 // The bulletin clears the screen once and then goes down row by row: every
-// row ends in CR LF and every move after the first row stays on its row,
-// so it scrolls on a terminal of any height and a BBS's page pause counts
-// its rows. The colour is grey on black at each line end (a terminal fills
-// a scrolled-in row with the current background) and at the end.
+// row ends in CR LF, so a BBS's page pause counts its rows. In ANSI every
+// move after the first row stays on its row, so the bulletin scrolls right
+// on a terminal of any height; AVATAR moves by absolute position (AVT/0's
+// relative moves go one cell at a time), for the 25-row screens it is made
+// for.
+// The colour is grey on black at each line end (a terminal fills a
+// scrolled-in row with the current background) and at the end.
 #ifndef ZBX_TOOLS_PROFILES_EXPORT_ANS_H_
 #define ZBX_TOOLS_PROFILES_EXPORT_ANS_H_
 

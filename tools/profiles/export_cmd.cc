@@ -261,7 +261,7 @@ int RunScreenExport(const std::vector<std::string>& args,
       Order(records, r->sort, /*newest_first=*/!r->html);
   std::string result;
   if (r->html) {
-    std::vector<NumberedProfile> shown;
+    std::vector<PageProfile> shown;
     shown.reserve(order.size());
     for (std::size_t k : order) {
       shown.push_back({static_cast<int>(k) + 1, &records[k]});

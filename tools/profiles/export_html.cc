@@ -112,7 +112,7 @@ void AppendRow(const std::array<kit::Cell, kit::kScreenCols>& row,
 
 }  // namespace
 
-std::string HtmlPage(const std::vector<NumberedProfile>& profiles,
+std::string HtmlPage(const std::vector<PageProfile>& profiles,
                      const HtmlPageOptions& options) {
   const std::string title = EscapedText(options.title);
   std::string out;
@@ -134,7 +134,7 @@ std::string HtmlPage(const std::vector<NumberedProfile>& profiles,
   }
   out += "</p>\n</header>\n<main>\n";
   const int rows = options.with_art ? kit::kScreenRows : kProfileRows;
-  for (const NumberedProfile& p : profiles) {
+  for (const PageProfile& p : profiles) {
     const ScreenCells cells = DrawProfileScreen(
         *p.record, options.with_art ? options.art : std::string_view());
     const std::string id = std::to_string(p.number);

@@ -16,7 +16,7 @@
 namespace profiles_tool {
 
 // A profile to show, and its number in the store (from 1, as `list` has it).
-struct NumberedProfile {
+struct PageProfile {
   int number = 0;
   const prf* record = nullptr;
 };
@@ -35,7 +35,7 @@ struct HtmlPageOptions {
 };
 
 // The page, in UTF-8. Pure.
-std::string HtmlPage(const std::vector<NumberedProfile>& profiles,
+std::string HtmlPage(const std::vector<PageProfile>& profiles,
                      const HtmlPageOptions& options);
 
 // The CSS colour of each PC colour 0-15, as the page paints them (the VGA
