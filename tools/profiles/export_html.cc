@@ -1,5 +1,6 @@
 #include "tools/profiles/export_html.h"
 
+#include <array>
 #include <cstdint>
 
 #include "kit/screen/cp437.h"
@@ -80,33 +81,42 @@ void AppendCss(std::string* out) {
   *out += "\n";
 }
 
-// Opens a run of cells in `attr`; false when the grid's own colours (grey
-// on black) serve.
-bool OpenRun(std::uint8_t attr, std::string* out) {
-  if (attr == kDefaultAttr) return false;
-  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  std::string classes;
-  if (fg != 7) classes += "f" + std::to_string(fg);
-  if (bg != 0) classes += (classes.empty() ? "b" : " b") + std::to_string(bg);
-  if (attr & 0x80) classes += classes.empty() ? "k" : " k";
-  *out += "<span class=\"" + classes + "\">";
-  return true;
+// The tag that opens a run of cells in each attribute; none for the
+// grid's own colours (grey on black).
+using RunTags = std::array<std::string, 256>;
+
+RunTags MakeRunTags() {
+  RunTags tags;
+  for (int attr = 0; attr < 256; ++attr) {
+    if (attr == kDefaultAttr) continue;
+    const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    std::string classes;
+    if (fg != 7) classes.append("f").append(std::to_string(fg));
+    if (bg != 0) {
+      if (!classes.empty()) classes.push_back(' ');
+      classes.append("b").append(std::to_string(bg));
+    }
+    if (attr & 0x80) classes.append(classes.empty() ? "k" : " k");
+    tags[attr].append("<span class=\"").append(classes).append("\">");
+  }
+  return tags;
 }
 
 // One row: runs of one colour, the blanks after the last thing drawn left
 // out (the grid is grey on black already).
 void AppendRow(const std::array<kit::Cell, kit::kScreenCols>& row,
-               std::string* out) {
+               const RunTags& tags, std::string* out) {
   int end = kit::kScreenCols;
   while (end > 1 && row[end - 1] == kit::Cell{}) --end;
   int c = 0;
   while (c < end) {
     const std::uint8_t attr = row[c].attr;
-    const bool span = OpenRun(attr, out);
+    const std::string& tag = tags[attr];
+    out->append(tag);
     for (; c < end && row[c].attr == attr; ++c) {
       AppendEscaped(kit::Cp437ToUnicode(row[c].ch), out);
     }
-    if (span) *out += "</span>";
+    if (!tag.empty()) out->append("</span>");
   }
 }
 
@@ -134,6 +144,7 @@ std::string HtmlPage(const std::vector<PageProfile>& profiles,
   }
   out += "</p>\n</header>\n<main>\n";
   const int rows = options.with_art ? kit::kScreenRows : kProfileRows;
+  const RunTags tags = MakeRunTags();
   for (const PageProfile& p : profiles) {
     const ScreenCells cells = DrawProfileScreen(
         *p.record, options.with_art ? options.art : std::string_view());
@@ -144,7 +155,7 @@ std::string HtmlPage(const std::vector<PageProfile>& profiles,
            "\"><pre class=\"s\">\n";
     for (int r = 0; r < rows; ++r) {
       if (r > 0) out += '\n';
-      AppendRow(cells[r], &out);
+      AppendRow(cells[r], tags, &out);
     }
     out += "</pre></section>\n";
   }
