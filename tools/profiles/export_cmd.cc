@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -86,7 +87,7 @@ std::optional<Request> Parse(const std::vector<std::string>& args,
       char* end = nullptr;
       errno = 0;
       const long n = std::strtol(v->c_str(), &end, 10);
-      if (end == v->c_str() || *end != '\0' || n < 1 || n > 100000 ||
+      if (end == v->c_str() || *end != '\0' || n < 1 || n > INT_MAX ||
           errno != 0) {
         Usage(err, "--count takes a number of profiles from 1 on");
         return std::nullopt;
