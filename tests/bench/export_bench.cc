@@ -56,7 +56,8 @@ Result InChild(const std::vector<std::string>& args) {
   ::close(pipe_fds[1]);
   Result result;
   double best[2];
-  if (::read(pipe_fds[0], best, sizeof best) == static_cast<ssize_t>(sizeof best)) {
+  if (::read(pipe_fds[0], best, sizeof best) ==
+      static_cast<ssize_t>(sizeof best)) {
     result.millis = best[0];
     result.bytes = best[1];
   }
@@ -73,17 +74,19 @@ Result InChild(const std::vector<std::string>& args) {
 void WriteProfiles(int count) {
   std::string bytes;
   for (int n = 0; n < count; ++n) {
-    prf record = test_support::NumberedProfile(n, n % 3 ? "" : " `bright red`!");
+    prf record =
+        test_support::NumberedProfile(n, n % 3 ? "" : " `bright red`!");
     profile_record::Encode(record, &bytes);
   }
   test_support::WriteBytes("profile.lst", bytes);
 }
 
 void Print(const char* what, int count, const Result& r, const Result& anchor) {
-  std::printf("%-26s %6d  %9.2f ms (%5.1fx text)  %10.0f bytes (%4.1fx)  "
-              "peak %7ld KiB\n",
-              what, count, r.millis, r.millis / anchor.millis, r.bytes,
-              r.bytes / anchor.bytes, r.peak_kib);
+  std::printf(
+      "%-26s %6d  %9.2f ms (%5.1fx text)  %10.0f bytes (%4.1fx)  "
+      "peak %7ld KiB\n",
+      what, count, r.millis, r.millis / anchor.millis, r.bytes,
+      r.bytes / anchor.bytes, r.peak_kib);
 }
 
 }  // namespace
@@ -91,9 +94,9 @@ void Print(const char* what, int count, const Result& r, const Result& anchor) {
 int main() {
   test_support::TempDir dir;
   dir.Enter();
-  if (!dir.Write("profile.ans", test_support::ReadBytes(
-                                    std::string(ZBX_SOURCE_DIR) +
-                                    "/assets/profile.ans"))) {
+  if (!dir.Write("profile.ans",
+                 test_support::ReadBytes(std::string(ZBX_SOURCE_DIR) +
+                                         "/assets/profile.ans"))) {
     std::fprintf(stderr, "no profile.ans\n");
     return 1;
   }

@@ -3,6 +3,7 @@
 // the exported page, drawn by headless Chromium and read back cell by cell
 // through its DOM (each character with the colours the browser computed),
 // and the bulletin, decoded by libvterm, must show the same cells.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "kit/screen/cp437.h"
 #include "tests/support/game_data.h"
@@ -57,10 +56,19 @@ std::vector<prf> HostileStore() {
                   {"`bright red`red `blue on grey`x", "unclosed `bright green",
                    "`flashing yellow on blue`blink`grey`after",
                    "``empty`` `BRIGHT WHITE ON RED`caps", "no`on`colour"}),
-      MakeProfile("Ctl\x1b[31mRed",
-                  {"ab\x1b[2Jcd", "\r\n\t\b\x07" "bell", "\x9b" "2J csi",
-                   "a\x7f" "b del", "x\x0c" "ff", "\x16\x01\x0e avatar",
-                   "\x18\x1a" "can sub", std::string("nul\0hidden", 10)}),
+      MakeProfile("Ctl\x1b[31mRed", {"ab\x1b[2Jcd",
+                                     "\r\n\t\b\x07"
+                                     "bell",
+                                     "\x9b"
+                                     "2J csi",
+                                     "a\x7f"
+                                     "b del",
+                                     "x\x0c"
+                                     "ff",
+                                     "\x16\x01\x0e avatar",
+                                     "\x18\x1a"
+                                     "can sub",
+                                     std::string("nul\0hidden", 10)}),
       MakeProfile("K\x8e\x99nig \xb0\xb1\xb2",
                   {high_a, high_b, high_c, "\xc9\xcd\xcd\xbb caf\x82"}),
   };
@@ -94,8 +102,8 @@ class DoorScreens {
     // between door and caller, so every byte reaches the screen as sent.
     test_support::DoorOptions options;
     options.link = test_support::CallerLink::kStdio;
-    options.args = {"-STDIO", "-USERNAME", "Bob", "Walker", "-B", "38400",
-                    "-P", "1", "-TIMELEFT", "30"};
+    options.args = {"-STDIO", "-USERNAME", "Bob", "Walker",    "-B",
+                    "38400",  "-P",        "1",   "-TIMELEFT", "30"};
     if (!door_.Start(options)) {
       ADD_FAILURE() << door_.error();
       return false;
@@ -135,14 +143,12 @@ class DoorScreens {
  private:
   std::string NameBar() { return TextAt(door_.caller_screen(), 0, 26, 30); }
   bool WaitForName(const std::string& name) {
-    const bool seen = door_.WaitFor(
-        [&] { return NameBar().rfind(name, 0) == 0; }, 5000);
+    const bool seen =
+        door_.WaitFor([&] { return NameBar().rfind(name, 0) == 0; }, 5000);
     door_.WaitQuiet(200);
     return seen;
   }
-  std::string Dump() {
-    return test_support::DumpScreen(door_.caller_screen());
-  }
+  std::string Dump() { return test_support::DumpScreen(door_.caller_screen()); }
 
   test_support::DoorProcess door_;
 };
@@ -225,10 +231,10 @@ constexpr char kReader[] = R"js(
 )js";
 
 // The VGA palette, as BBS art is drawn for it.
-constexpr const char* kVga[16] = {
-    "000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa",
-    "aa5500", "aaaaaa", "555555", "5555ff", "55ff55", "55ffff",
-    "ff5555", "ff55ff", "ffff55", "ffffff"};
+constexpr const char* kVga[16] = {"000000", "0000aa", "00aa00", "00aaaa",
+                                  "aa0000", "aa00aa", "aa5500", "aaaaaa",
+                                  "555555", "5555ff", "55ff55", "55ffff",
+                                  "ff5555", "ff55ff", "ffff55", "ffffff"};
 
 int PaletteIndex(const std::string& hex) {
   for (int k = 0; k < 16; ++k) {
@@ -269,7 +275,8 @@ bool ParseCell(const std::string& text, kit::Cell* cell, std::string* why) {
     return false;
   }
   cell->ch = static_cast<std::uint8_t>(ch);
-  cell->attr = static_cast<std::uint8_t>(fg | bg << 4 | (f[3] == "1" ? 0x80 : 0));
+  cell->attr =
+      static_cast<std::uint8_t>(fg | bg << 4 | (f[3] == "1" ? 0x80 : 0));
   return true;
 }
 
@@ -301,10 +308,12 @@ bool ReadInBrowser(const std::string& page, PageSeen* seen, std::string* skip) {
       Split(run.out.substr(from + open.size(), to - from - open.size()), '\n');
   for (const std::string& line : lines) {
     if (line.rfind("TAGS ", 0) == 0) {
-      for (const std::string& t : Split(line.substr(5), ' ')) seen->tags.insert(t);
+      for (const std::string& t : Split(line.substr(5), ' '))
+        seen->tags.insert(t);
     } else if (line.rfind("TITLE", 0) == 0) {
       for (const std::string& p : Split(line.substr(5), ' ')) {
-        if (!p.empty()) seen->title += static_cast<char32_t>(std::stoul(p, nullptr, 16));
+        if (!p.empty())
+          seen->title += static_cast<char32_t>(std::stoul(p, nullptr, 16));
       }
     } else if (line == "GRID") {
       seen->grids.emplace_back();
@@ -348,8 +357,8 @@ std::string Differences(const Grid& page, const Grid& door, int rows) {
       char line[96];
       std::snprintf(line, sizeof line,
                     "row %d col %d: page 0x%02X/0x%02X, door 0x%02X/0x%02X\n",
-                    r + 1, c + 1, page[r][c].ch, page[r][c].attr,
-                    door[r][c].ch, door[r][c].attr);
+                    r + 1, c + 1, page[r][c].ch, page[r][c].attr, door[r][c].ch,
+                    door[r][c].attr);
       out += line;
     }
   }
@@ -432,14 +441,15 @@ TEST(ExportPageE2E, HostileStoreGivesAValidPageOfText) {
   if (test_support::FindChromium(&skip).empty()) GTEST_SKIP() << skip;
   test_support::TempDir dir;
   ASSERT_TRUE(dir.Write("profile.lst", StoreBytes()));
-  const std::string title = "Sector <script>alert(1)</script> & \"\xe2\x98\x85\" \x1b\xff";
+  const std::string title =
+      "Sector <script>alert(1)</script> & \"\xe2\x98\x85\" \x1b\xff";
   const ToolRun page =
       Export(dir.path(), {"--html", "--with-art", "--title", title});
   EXPECT_EQ(page.status, 1) << "no profile.ans here";
   ASSERT_TRUE(dir.Write("profile.ans", Asset("profile.ans")));
   const std::string file = dir.Path("www.html");
-  const ToolRun done = Export(
-      dir.path(), {"--html", file, "--with-art", "--title", title});
+  const ToolRun done =
+      Export(dir.path(), {"--html", file, "--with-art", "--title", title});
   ASSERT_EQ(done.status, 0) << done.err;
   const std::string html = test_support::ReadBytes(file);
 
@@ -460,9 +470,9 @@ TEST(ExportPageE2E, HostileStoreGivesAValidPageOfText) {
 
   PageSeen seen;
   if (!ReadInBrowser(html, &seen, &skip)) GTEST_SKIP() << skip;
-  const std::set<std::string> own = {"html", "head", "meta", "title", "style",
-                                     "body", "header", "h1", "p", "main",
-                                     "section", "pre", "span"};
+  const std::set<std::string> own = {
+      "html", "head", "meta", "title",   "style", "body", "header",
+      "h1",   "p",    "main", "section", "pre",   "span"};
   for (const std::string& tag : seen.tags) {
     EXPECT_TRUE(own.count(tag)) << "the store made a <" << tag << ">";
   }
@@ -472,14 +482,17 @@ TEST(ExportPageE2E, HostileStoreGivesAValidPageOfText) {
   ASSERT_EQ(seen.grids.size(), 5u);
   const auto row_text = [&](int k, int row) {
     std::string text;
-    for (const kit::Cell& cell : seen.grids[k][row]) text += static_cast<char>(cell.ch);
+    for (const kit::Cell& cell : seen.grids[k][row])
+      text += static_cast<char>(cell.ch);
     return text;
   };
   EXPECT_NE(row_text(1, 0).find("<b>Lyra</b> & Co"), std::string::npos);
-  EXPECT_NE(row_text(1, 1).find("<script>alert('x')</script>"), std::string::npos);
+  EXPECT_NE(row_text(1, 1).find("<script>alert('x')</script>"),
+            std::string::npos);
   EXPECT_NE(row_text(1, 2).find("a & b \"q\" 'x' </pre></section></body>"),
             std::string::npos);
-  EXPECT_NE(row_text(1, 5).find("<img src=x onerror=alert(1)>"), std::string::npos);
+  EXPECT_NE(row_text(1, 5).find("<img src=x onerror=alert(1)>"),
+            std::string::npos);
   EXPECT_NE(row_text(3, 1).find("ab[2Jcd"), std::string::npos);
   // Bytes 0x80-0xAF, without 0x9B (CSI on an 8-bit terminal).
   std::string high_a;

@@ -59,9 +59,14 @@ BrowserRun RunChromium(const std::string& browser,
     return run;
   }
   std::vector<std::string> argv = {
-      browser, "--headless", "--disable-gpu", "--disable-quic",
-      "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync",
+      browser,
+      "--headless",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
       "--user-data-dir=" + profile.Path("chromium")};
   // Chromium will not start as root with its sandbox on.
   if (::geteuid() == 0) argv.push_back("--no-sandbox");

@@ -2,6 +2,7 @@
 // rows on terminals of any height, the order and count of profiles, the
 // options, and the file written whole. What the page looks like in a
 // browser is tested beside the door in tests/e2e/export_page_e2e_test.cc.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "kit/screen/screen_model.h"
 #include "tests/support/game_data.h"
@@ -54,7 +53,8 @@ std::string Trimmed(std::string text) {
 // "Pilot 1" .. "Pilot n", in store order; Pilot n is the newest.
 std::vector<prf> Pilots(int n) {
   std::vector<prf> store;
-  for (int k = 1; k <= n; ++k) store.push_back(test_support::NumberedProfile(k));
+  for (int k = 1; k <= n; ++k)
+    store.push_back(test_support::NumberedProfile(k));
   return store;
 }
 
@@ -66,9 +66,7 @@ std::string NameOfBlock(const Screen& screen, int k, int first_row = 0) {
 
 class ExportCommandTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_.Enter();
-  }
+  void SetUp() override { dir_.Enter(); }
   void Store(const std::vector<prf>& records, std::string_view tail = {}) {
     ASSERT_TRUE(dir_.Write(kFile, ProfileBytes(records) + std::string(tail)));
   }
@@ -237,8 +235,7 @@ TEST_F(ExportCommandTest, PageFileIsWrittenWholeWhereTheSysopStands) {
   ASSERT_TRUE(dir_.Write("door/profile.lst",
                          ProfileBytes(Pilots(2)) + std::string(100, 'x')));
   const mode_t old_mask = ::umask(022);
-  const ToolRun first =
-      Tool({"-d", door, "export", "--html", "www/page.html"});
+  const ToolRun first = Tool({"-d", door, "export", "--html", "www/page.html"});
   ::umask(old_mask);
   ASSERT_EQ(::chdir(dir_.path().c_str()), 0);  // -d moved the process
   EXPECT_EQ(first.status, 1) << "no www/ yet";

@@ -12,8 +12,8 @@ constexpr std::uint8_t kDefaultAttr = 0x07;
 
 // Draws the cells of `row` that are not blank into the encoder's row
 // `screen_row` (1-based), run by run.
-void DrawRow(const std::array<kit::Cell, kit::kScreenCols>& row,
-             int screen_row, kit::Encoder* e, std::string* out) {
+void DrawRow(const std::array<kit::Cell, kit::kScreenCols>& row, int screen_row,
+             kit::Encoder* e, std::string* out) {
   int c = 0;
   while (c < kit::kScreenCols) {
     if (row[c] == kit::Cell{}) {
@@ -23,7 +23,8 @@ void DrawRow(const std::array<kit::Cell, kit::kScreenCols>& row,
     const std::uint8_t attr = row[c].attr;
     const int start = c;
     std::string text;
-    for (; c < kit::kScreenCols && row[c].attr == attr && !(row[c] == kit::Cell{});
+    for (; c < kit::kScreenCols && row[c].attr == attr &&
+           !(row[c] == kit::Cell{});
          ++c) {
       text.push_back(static_cast<char>(row[c].ch));
     }

@@ -99,7 +99,9 @@ std::optional<Request> Parse(const std::vector<std::string>& args,
       r.file = a;
       file_given = true;
     } else {
-      Usage(err, "export " + form + " does not take \"" + a + "\"");
+      std::string why = "export ";
+      why.append(form).append(" does not take \"").append(a).append("\"");
+      Usage(err, why);
       return std::nullopt;
     }
   }
@@ -163,10 +165,9 @@ std::vector<std::size_t> Order(const std::vector<prf>& records, Sort sort,
     for (const prf& r : records) {
       keys.push_back(fixed_text::AsciiUpper(fixed_text::View(r.player_name)));
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) {
-                       return keys[a] < keys[b];
-                     });
+    std::stable_sort(
+        order.begin(), order.end(),
+        [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   } else if (sort == Sort::kStore && newest_first) {
     std::reverse(order.begin(), order.end());  // new profiles are appended
   }
@@ -227,8 +228,8 @@ int Write(const Request& r, const std::string& start_dir,
     case kit::ReplaceOutcome::kRenamed:
       return kExitOk;
     case kit::ReplaceOutcome::kInPlace:
-      err << "zbx-profiles: " << result.in_place_why
-          << "; " << r.file << " written in place, not atomically: let its "
+      err << "zbx-profiles: " << result.in_place_why << "; " << r.file
+          << " written in place, not atomically: let its "
              "directory take new files\n";
       return kExitOk;
     case kit::ReplaceOutcome::kFailed:
@@ -279,8 +280,8 @@ int RunScreenExport(const std::vector<std::string>& args,
          k < order.size() && k < static_cast<std::size_t>(r->count); ++k) {
       shown.push_back(&records[order[k]]);
     }
-    result = Bulletin(shown, r->avatar ? kit::TermKind::kAvatar
-                                       : kit::TermKind::kAnsi);
+    result = Bulletin(
+        shown, r->avatar ? kit::TermKind::kAvatar : kit::TermKind::kAnsi);
   }
   return Write(*r, start_dir, result, out, err);
 }

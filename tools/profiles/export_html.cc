@@ -30,11 +30,20 @@ bool AllowedInHtml(char32_t c) {
 
 void AppendEscaped(char32_t c, std::string* out) {
   switch (c) {
-    case '&': *out += "&amp;"; break;
-    case '<': *out += "&lt;"; break;
-    case '>': *out += "&gt;"; break;
-    case '"': *out += "&quot;"; break;
-    default: AppendUtf8(c, out);
+    case '&':
+      *out += "&amp;";
+      break;
+    case '<':
+      *out += "&lt;";
+      break;
+    case '>':
+      *out += "&gt;";
+      break;
+    case '"':
+      *out += "&quot;";
+      break;
+    default:
+      AppendUtf8(c, out);
   }
 }
 
@@ -151,8 +160,11 @@ std::string HtmlPage(const std::vector<PageProfile>& profiles,
     const std::string id = std::to_string(p.number);
     // The parser drops one line feed right after <pre>: this one, so that a
     // blank first row stays a row.
-    out += "<section id=\"p" + id + "\" aria-label=\"Profile " + id +
-           "\"><pre class=\"s\">\n";
+    out.append("<section id=\"p")
+        .append(id)
+        .append("\" aria-label=\"Profile ")
+        .append(id)
+        .append("\"><pre class=\"s\">\n");
     for (int r = 0; r < rows; ++r) {
       if (r > 0) out += '\n';
       AppendRow(cells[r], tags, &out);

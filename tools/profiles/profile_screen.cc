@@ -46,8 +46,9 @@ ScreenCells DrawProfileScreen(const prf& record, std::string_view art) {
   WriteField(fixed_text::View(record.player_name), &e, &sent);
   for (int row = screens::kFirstLineRow; row <= screens::kLastLineRow; ++row) {
     e.MoveTo(row, screens::kLineColumn, &sent);
-    e.SetAttr(Attr(screens::kLineBarForeground, screens::LineBarBackground(row)),
-              &sent);
+    e.SetAttr(
+        Attr(screens::kLineBarForeground, screens::LineBarBackground(row)),
+        &sent);
     e.Repeat(' ', screens::kLineBarWidth, &sent);
     e.MoveTo(row, screens::kLineColumn, &sent);
     WriteField(fixed_text::View(record.data[row - screens::kFirstLineRow].line),
