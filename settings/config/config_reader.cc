@@ -103,6 +103,8 @@ void Reader::HandlePiece(std::string_view piece) {
   } else if (keyword == kCharacterSetKeyword) {
     CallerCharset charset;
     if (ParseCallerCharset(value, &charset)) held_.charset = charset;
+  } else if (keyword == kTraceFileKeyword) {
+    if (!value.empty()) held_.trace_path = std::string(value);
   }
   if (control_.od_config_function != nullptr) {
     // The hook takes writable strings; give it copies it may change.

@@ -219,12 +219,14 @@ TEST(ProfilesEdges, AStoreThatIsNoFileIsNamedAsWhatItIs) {
   dir.Enter();
   ASSERT_TRUE(dir.Write("bo.txt", "profile\nname \"Bo\"\nend\n"));
   ASSERT_EQ(::mkfifo(kFile, 0600), 0);
-  for (const char* command : {"list", "check", "export"}) {
-    const ToolRun run = Tool({command});
-    EXPECT_EQ(run.status, 1) << command;
+  for (const std::vector<std::string>& command :
+       std::vector<std::vector<std::string>>{
+           {"list"}, {"check"}, {"export"}, {"export", "--html"}}) {
+    const ToolRun run = Tool(command);
+    EXPECT_EQ(run.status, 1) << command.back();
     EXPECT_NE(run.err.find("profile.lst is not a regular file (a FIFO)"),
               std::string::npos)
-        << command << ": " << run.err;
+        << command.back() << ": " << run.err;
   }
   ASSERT_EQ(::unlink(kFile), 0);
   ASSERT_EQ(::symlink("/nonexistent/profile.lst", kFile), 0);

@@ -360,7 +360,7 @@ TEST(ProfilesTool, HelpNamesEveryDocumentedCommand) {
         << usage;
     ++commands;
   }
-  EXPECT_EQ(commands, 12);
+  EXPECT_EQ(commands, 14);
   EXPECT_EQ(Tool({"--help"}).out, help);
 }
 

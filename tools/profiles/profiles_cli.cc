@@ -17,6 +17,7 @@
 #include "fixed_text.h"
 #include "kit/platform/unique_fd.h"
 #include "tools/profiles/door_setup.h"
+#include "tools/profiles/export_cmd.h"
 #include "tools/profiles/field_codec.h"
 #include "tools/profiles/import_input.h"
 #include "tools/profiles/list_view.h"
@@ -328,6 +329,10 @@ const std::string& ProfilesHelpText() {
       "                        line LINE (1-16) of NAME's profile becomes TEXT\n"
       "                        (at most 47 bytes; \"\" blanks it)\n"
       "  export [--json]       every profile as text (or JSON) on stdout\n"
+      "  export --html [FILE]  a web page of every profile as callers see it\n"
+      "                        (--title TEXT, --sort name|index, --with-art)\n"
+      "  export --ans [FILE]   an ANSI bulletin of the newest profiles\n"
+      "                        (--count N, --sort name|index, --avatar)\n"
       "  import FILE [--dry-run] [--replace]\n"
       "                        store the profiles in FILE (text or JSON, as\n"
       "                        export writes; - reads stdin; at most 64 MiB):\n"
@@ -386,6 +391,9 @@ int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
   if (command == "remove") return Remove(c, rest);
   if (command == "rename" && rest.size() == 2) {
     return Rename(c, rest[0], rest[1]);
+  }
+  if (command == "export" && IsScreenExport(rest)) {
+    return RunScreenExport(rest, c.start_dir, c.out, c.err);
   }
   if (command == "export" && rest.empty()) return Export(c, false);
   if (command == "export" && rest.size() == 1 && rest[0] == "--json") {
