@@ -110,6 +110,19 @@ TEST(ProfilesList, AThousandProfilesFitEightyColumnsWithoutMarkup) {
     for (const std::string& line : lines) EXPECT_LE(Columns(line), 80) << line;
     EXPECT_EQ(show.out.find('`'), std::string::npos);
   }
+  // Past 9,999 profiles the number takes a column from the first line.
+  std::vector<prf> big = Store();
+  for (int n = 1000; n < 10000; ++n) {
+    big.push_back(MakeProfile(std::string(30, 'N'), {std::string(48, 'x')}));
+  }
+  big.push_back(MakeProfile("Last", {std::string(48, 'x')}));
+  ASSERT_TRUE(dir.Write("profile.lst", ProfileBytes(big)));
+  const std::vector<std::string> wide = Lines(Tool({"list"}).out);
+  ASSERT_EQ(wide.size(), 10003u);
+  for (const std::string& line : wide) ASSERT_LE(Columns(line), 80) << line;
+  EXPECT_TRUE(wide[10001].starts_with("10001  Last ")) << wide[10001];
+  ASSERT_TRUE(dir.Write("profile.lst", ProfileBytes(Store())));
+
   const ToolRun written = Tool({"show", "Pilot 2", "--markup"});
   for (const std::string& line : Lines(written.out)) {
     EXPECT_LE(Columns(line), 80) << line;

@@ -155,23 +155,26 @@ std::string AsItLooks(std::string_view text, std::uint8_t bar, int width) {
 }
 
 std::string ListText(std::span<const prf> records, const ViewOptions& options) {
-  // 4 + 2 + 30 + 2 + 5 + 2 columns before the first line's 35.
+  // The number (4 digits, more for a larger store), 2, the name's 30, 2,
+  // 5 for the count, 2, and what is left for the first line (35).
   constexpr int kNameColumns = 30;
-  constexpr int kFirstLineColumns = kScreenColumns - 45;
-  std::string out =
-      "   #  Name                            Lines  First line\n";
+  const int digits =
+      std::max(4, static_cast<int>(std::to_string(records.size()).size()));
+  const int first_line_columns = kScreenColumns - digits - 41;
+  std::string out = std::string(static_cast<std::size_t>(digits - 1), ' ') +
+                    "#  Name                            Lines  First line\n";
   const std::vector<std::size_t> chosen = Choose(records, options);
   for (const std::size_t i : chosen) {
     const prf& r = records[i];
     int filled = 0;
     for (int k = 0; k < kShownLines; ++k) filled += LineOf(r, k).empty() ? 0 : 1;
     char head[32];
-    std::snprintf(head, sizeof head, "%4zu  ", i + 1);
+    std::snprintf(head, sizeof head, "%*zu  ", digits, i + 1);
     out += head;
     out += Shown(NameOf(r), kNameColumns, options.color, /*fill=*/true);
     std::snprintf(head, sizeof head, "  %5d  ", filled);
     out += head;
-    out += Shown(LineOf(r, 0), kFirstLineColumns, options.color);
+    out += Shown(LineOf(r, 0), first_line_columns, options.color);
     out += '\n';
   }
   const std::string total = std::to_string(records.size()) +

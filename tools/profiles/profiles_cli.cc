@@ -237,7 +237,8 @@ int Import(Context& c, const std::vector<std::string>& args) {
   if (dry_run) {
     std::string bytes;
     struct stat info {};
-    if (::stat(kFile, &info) == 0 && !ReadStore(c, &bytes)) return kExitFailed;
+    // No store yet: the import would make one. A link to nothing is named.
+    if (::lstat(kFile, &info) == 0 && !ReadStore(c, &bytes)) return kExitFailed;
     bytes.resize(bytes.size() / kRecord * kRecord);
     profile_merge::ImportPlan plan;
     if (!profile_merge::PlanImport(records, bytes, &plan, &err)) {
