@@ -121,7 +121,7 @@ TEST(SetupCheckE2eTest, ReportsEachDropFileKind) {
     EXPECT_NE(run.out.find("  -D/BBSDir \"node\": holds drop files"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Caller's channel: standard input/output"),
+    EXPECT_NE(run.out.find("Channel: standard input/output"),
               std::string::npos);
     EXPECT_NE(run.out.find("Log: " + dir.path() + "/ZBX.LOG"), std::string::npos)
         << run.out;
@@ -153,7 +153,7 @@ TEST(SetupCheckE2eTest, DoorThirtyTwoSocketAndTheCallersFields) {
   EXPECT_NE(run.out.find("names a drop file: found and readable, taken"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("Caller's channel: handle 5, a socket (telnet)"),
+  EXPECT_NE(run.out.find("Channel: handle 5, a socket (telnet)"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("ANSI yes"), std::string::npos) << run.out;
@@ -219,7 +219,7 @@ TEST(SetupCheckE2eTest, EachFailureComesFirstWithWhatToDo) {
   ASSERT_TRUE(dir.Write("door.cfg", "; nothing\n"));
   const CheckRun run = RunCheck(dir.path(), {"-STDIO"}, {{"BBS", bbs.path()}});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("Configuration: " + dir.path() + "/door.cfg read"),
+  EXPECT_NE(run.out.find("Configuration: " + dir.path() + "/door.cfg ("),
             std::string::npos)
       << run.out;
   const std::size_t here = run.out.find("current directory \"./\": no drop file");
@@ -272,7 +272,7 @@ TEST(SetupCheckE2eTest, TheUsualMistakesAreNamedAndNothingIsWritten) {
        "nodes/\": no drop file (no such directory)"},
       {"DOOR32.SYS handle -1", {"-D", "node/door32.sys"}, true, false,
        "door32.sys", door32_no_handle, "handle -1 is not open",
-       "Caller's channel: handle -1"},
+       "Channel: handle -1"},
   };
   for (const Mistake& c : cases) {
     TempDir dir;
