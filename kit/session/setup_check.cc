@@ -81,6 +81,19 @@ std::string UserName(uid_t uid) {
   return pw != nullptr ? pw->pw_name : std::to_string(uid);
 }
 
+// `word` as a shell takes it back: quoted when it holds anything but
+// letters, digits and -_./:=+,%@.
+std::string ShellWord(const std::string& word) {
+  const bool plain =
+      !word.empty() &&
+      word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVW"
+                             "XYZ0123456789-_./:=+,%@") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // The user the BBS most likely runs doors as: whoever wrote the drop file,
 // else owns the door directory, when that is not root.
 std::string LikelyBbsUser(const StartupPlan& plan) {
@@ -304,7 +317,7 @@ SetupCheckResult CheckSetup() {
   if (::geteuid() == 0) {
     const std::string bbs_user = LikelyBbsUser(plan);
     std::string args;
-    for (const std::string& a : facts.all_args) args += " " + a;
+    for (const std::string& a : facts.all_args) args += " " + ShellWord(a);
     r.Warning("this check runs as root, which may read and write anything; "
               "the BBS runs the door as another user, so check as that "
               "user: sudo -u " + bbs_user + " " + facts.program + args);

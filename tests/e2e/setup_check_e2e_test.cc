@@ -323,9 +323,14 @@ TEST(SetupCheckE2eTest, EachMistakeNamesItsFix) {
     const char* never;  // a wrong fix, or null
   };
   const bool root = ::geteuid() == 0;
+  // Gives `path` to `uid` with `mode` as root; without root the user's own
+  // file gets the owner's bits of `mode` from its "other" bits instead, so
+  // the mistake denies the user what it would deny another.
   const auto own = [root](const std::string& path, uid_t uid, mode_t mode) {
     if (root) {
       ASSERT_EQ(::chown(path.c_str(), uid, uid), 0) << path;
+    } else if (uid != kNobody) {
+      mode = (mode & ~0700u) | ((mode & 07u) << 6);
     }
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
   };
@@ -442,8 +447,8 @@ TEST(SetupCheckE2eTest, EachMistakeNamesItsFix) {
     if (c.never != nullptr) {
       EXPECT_EQ(run.out.find(c.never), std::string::npos) << c.what << "\n" << run.out;
     }
-    // Whatever -CHECK found, it left the files as they were.
-    ::chmod(dir.Path("node").c_str(), 0755);
+    // So that the directory can be removed, whoever ran.
+    for (const char* name : {"", "node"}) ::chmod(dir.Path(name).c_str(), 0755);
   }
 }
 
