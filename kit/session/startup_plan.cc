@@ -114,7 +114,7 @@ bool Planner::Configuration() {
        od.od_config_filename != nullptr && od.od_config_filename[0] != '\0'
            ? "from -C"
            : "from the start-up directory");
-  ConfigContext ctx = in_.config;
+  ConfigContext ctx = in_.config_context ? in_.config_context() : ConfigContext{};
   ctx.cmdline_info_path = in_.facts.info_path;
   ReadConfigText(text, ctx, &od, &plan_.held);
   return true;
@@ -336,7 +336,7 @@ PlanInputs ProcessPlanInputs() {
   in.od = od_control;
   in.facts = ODState().startup;
   od_platform::GetCurrentDir(&in.start_dir);
-  in.config = ODSystemConfigContext();
+  in.config_context = ODSystemConfigContext;
   return in;
 }
 

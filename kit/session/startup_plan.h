@@ -8,6 +8,7 @@
 #define ZBX_KIT_SESSION_STARTUP_PLAN_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ struct PlanInputs {
   OdControl od{};  // as the program and the command line left it
   StartupFacts facts;
   std::string start_dir;   // the current directory
-  ConfigContext config;    // weekday, custom drop file, current directory
+  // Weekday, custom drop file, current directory: asked for only when a
+  // configuration file is read. Null: an empty context.
+  std::function<ConfigContext()> config_context;
   EnvFn getenv_fn;         // null: the process's environment
 };
 

@@ -97,7 +97,18 @@ bool SearchOne(const std::string& dir, const std::vector<std::string>& names,
     FoundFile file;
     const std::string path =
         pick == names[i] ? JoinPath(dir, pick) : JoinPath(parent, pick);
-    if (!StatRegularFile(path, &file)) continue;
+    // The node's DORINFO and DORINFO1.DEF may be one file: looked at once.
+    const DropSearchLook::Entry* same = nullptr;
+    if (look != nullptr) {
+      for (const auto& e : look->found) {
+        if (e.file.path == path) same = &e;
+      }
+    }
+    if (same != nullptr) {
+      file = same->file;
+    } else if (!StatRegularFile(path, &file)) {
+      continue;
+    }
     if (look != nullptr) look->found.push_back({i, file, skipped});
     if (skipped) continue;
     any_found = true;

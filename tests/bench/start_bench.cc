@@ -2,7 +2,7 @@
 // inherited socket, with its drop file found by the directory search (-D
 // names the node directory, the caller's DORINFO1.DEF is there), against a
 // C program that writes one byte to the same kind of socket (the anchor),
-// started the same way, in the same run. Each figure is the median of 41
+// started the same way, in the same run. Each figure is the median of 101
 // runs, alternating. Where strace is installed, one traced run counts the
 // directory reads and the stats the door makes before its first write.
 //
@@ -32,7 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 41;
+constexpr int kRuns = 101;
 constexpr const char kStrace[] = "/usr/bin/strace";
 
 double Median(std::vector<double> v) {
