@@ -1,11 +1,13 @@
 #include "kit/session/setup_check.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -304,6 +306,39 @@ void ReportAccess(const StartupPlan& plan, const std::string& user, Report* r) {
   }
 }
 
+// Takes on `name`'s user and groups for good. False, with `err`, when it
+// is not a user here or this process may not (only root may).
+bool BecomeUser(const std::string& name, std::string* err) {
+  const passwd* pw = ::getpwnam(name.c_str());
+  if (pw == nullptr) {
+    *err = "no such user";
+    return false;
+  }
+  if (::geteuid() != 0 && pw->pw_uid != ::geteuid()) {
+    *err = "only root can check as another user; run -CHECK as " + name;
+    return false;
+  }
+  if (::initgroups(pw->pw_name, pw->pw_gid) != 0 || ::setgid(pw->pw_gid) != 0 ||
+      ::setuid(pw->pw_uid) != 0) {
+    *err = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// The arguments without "--as USER", which -CHECK alone reads.
+std::vector<std::string> DoorArgs(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--as") {
+      ++i;
+      continue;
+    }
+    out.push_back(args[i]);
+  }
+  return out;
+}
+
 }  // namespace
 
 SetupCheckResult CheckSetup() {
@@ -317,12 +352,14 @@ SetupCheckResult CheckSetup() {
   if (::geteuid() == 0) {
     const std::string bbs_user = LikelyBbsUser(plan);
     std::string args;
-    for (const std::string& a : facts.all_args) args += " " + ShellWord(a);
+    for (const std::string& a : DoorArgs(facts.all_args)) args += " " + ShellWord(a);
     r.Warning("this check runs as root, which may read and write anything; "
               "the BBS runs the door as another user, so check as that "
-              "user: sudo -u " + bbs_user + " " + facts.program + args);
+              "user: sudo -u " + bbs_user + " " + facts.program + args +
+              " (or add --as " + bbs_user + ")");
   }
   for (const std::string& o : facts.unknown_options) {
+    if (o == "--as") continue;
     r.Warning("\"" + o + "\" is no option the door knows; it is ignored");
   }
 
@@ -330,7 +367,8 @@ SetupCheckResult CheckSetup() {
   for (const PlanStep& step : plan.steps) {
     std::string field = step.field;
     field[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(field[0])));
-    r.Line("  " + field + ": " + step.value + " (" + step.from + ")");
+    r.Line("  " + field + ": " + step.value +
+           (step.from.empty() ? "" : " (" + step.from + ")"));
   }
   ReportConfiguration(plan, in.start_dir, &r);
 
@@ -382,6 +420,21 @@ SetupCheckResult CheckSetup() {
 }
 
 void ODRunSetupCheck() {
+  const StartupFacts& facts = ODState().startup;
+  const auto as = std::find(facts.all_args.begin(), facts.all_args.end(), "--as");
+  if (as != facts.all_args.end()) {
+    // Root checks as the BBS's user: the same process, that user's rights.
+    std::string err;
+    if (as + 1 == facts.all_args.end()) {
+      err = "--as needs the name of the user the BBS runs doors as";
+    } else if (!BecomeUser(*(as + 1), &err)) {
+      err = "-CHECK --as " + *(as + 1) + ": " + err;
+    }
+    if (!err.empty()) {
+      std::fprintf(stdout, "%s: %s\n", od_control.od_prog_name, err.c_str());
+      std::exit(1);
+    }
+  }
   const SetupCheckResult result = CheckSetup();
   std::fwrite(result.report.data(), 1, result.report.size(), stdout);
   std::fflush(stdout);

@@ -28,8 +28,8 @@ std::string AbsoluteIn(const std::string& dir, const std::string& path) {
 }
 
 std::string Line(const char* keyword, int line) {
-  return std::string(keyword) + " in door.cfg" +
-         (line > 0 ? " (line " + std::to_string(line) + ")" : "");
+  return std::string(keyword) + ", door.cfg" +
+         (line > 0 ? " line " + std::to_string(line) : "");
 }
 
 // Which name LoadConfigFile read: the name as given, else its bare name.
@@ -260,8 +260,7 @@ void Planner::Console() {
   }
   plan_.console = ChooseConsole(f);
   Step("console", plan_.console.why,
-       f.local_call ? "a local call: the caller sits at the console"
-                    : "from the door's terminal and the caller's channel");
+       f.local_call ? "a local call: the caller sits at the console" : "");
 }
 
 void Planner::Charset() {

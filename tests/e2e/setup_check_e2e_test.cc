@@ -413,8 +413,15 @@ TEST(SetupCheckE2eTest, EachMistakeNamesItsFix) {
       {"checked as root", Who::kRoot,
        [&](const TempDir& d) { own(d.Path("node/DOOR.SYS"), kNobody, 0644); },
        {"-STDIO", "-D", "node"}, 0,
-       {std::string("sudo -u nobody ") + ZBX_DOOR_BINARY + " -CHECK -STDIO -D node"},
+       {std::string("sudo -u nobody ") + ZBX_DOOR_BINARY +
+        " -CHECK -STDIO -D node (or add --as nobody)"},
        nullptr},
+      {"root checking as the BBS's user", Who::kRoot,
+       [&](const TempDir& d) { own(d.path(), 0, 0755); },
+       {"-STDIO", "-D", "node", "--as", "nobody"}, 1,
+       {"Write access, as nobody:",
+        "does not let nobody make and rename a file"},
+       "this check runs as root"},
   };
   for (const Mistake& c : cases) {
     if (c.who == Who::kRoot && !root) {
