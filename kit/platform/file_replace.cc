@@ -12,6 +12,7 @@
 
 #include "kit/platform/path_parts.h"
 #include "kit/platform/posix_status.h"
+#include "kit/platform/trace.h"
 #include "kit/platform/whole_lock.h"
 
 namespace kit {
@@ -100,6 +101,7 @@ class TempFileGuard final {
 };
 
 ReplaceResult Failed(std::string err) {
+  ZBX_TRACE("not replaced: %s", err.c_str());
   ReplaceResult result;
   result.err = std::move(err);
   return result;
@@ -122,6 +124,8 @@ ReplaceResult InPlace(const ReplaceRequest& request, const std::string& target,
   }
   ReplaceResult result;
   result.outcome = ReplaceOutcome::kInPlace;
+  ZBX_TRACE("%s rewritten in place, %zu bytes: %s", target.c_str(),
+            bytes.size(), why.c_str());
   result.in_place_why = std::move(why);
   return result;
 }
@@ -198,6 +202,8 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   }
   guard.Dismiss();
   SyncDirectory(dir);
+  ZBX_TRACE("%s replaced by a new file, %zu bytes", target.c_str(),
+            bytes.size());
   ReplaceResult result;
   result.outcome = ReplaceOutcome::kRenamed;
   if (request.lock_new) result.new_file = std::move(out);

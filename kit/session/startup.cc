@@ -11,6 +11,7 @@
 
 #include "fixed_text.h"
 #include "kit/console/console.h"
+#include "kit/platform/trace.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
@@ -47,6 +48,9 @@ void OpenCallerChannel() {
   std::string err;
   switch (ch.kind) {
     case ChannelKind::kLocal:
+      ZBX_TRACE("local caller (%s)", od_control.od_force_local
+                                         ? "-L or LocalMode"
+                                         : "speed 0, no handle, no -STDIO");
       s.caller_is_local = true;
       return;
     case ChannelKind::kStdio: s.transport = OpenStdioTransport(&err); break;
@@ -56,6 +60,11 @@ void OpenCallerChannel() {
       break;
   }
   if (!s.transport) StartupFailure(err);
+  ZBX_TRACE("caller on %s, paced for %u bps",
+            ch.kind == ChannelKind::kStdio    ? "standard input/output (-STDIO)"
+            : ch.kind == ChannelKind::kHandle ? "an inherited handle"
+                                              : "a serial port",
+            static_cast<unsigned>(od_control.baud));
   s.pacer = LinkPacer(od_control.baud);
 }
 
@@ -67,6 +76,7 @@ void OpenLocalConsole() {
     if (!choice.warning.empty()) ODPrintStartupText(stderr, choice.warning + "\n");
     return;
   }
+  ZBX_TRACE("the door's own terminal is the sysop's console");
   std::string err;
   s.console = OpenCursesConsole(&err);
   if (!s.console && s.caller_is_local) StartupFailure(err);
@@ -95,17 +105,43 @@ void LocalNamePrompt() {
   ODSendBytes(home);
 }
 
+// -TRACE FILE, else door.cfg's TraceFile. A trace that cannot be opened is
+// said on stderr and left off: it must never keep a caller out.
+void OpenTrace() {
+  const KitState& st = ODState();
+  const std::string& path = !st.startup.trace_path.empty()
+                                ? st.startup.trace_path
+                                : st.held.trace_path.value_or("");
+  if (path.empty() || TraceOn()) return;
+  std::string err;
+  if (!TraceOpen(path, &err)) {
+    ODPrintStartupText(stderr, err + "\n");
+    return;
+  }
+  ZBX_TRACE("%s %s, node %u", od_control.od_prog_name,
+            od_control.od_prog_version, od_control.od_node);
+}
+
 void FirstPass() {
   KitState& st = ODState();
   st.first_pass_done = true;
   if (st.start_dir.empty()) od_platform::GetCurrentDir(&st.start_dir);
   InstallSignalHandlers();
   ODRegisterExitHandler();
+  OpenTrace();  // -TRACE: the plan's search is traced too
   // Everything that decides is in the plan; from here on it is carried out.
   st.plan = PlanStartup(ProcessPlanInputs());
+  st.held = st.plan.held;
+  OpenTrace();  // TraceFile in door.cfg
+  if (TraceOn()) {
+    for (const PlanStep& step : st.plan.steps) {
+      TraceLine("PlanStartup", "%s: %s%s%s%s", step.field.c_str(),
+                step.value.c_str(), step.from.empty() ? "" : " (",
+                step.from.c_str(), step.from.empty() ? "" : ")");
+    }
+  }
   if (!st.plan.failure.empty()) StartupFailure(st.plan.failure);
   od_control = st.plan.od;
-  st.held = st.plan.held;
   st.drop = st.plan.drop;
 }
 

@@ -36,7 +36,7 @@ std::string Line(const char* keyword, int line) {
 std::string ConfigPathRead(const char* named) {
   const std::string name =
       named != nullptr && named[0] != '\0' ? named : "door.cfg";
-  const std::string given = od_platform::ResolveDosName("", name);
+  std::string given = od_platform::ResolveDosName("", name);
   FoundFile file;
   if (StatRegularFile(given, &file)) return given;
   const std::size_t cut = name.find_last_of("\\/:");

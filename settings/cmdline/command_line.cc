@@ -15,7 +15,7 @@ enum class Opt {
   kConfig, kLocal, kBaud, kPort, kNode, kHelp, kPersonality, kMaxTime,
   kAddress, kIrq, kNoFossil, kNoFifo, kDropFile, kUserName, kTimeLeft,
   kSecurity, kLocation, kGraphics, kBbsName, kHandle, kSilent, kStdio,
-  kUtf8, kCheck,
+  kUtf8, kCheck, kTrace,
 };
 
 struct OptionWord {
@@ -23,7 +23,7 @@ struct OptionWord {
   Opt opt;
 };
 
-constexpr std::array<OptionWord, 40> kOptions = {{
+constexpr std::array<OptionWord, 41> kOptions = {{
     {"C", Opt::kConfig},         {"CONFIG", Opt::kConfig},
     {"CONFIGFILE", Opt::kConfig}, {"CFGFILE", Opt::kConfig},
     {"CFG", Opt::kConfig},       {"L", Opt::kLocal},
@@ -45,6 +45,8 @@ constexpr std::array<OptionWord, 40> kOptions = {{
     {"STDIO", Opt::kStdio},      {"UTF8", Opt::kUtf8},
     // Ours: report what start-up would do, and start nothing.
     {"CHECK", Opt::kCheck},
+    // Ours: a trace of start-up's and the kit's decisions, to a file.
+    {"TRACE", Opt::kTrace},
 }};
 
 // The option an argument names, if it is one ("-x" or "/x", any case).
@@ -64,7 +66,7 @@ bool TakesNextArgument(Opt opt) {
     case Opt::kConfig: case Opt::kBaud: case Opt::kPort: case Opt::kNode:
     case Opt::kMaxTime: case Opt::kAddress: case Opt::kIrq:
     case Opt::kDropFile: case Opt::kTimeLeft: case Opt::kSecurity:
-    case Opt::kHandle:
+    case Opt::kHandle: case Opt::kTrace:
       return true;
     default:
       return false;
@@ -121,6 +123,7 @@ void ApplyValue(Opt opt, const std::string& value, OdControl* od,
       od->user_security = static_cast<std::uint16_t>(
           std::clamp<std::int64_t>(SaturatingDecimal(value), 0, 65535));
       break;
+    case Opt::kTrace: facts->trace_path = value; break;
     case Opt::kHandle:
       // A signed 16-bit handle, widened: -1 stays "no handle" everywhere.
       od->od_open_handle = static_cast<std::uint32_t>(

@@ -18,6 +18,7 @@ struct StartupFacts {
   char config_filename[80] = {};  // od_control.od_config_filename points here
   // -D whole; od_control.info_path keeps what fits of it (see UncutPath).
   std::string info_path;
+  std::string trace_path;  // -TRACE FILE
   // Words that look like options but are none (ignored, as DOS doors did).
   std::vector<std::string> unknown_options;
   // The program's name and its arguments as given, for -CHECK's advice.

@@ -106,6 +106,8 @@ void Reader::HandlePiece(std::string_view piece, int line) {
   } else if (keyword == kCharacterSetKeyword) {
     CallerCharset charset;
     if (ParseCallerCharset(value, &charset)) held_.charset = charset;
+  } else if (keyword == kTraceFileKeyword) {
+    if (!value.empty()) held_.trace_path = std::string(value);
   } else {
     held_.unknown_keywords.push_back("line " + std::to_string(line) + ": " +
                                      keyword);

@@ -29,6 +29,7 @@ struct HeldSettings {
   bool custom_file_read = false;  // the custom drop file is the caller's
   Personality personality = Personality::kStandard;
   std::optional<CallerCharset> charset;  // CharacterSet
+  std::optional<std::string> trace_path;  // TraceFile
 
   // Where settings came from, for a sysop checking the set-up: line
   // numbers (1-based, 0 when not given) and the lines the reader skipped.

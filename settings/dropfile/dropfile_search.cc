@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "kit/platform/path_parts.h"
 #include "fixed_text.h"
+#include "kit/platform/path_parts.h"
+#include "kit/platform/trace.h"
 #include "od_platform.h"
 #include "settings/dropfile/dos_path.h"
 
@@ -146,7 +147,17 @@ std::optional<DropSearchHit> SearchDropDirectories(
       trace->push_back(DropSearchLook{dir, source, {}, 0, {}});
       look = &trace->back();
     }
-    if (!SearchOne(dir, names, skip, &choice, look)) continue;
+    if (!SearchOne(dir, names, skip, &choice, look)) {
+      ZBX_TRACE("no drop file in %s (%s)", dir.c_str(), source.c_str());
+      continue;
+    }
+    if (choice.index >= 0) {
+      ZBX_TRACE("%s found in %s (%s)", choice.file.path.c_str(), dir.c_str(),
+                source.c_str());
+    } else {
+      ZBX_TRACE("a drop file in %s (%s) could not be opened", dir.c_str(),
+                source.c_str());
+    }
     // The first directory holding any of the names decides, even when none
     // of them could be opened there: a stale file elsewhere may describe
     // another caller.
