@@ -51,8 +51,22 @@ std::vector<AccessFinding> CheckWriteAccess(const std::string& door_dir,
   std::vector<AccessFinding> out;
   if (!door_dir.empty()) {
     const int error = TryCreateAndRename(door_dir);
+    const std::string store = od_platform::ResolveDosName(door_dir, "profile.lst");
+    const bool store_there = ::access(store.c_str(), F_OK) == 0;
+    const int store_error = store_there ? WriteError(store) : 0;
     if (error == 0) {
-      out.push_back({"door directory: a file can be made and renamed there", {}});
+      out.push_back({"door directory: a file can be made and renamed there", {}, {}});
+    } else if (store_there && store_error == 0) {
+      // The save falls back to writing the file in place.
+      out.push_back({std::string("door directory: no new file can be made "
+                                 "and renamed there (") +
+                         std::strerror(error) + ")",
+                     {},
+                     "the door directory " + door_dir + " does not let " +
+                         user + " make and rename a file (" +
+                         std::strerror(error) +
+                         "), so saves rewrite profile.lst in place, which a "
+                         "crash can tear; " + Fix(user, door_dir)});
     } else {
       out.push_back({std::string("door directory: no new file can be made "
                                  "and renamed there (") +
@@ -60,19 +74,20 @@ std::vector<AccessFinding> CheckWriteAccess(const std::string& door_dir,
                      "the door directory " + door_dir + " does not let " + user +
                          " make and rename a file (" + std::strerror(error) +
                          "), which every save of profile.lst does; " +
-                         Fix(user, door_dir)});
+                         Fix(user, door_dir),
+                     {}});
     }
-    const std::string store = od_platform::ResolveDosName(door_dir, "profile.lst");
-    if (::access(store.c_str(), F_OK) != 0) {
-      out.push_back({"profile.lst: not there yet, made by the first save", {}});
-    } else if (const int e = WriteError(store); e == 0) {
-      out.push_back({"profile.lst: can be read and written", {}});
+    if (!store_there) {
+      out.push_back({"profile.lst: not there yet, made by the first save", {}, {}});
+    } else if (store_error == 0) {
+      out.push_back({"profile.lst: can be read and written", {}, {}});
     } else {
       out.push_back({std::string("profile.lst: cannot be written (") +
-                         std::strerror(e) + ")",
+                         std::strerror(store_error) + ")",
                      store + " cannot be written by " + user + " (" +
-                         std::strerror(e) + "), so every caller's save fails; " +
-                         Fix(user, store)});
+                         std::strerror(store_error) +
+                         "), so every caller's save fails; " + Fix(user, store),
+                     {}});
     }
   }
   if (log_path.empty()) return out;
@@ -80,10 +95,10 @@ std::vector<AccessFinding> CheckWriteAccess(const std::string& door_dir,
   int error = 0;
   if (::access(log_path.c_str(), F_OK) == 0) {
     error = WriteError(log_path);
-    if (error == 0) out.push_back({name + ": can be written", {}});
+    if (error == 0) out.push_back({name + ": can be written", {}, {}});
   } else {
     error = TryCreateAndRename(DirPart(log_path));
-    if (error == 0) out.push_back({name + ": not there yet, can be made", {}});
+    if (error == 0) out.push_back({name + ": not there yet, can be made", {}, {}});
   }
   if (error != 0) {
     out.push_back({name + ": cannot be written or made (" +
@@ -93,7 +108,8 @@ std::vector<AccessFinding> CheckWriteAccess(const std::string& door_dir,
                        "), so nothing of the door's runs is recorded; " +
                        Fix(user, ::access(log_path.c_str(), F_OK) == 0
                                      ? log_path
-                                     : DirPart(log_path))});
+                                     : DirPart(log_path)),
+                   {}});
   }
   return out;
 }

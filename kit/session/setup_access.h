@@ -13,6 +13,7 @@ namespace kit {
 struct AccessFinding {
   std::string line;     // what was tried and how it went
   std::string problem;  // with the fix; empty when it went well
+  std::string warning;  // works, but not as it should
 };
 
 // `door_dir` empty: not tried (it cannot be entered). `log_path` empty:

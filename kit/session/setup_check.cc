@@ -303,6 +303,7 @@ void ReportAccess(const StartupPlan& plan, const std::string& user, Report* r) {
   for (const AccessFinding& f : findings) {
     r->Line("  " + f.line);
     if (!f.problem.empty()) r->Problem(f.problem);
+    if (!f.warning.empty()) r->Warning(f.warning);
   }
 }
 

@@ -339,12 +339,29 @@ TEST(SetupCheckE2eTest, EachMistakeNamesItsFix) {
       "2\r\n5\r\n38400\r\nBBS\r\n1\r\nRick Greer\r\nRick\r\n50\r\n60\r\n1\r\n"
       "2\r\n";
   const std::vector<Mistake> cases = {
-      {"door directory left root's", Who::kUser,
-       [&](const TempDir& d) { own(d.path(), 0, 0755); },
+      {"new door directory left root's", Who::kUser,
+       [&](const TempDir& d) {
+         ASSERT_EQ(::unlink(d.Path("profile.lst").c_str()), 0);
+         own(d.path(), 0, 0755);
+       },
        {"-STDIO", "-D", "node"}, 1,
        {"make and rename a file", "which every save of profile.lst does",
         "write access (chown "},
        nullptr},
+      {"door directory root's, profile.lst the user's", Who::kUser,
+       [&](const TempDir& d) {
+         ASSERT_TRUE(d.Write("logs/old.log", ""));
+         ASSERT_TRUE(d.Write("door.cfg", "LogFileName " + d.Path("logs/ZBX.LOG") +
+                                             "\n"));
+         if (root) {
+           ASSERT_EQ(::chown(d.Path("logs").c_str(), kNobody, kNobody), 0);
+           ASSERT_EQ(::chown(d.Path("door.cfg").c_str(), kNobody, kNobody), 0);
+         }
+         own(d.path(), 0, 0755);
+       },
+       {"-STDIO", "-D", "node"}, 0,
+       {"saves rewrite profile.lst in place, which a crash can tear"},
+       "which every save of profile.lst does"},
       {"profile.lst left root's 644", Who::kUser,
        [&](const TempDir& d) { own(d.Path("profile.lst"), 0, 0644); },
        {"-STDIO", "-D", "node"}, 1,
@@ -417,7 +434,10 @@ TEST(SetupCheckE2eTest, EachMistakeNamesItsFix) {
         " -CHECK -STDIO -D node (or add --as nobody)"},
        nullptr},
       {"root checking as the BBS's user", Who::kRoot,
-       [&](const TempDir& d) { own(d.path(), 0, 0755); },
+       [&](const TempDir& d) {
+         ASSERT_EQ(::unlink(d.Path("profile.lst").c_str()), 0);
+         own(d.path(), 0, 0755);
+       },
        {"-STDIO", "-D", "node", "--as", "nobody"}, 1,
        {"Write access, as nobody:",
         "does not let nobody make and rename a file"},
