@@ -32,17 +32,6 @@ std::string Line(const char* keyword, int line) {
          (line > 0 ? " line " + std::to_string(line) : "");
 }
 
-// Which name LoadConfigFile read: the name as given, else its bare name.
-std::string ConfigPathRead(const char* named) {
-  const std::string name =
-      named != nullptr && named[0] != '\0' ? named : "door.cfg";
-  std::string given = od_platform::ResolveDosName("", name);
-  FoundFile file;
-  if (StatRegularFile(given, &file)) return given;
-  const std::size_t cut = name.find_last_of("\\/:");
-  return od_platform::ResolveDosName("", name.substr(cut + 1));
-}
-
 class Planner {
  public:
   explicit Planner(const PlanInputs& in) : in_(in) {
@@ -93,8 +82,8 @@ bool Planner::Configuration() {
     return true;
   }
   ODFillConfigKeywords(&od);
-  std::string text;
-  plan_.config_status = LoadConfigFile(od.od_config_filename, &text);
+  std::string text, path;
+  plan_.config_status = LoadConfigFile(od.od_config_filename, &text, &path);
   switch (plan_.config_status) {
     case ConfigFileStatus::kMissingNamed:
       Step("configuration", std::string("\"") + od.od_config_filename + "\"",
@@ -108,8 +97,7 @@ bool Planner::Configuration() {
     case ConfigFileStatus::kFound:
       break;
   }
-  plan_.config_path =
-      AbsoluteIn(in_.start_dir, ConfigPathRead(od.od_config_filename));
+  plan_.config_path = AbsoluteIn(in_.start_dir, path);
   Step("configuration", plan_.config_path,
        od.od_config_filename != nullptr && od.od_config_filename[0] != '\0'
            ? "from -C"
