@@ -6,7 +6,9 @@
 // runs, alternating. Where strace is installed, one traced run counts the
 // directory reads and the stats the door makes before its first write.
 //
-//   start_bench [door binary]     (default: the one built beside it)
+//   start_bench [door binary...]  (default: the one built beside it; more
+//                                 than one, e.g. before and after a change,
+//                                 are run in turn in the same loop)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -110,9 +112,12 @@ void CountCallsBeforeFirstWrite(const std::vector<std::string>& door) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char whole[PATH_MAX];
-  const std::string binary =
-      ::realpath(argc > 1 ? argv[1] : ZBX_DOOR_BINARY, whole) ? whole : "";
+  std::vector<std::string> binaries;
+  for (int i = 1; i < argc; ++i) {
+    char whole[PATH_MAX];
+    binaries.push_back(::realpath(argv[i], whole) ? whole : argv[i]);
+  }
+  if (binaries.empty()) binaries.push_back(ZBX_DOOR_BINARY);
   std::signal(SIGPIPE, SIG_IGN);
   test_support::TempDir dir;
   dir.Enter();
@@ -124,24 +129,32 @@ int main(int argc, char** argv) {
       "node1/DORINFO1.DEF",
       "Bench BBS\r\nSam\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nBOB\r\n"
       "WALKER\r\nNowhere\r\n1\r\n100\r\n60\r\n-1\r\n");
-  const std::vector<std::string> door = {binary, "-HANDLE", "3", "-D", "node1"};
+  const auto door = [](const std::string& binary) {
+    return std::vector<std::string>{binary, "-HANDLE", "3", "-D", "node1"};
+  };
   const std::vector<std::string> anchor = {ZBX_FIRST_BYTE_ANCHOR};
 
-  std::vector<double> door_us, anchor_us;
+  std::vector<double> anchor_us;
+  std::vector<std::vector<double>> door_us(binaries.size());
   for (int k = 0; k < kRuns; ++k) {
-    door_us.push_back(FirstByteUs(door));
     anchor_us.push_back(FirstByteUs(anchor));
-  }
-  if (std::count(door_us.begin(), door_us.end(), -1.0) > 0) {
-    std::fprintf(stderr, "%s sent nothing within 5 s\n", binary.c_str());
-    return 1;
+    for (std::size_t b = 0; b < binaries.size(); ++b) {
+      door_us[b].push_back(FirstByteUs(door(binaries[b])));
+    }
   }
   const double a = Median(anchor_us);
-  const double d = Median(door_us);
   std::printf("start to first byte on the socket (median of %d)\n", kRuns);
   std::printf("%-44s %9.0f us\n", "one byte from a C program (anchor)", a);
-  std::printf("%-44s %9.0f us  %5.2fx\n", "the door, drop file found by search",
-              d, d / a);
-  CountCallsBeforeFirstWrite(door);
+  for (std::size_t b = 0; b < binaries.size(); ++b) {
+    if (std::count(door_us[b].begin(), door_us[b].end(), -1.0) > 0) {
+      std::fprintf(stderr, "%s sent nothing within 5 s\n", binaries[b].c_str());
+      return 1;
+    }
+    const double d = Median(door_us[b]);
+    std::printf("%s\n", binaries[b].c_str());
+    std::printf("%-44s %9.0f us  %5.2fx\n", "  the door, drop file found by search",
+                d, d / a);
+    CountCallsBeforeFirstWrite(door(binaries[b]));
+  }
   return 0;
 }
