@@ -19,12 +19,12 @@ namespace {
 constexpr const char* kHelpHint =
     "Use the -HELP command line option for help, or -LOCAL for local mode.";
 
+// `path` as an absolute one, a relative one taken from `dir`.
 std::string AbsoluteIn(const std::string& dir, const std::string& path) {
-  std::error_code ec;
   const std::filesystem::path p(path);
-  const std::filesystem::path abs =
-      p.is_absolute() ? p : std::filesystem::path(dir) / p;
-  return ec ? path : abs.lexically_normal().string();
+  return (p.is_absolute() ? p : std::filesystem::path(dir) / p)
+      .lexically_normal()
+      .string();
 }
 
 std::string Line(const char* keyword, int line) {
@@ -34,9 +34,7 @@ std::string Line(const char* keyword, int line) {
 
 class Planner {
  public:
-  explicit Planner(const PlanInputs& in) : in_(in) {
-    plan_.od = in.od;
-  }
+  explicit Planner(const PlanInputs& in) : in_(in) { plan_.od = in.od; }
   StartupPlan Run();
 
  private:
@@ -59,7 +57,6 @@ class Planner {
   const PlanInputs& in_;
   StartupPlan plan_;
   DropFields fields_;
-  std::uint16_t settled_node_ = 1;
 };
 
 void Planner::FirstPass() {
@@ -113,8 +110,7 @@ void Planner::Node() {
   const char* task = Env("TASK");
   plan_.drop.node_from_dropfile =
       task == nullptr && !plan_.held.node && od.od_node == 0;
-  settled_node_ = SettleNode(task, plan_.held.node, od.od_node);
-  od.od_node = settled_node_;
+  od.od_node = SettleNode(task, plan_.held.node, od.od_node);
 }
 
 bool Planner::Caller() {
