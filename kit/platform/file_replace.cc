@@ -158,7 +158,11 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   struct stat old {};
   const bool have_old = request.old_fd >= 0 ? ::fstat(request.old_fd, &old) == 0
                                             : ::stat(target.c_str(), &old) == 0;
-  if (!have_old) return Failed(ErrnoMessage("examine", target, errno));
+  const bool fresh = !have_old && errno == ENOENT && request.may_be_missing &&
+                     request.old_fd < 0;
+  if (!have_old && !fresh) {
+    return Failed(ErrnoMessage("examine", target, errno));
+  }
 
   const std::string dir = DirPart(target);
   std::string prefix(1, '.');
@@ -174,7 +178,15 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   }
   TempFileGuard guard(temp);
   int e = 0;
-  if (!TakeOverRights(out.get(), old, &e)) {
+  if (fresh) {
+    // mkstemp made it 0600; a file created by name would be readable as
+    // the umask allows (a web server must read the page). One thread.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(out.get(), 0666 & ~mask) != 0) {
+      return Failed(ErrnoMessage("set the mode of", temp, errno));
+    }
+  } else if (!TakeOverRights(out.get(), old, &e)) {
     const std::string why =
         ErrnoMessage("give the new file the group and mode of", target, e);
     out.Reset();

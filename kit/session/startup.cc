@@ -4,7 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,17 +27,6 @@ namespace {
   ODPrintStartupText(stdout, std::string(od_control.od_prog_name) + ": " +
                                  message + "\n");
   std::exit(od_control.od_errorlevel[1]);
-}
-
-void OnHangupSignal(int) { ODNoteHangupSignal(); }
-
-void InstallSignalHandlers() {
-  std::signal(SIGPIPE, SIG_IGN);
-  struct sigaction action {};
-  action.sa_handler = OnHangupSignal;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGHUP, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
 }
 
 // The channel the plan chose; a channel that will not open ends start-up.
@@ -126,7 +114,7 @@ void FirstPass() {
   KitState& st = ODState();
   st.first_pass_done = true;
   if (st.start_dir.empty()) od_platform::GetCurrentDir(&st.start_dir);
-  InstallSignalHandlers();
+  od_catch_hangup_signals();
   ODRegisterExitHandler();
   OpenTrace();  // -TRACE: the plan's search is traced too
   // Everything that decides is in the plan; from here on it is carried out.

@@ -323,8 +323,4 @@ PlanInputs ProcessPlanInputs() {
   return in;
 }
 
-std::string ODLogPath(std::string_view name) {
-  return od_platform::ResolveDosName("", std::string(name));
-}
-
 }  // namespace kit

@@ -90,10 +90,6 @@ StartupPlan PlanStartup(const PlanInputs& in);
 // facts, the current directory and the system's configuration context.
 PlanInputs ProcessPlanInputs();
 
-// The log file's path for `name` relative to the current directory, as
-// the log opens it.
-std::string ODLogPath(std::string_view name);
-
 }  // namespace kit
 
 #endif  // ZBX_KIT_SESSION_STARTUP_PLAN_H_
