@@ -23,14 +23,6 @@ constexpr std::int64_t kLocalBytesPerSecond = kDefaultLinkBps / 10;
 
 }  // namespace
 
-Session& ODSession() {
-  static Session session;
-  return session;
-}
-
-std::int64_t ODNowMs() { return ODState().clock->NowMillis(); }
-std::int64_t ODNowS() { return ODState().clock->NowSeconds(); }
-
 // Waits until the console has shown `s.local_backlog` bytes at the local
 // pace, or a key is pressed: then the door has something to do.
 static void PaceLocalOutput() {

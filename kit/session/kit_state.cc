@@ -11,4 +11,7 @@ KitState& ODState() {
   return state;
 }
 
+std::int64_t ODNowMs() { return ODState().clock->NowMillis(); }
+std::int64_t ODNowS() { return ODState().clock->NowSeconds(); }
+
 }  // namespace kit

@@ -4,6 +4,7 @@
 #ifndef ZBX_KIT_SESSION_KIT_STATE_H_
 #define ZBX_KIT_SESSION_KIT_STATE_H_
 
+#include <cstdint>
 #include <string>
 
 #include "kit/session/log_state.h"
@@ -48,6 +49,10 @@ struct KitState {
 };
 
 KitState& ODState();
+
+// The kit's clock, ODState().clock, in milliseconds and seconds.
+std::int64_t ODNowMs();
+std::int64_t ODNowS();
 
 }  // namespace kit
 

@@ -56,6 +56,8 @@ struct Session {
   std::int64_t key_help_until_ms = 0;
 };
 
+// The one session, made on first use (the exit handler's registration
+// makes it early, so it outlives the handler).
 Session& ODSession();
 
 // Queues bytes for the caller and feeds them to the screen model; blocks
@@ -89,8 +91,6 @@ CallerScreen ODSnapshotCaller();
 void ODRepaintCaller(const CallerScreen& screen);
 // A one-line notice to the caller on the bottom row, cursor and colour kept.
 void ODCallerNotice(std::string_view text);
-std::int64_t ODNowMs();
-std::int64_t ODNowS();
 
 }  // namespace kit
 

@@ -1,0 +1,10 @@
+#include "kit/session/session.h"
+
+namespace kit {
+
+Session& ODSession() {
+  static Session session;
+  return session;
+}
+
+}  // namespace kit
