@@ -1,7 +1,10 @@
 // Kit-made changes to the caller's whole screen: notices on the bottom row
 // and the repaint after the sysop took the screen for chat or a shell.
+#include "kit/session/caller_screen.h"
+
 #include <string>
 
+#include "kit/session/io_loop.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 

@@ -1,11 +1,14 @@
 // The caller's character set as the start-up plan chose it (CP437 unless
 // -UTF8 or CharacterSet says otherwise); AUTO asks the caller's terminal.
+#include "kit/session/charset_probe.h"
+
 #include <poll.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "kit/session/kernel_internal.h"
+#include "kit/session/io_loop.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 

@@ -2,7 +2,7 @@
 // the first moment of the door's own code on.
 #include <csignal>
 
-#include "kit/session/kernel_internal.h"
+#include "kit/session/kernel.h"
 #include "od_kit.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "kit/input/key_decoder.h"
+#include "kit/session/io_loop.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/output.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 

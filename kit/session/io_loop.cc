@@ -1,11 +1,14 @@
 // Moving bytes: output to the caller paced to the link, input from the
 // caller and the console into the key queue, and the waits between.
+#include "kit/session/io_loop.h"
+
 #include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "kit/session/kernel_internal.h"
+#include "kit/session/charset_probe.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 

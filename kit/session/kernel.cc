@@ -1,5 +1,7 @@
 // od_kernel and the kit's own checks: carrier, the caller's time limit,
 // keyboard inactivity, the sysop's keys and the status line.
+#include "kit/session/kernel.h"
+
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -7,9 +9,12 @@
 
 #include "fixed_text.h"
 #include "kit/console/status_line.h"
-#include "kit/session/kernel_internal.h"
+#include "kit/session/caller_screen.h"
+#include "kit/session/io_loop.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
+#include "kit/session/shutdown.h"
+#include "kit/session/sysop_chat.h"
 #include "od_kit.h"
 
 namespace kit {

@@ -1,14 +1,17 @@
-// The start-up steps that belong to the kit's file formats, and the exit
-// procedure.
+// The log's start, and the exit procedure with the drop file written back.
 #include <poll.h>
 
-#include "kit/session/kernel_internal.h"
+#include <string>
+
+#include "kit/session/io_loop.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "kit/session/log.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "settings/config/config_init.h"
+#include "settings/dropfile/caller_setup.h"
 
 namespace kit {
 namespace {
@@ -35,6 +38,14 @@ void FlushForExit() {
 }
 
 }  // namespace
+
+void ODWriteBackDropFile() {
+  std::string err;
+  // The BBS then finds the file as it left it; the sysop learns why.
+  if (!WriteBackDropFile(od_control, ODState().drop, &err)) {
+    od_log_write(("Drop file not written back: " + err).c_str());
+  }
+}
 
 void ODStartLog() {
   ODFillLogDefaults(&od_control);

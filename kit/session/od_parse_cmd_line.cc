@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/session/kit_state.h"
-#include "kit/session/lifecycle.h"
+#include "kit/session/startup_text.h"
 #include "od_kit.h"
 #include "settings/cmdline/command_line.h"
 

@@ -1,10 +1,13 @@
 // The output calls: everything the caller should see becomes encoded bytes
 // that go to the caller and to the screen model alike.
+#include "kit/session/output.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "kit/output/color_markup.h"
+#include "kit/session/io_loop.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"

@@ -6,8 +6,10 @@
 
 #include "kit/input/key_decoder.h"
 #include "kit/platform/whole_file.h"
-#include "kit/session/kernel_internal.h"
+#include "kit/session/io_loop.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/output.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "od_platform.h"

@@ -60,38 +60,6 @@ struct Session {
 // makes it early, so it outlives the handler).
 Session& ODSession();
 
-// Queues bytes for the caller and feeds them to the screen model; blocks
-// (servicing the kernel) while too much is waiting for a slow link.
-void ODSendBytes(std::string_view bytes);
-// Text for the caller as it stands (no colour markup), through the encoder.
-void ODSendText(std::string_view text);
-// Queues (and feeds to the screen model) what the encoder holds back, so
-// the model shows what the kit asked for. Never waits.
-void ODFlushEncoder();
-// ODFlushEncoder, with the colour and cursor asked for sent exactly, even
-// where no cell needs them (at the close). Never waits.
-void ODSettleEncoder();
-// Writes everything queued, the encoder's held-back bytes included, at the
-// link's pace: waits while about 100 ms of the link's time is in flight,
-// reading keys meanwhile; carrier loss ends the door.
-void ODFlushOutput();
-// Sleeps in poll() until more than `baseline` keys are queued or `until_ms`
-// passes, keeping the kernel's checks running. Flushes first.
-void ODWaitForInput(std::int64_t until_ms, std::size_t baseline = 0);
-// Ends the door for one of the kit's own reasons; the caller is hung up on
-// for a lost carrier or the sysop's hang-up.
-[[noreturn]] void ODKitExit(KitExit reason);
-// The caller's screen as it stood, to draw again after chat or a shell.
-struct CallerScreen {
-  Cell cells[kScreenRows][kScreenCols];
-  int row = 1, col = 1;  // 1-based
-  std::uint8_t attr = 0x07;
-};
-CallerScreen ODSnapshotCaller();
-void ODRepaintCaller(const CallerScreen& screen);
-// A one-line notice to the caller on the bottom row, cursor and colour kept.
-void ODCallerNotice(std::string_view text);
-
 }  // namespace kit
 
 #endif  // ZBX_KIT_SESSION_SESSION_H_

@@ -1,8 +1,9 @@
 // Every ending of the door: od_exit, the kit's own endings and the exit
 // handler that runs when the program returns from main.
+#include "kit/session/shutdown.h"
+
 #include <cstdlib>
 
-#include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "kit/session/session.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "fixed_text.h"
+#include "kit/session/config_component.h"
 #include "kit/session/kit_state.h"
-#include "kit/session/lifecycle.h"
 #include "kit/session/log.h"
 #include "od_platform.h"
 #include "settings/config/config_keywords.h"

@@ -1,9 +1,10 @@
 // Text written to stdout or stderr before the caller's channel is open.
+#include "kit/session/startup_text.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "kit/session/kit_state.h"
-#include "kit/session/lifecycle.h"
 
 namespace kit {
 namespace {

@@ -1,5 +1,7 @@
 // Sysop chat and the sysop's shell: the two times the sysop takes over the
 // caller's screen. Both hand it back as it was.
+#include "kit/session/sysop_chat.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -8,9 +10,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/session/kernel_internal.h"
+#include "kit/session/caller_screen.h"
+#include "kit/session/io_loop.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/log.h"
+#include "kit/session/output.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 

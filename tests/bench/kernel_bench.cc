@@ -28,7 +28,7 @@
 #include "data/player_record.h"
 #include "data/roster.h"
 #include "fixed_text.h"
-#include "kit/session/kernel_internal.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"

@@ -15,6 +15,7 @@
 
 #include "fixed_text.h"
 #include "kit/screen/screen_model.h"
+#include "kit/session/io_loop.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "screens/splash.h"

@@ -7,7 +7,8 @@
 
 #include "gtest/gtest.h"
 #include "kit/console/console.h"
-#include "kit/session/kernel_internal.h"
+#include "kit/session/io_loop.h"
+#include "kit/session/kernel.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "tests/kit/session/session_fixture.h"

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "kit/console/console.h"
-#include "kit/session/kernel_internal.h"
+#include "kit/session/io_loop.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "gtest/gtest.h"
+#include "kit/session/io_loop.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"

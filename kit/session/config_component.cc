@@ -1,10 +1,11 @@
 // ODConfigInit: the configuration component run by od_init's first pass.
+#include "kit/session/config_component.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "kit/session/kit_state.h"
-#include "kit/session/lifecycle.h"
 #include "od_kit.h"
 #include "od_platform.h"
 #include "settings/config/config_init.h"

@@ -1,0 +1,18 @@
+// The caller's character set as the start-up plan chose it; AUTO asks the
+// caller's terminal.
+#ifndef ZBX_KIT_SESSION_CHARSET_PROBE_H_
+#define ZBX_KIT_SESSION_CHARSET_PROBE_H_
+
+#include <string>
+
+namespace kit {
+
+// The caller's character set from -UTF8 or CharacterSet (probing the
+// caller's terminal once for AUTO). Start-up, with the channel open.
+void ODSetUpCallerCharset();
+// Takes a late answer to the probe out of `bytes` (see Session).
+void ODDropLateProbeReply(std::string* bytes);
+
+}  // namespace kit
+
+#endif  // ZBX_KIT_SESSION_CHARSET_PROBE_H_

@@ -1,0 +1,31 @@
+// od_kernel (od_kit.h) and the kit's own checks: carrier, the caller's time
+// limit, keyboard inactivity, the sysop's keys and the status line.
+#ifndef ZBX_KIT_SESSION_KERNEL_H_
+#define ZBX_KIT_SESSION_KERNEL_H_
+
+#include "kit/console/console.h"
+
+namespace kit {
+
+[[noreturn]] void ODCarrierLost();
+// What od_kernel() does when its turn is due: the encoder's held-back bytes,
+// the caller's and the console's keys, the timed checks, the console.
+void ODKernelTurn();
+// Reads console keys; sysop keys act at once, others join the queue.
+void ODPollConsole();
+// Carrier, time left, inactivity, status line. With !allow_output nothing
+// is sent to the caller (we are inside a flush).
+void ODTimedChecks(bool allow_output);
+void ODRenderConsole(bool force);
+void ODSysopAction(SysopAction action);
+// Set from signal handlers; acted on by the kernel.
+void ODNoteHangupSignal();
+bool ODHangupSignalled();
+
+// Time and inactivity bookkeeping.
+void ODStartLimits();
+int ODMinutesLeft();
+
+}  // namespace kit
+
+#endif  // ZBX_KIT_SESSION_KERNEL_H_
