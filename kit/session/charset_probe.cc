@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "kit/session/io_loop.h"
-#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
+#include "kit/session/shutdown.h"
 
 namespace kit {
 namespace {

@@ -1,9 +1,22 @@
 // od_catch_hangup_signals: SIGHUP and SIGTERM taken as a lost carrier from
 // the first moment of the door's own code on.
+#include "kit/session/hangup_signals.h"
+
 #include <csignal>
 
-#include "kit/session/kernel.h"
 #include "od_kit.h"
+
+namespace kit {
+namespace {
+
+volatile std::sig_atomic_t g_hangup_signalled = 0;
+
+}  // namespace
+
+void ODNoteHangupSignal() { g_hangup_signalled = 1; }
+bool ODHangupSignalled() { return g_hangup_signalled != 0; }
+
+}  // namespace kit
 
 namespace {
 

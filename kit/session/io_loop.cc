@@ -11,6 +11,7 @@
 #include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
+#include "kit/session/shutdown.h"
 
 namespace kit {
 namespace {

@@ -2,7 +2,6 @@
 // keyboard inactivity, the sysop's keys and the status line.
 #include "kit/session/kernel.h"
 
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -11,7 +10,9 @@
 #include "kit/console/status_line.h"
 #include "kit/session/caller_screen.h"
 #include "kit/session/io_loop.h"
+#include "kit/session/hangup_signals.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/limits.h"
 #include "kit/session/session.h"
 #include "kit/session/shutdown.h"
 #include "kit/session/sysop_chat.h"
@@ -26,8 +27,6 @@ constexpr std::int64_t kCheckEveryMs = 200;
 constexpr std::int64_t kTurnEveryMs = 100;
 constexpr std::int64_t kRenderEveryMs = 40;
 constexpr std::int64_t kSysopTimeStep = 5;  // minutes per more/less-time key
-
-volatile std::sig_atomic_t g_hangup_signalled = 0;
 
 bool PageWindowOpen(int minute_of_day) {
   const int start = od_control.od_pagestartmin;
@@ -93,31 +92,6 @@ void CheckInactivity(bool allow_output) {
 }
 
 }  // namespace
-
-void ODNoteHangupSignal() { g_hangup_signalled = 1; }
-bool ODHangupSignalled() { return g_hangup_signalled != 0; }
-
-void ODCarrierLost() {
-  ODSession().out.clear();  // nobody is there to read it
-  ODKitExit(KitExit::kCarrierLost);
-}
-
-void ODStartLimits() {
-  Session& s = ODSession();
-  s.deadline_s = ODNowS() + std::int64_t{od_control.user_timelimit} * 60;
-  s.last_key_ms = ODNowMs();
-  s.next_check_ms = 0;
-  s.next_turn_ms = 0;
-  // Warnings are for minutes that run out here, not for a short stay the
-  // caller came in with.
-  s.last_time_warning = ODMinutesLeft();
-}
-
-int ODMinutesLeft() {
-  const std::int64_t left_s = ODSession().deadline_s - ODNowS();
-  if (left_s <= 0) return 0;
-  return static_cast<int>((left_s + 59) / 60);
-}
 
 void ODTimedChecks(bool allow_output) {
   Session& s = ODSession();

@@ -7,7 +7,6 @@
 
 namespace kit {
 
-[[noreturn]] void ODCarrierLost();
 // What od_kernel() does when its turn is due: the encoder's held-back bytes,
 // the caller's and the console's keys, the timed checks, the console.
 void ODKernelTurn();
@@ -18,13 +17,6 @@ void ODPollConsole();
 void ODTimedChecks(bool allow_output);
 void ODRenderConsole(bool force);
 void ODSysopAction(SysopAction action);
-// Set from signal handlers; acted on by the kernel.
-void ODNoteHangupSignal();
-bool ODHangupSignalled();
-
-// Time and inactivity bookkeeping.
-void ODStartLimits();
-int ODMinutesLeft();
 
 }  // namespace kit
 

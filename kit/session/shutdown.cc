@@ -21,6 +21,11 @@ void AtProcessExit() {
 
 }  // namespace
 
+void ODCarrierLost() {
+  ODSession().out.clear();  // nobody is there to read it
+  ODKitExit(KitExit::kCarrierLost);
+}
+
 void ODRegisterExitHandler() {
   static bool registered = false;
   if (registered) return;

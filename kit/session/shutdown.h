@@ -12,6 +12,9 @@ void ODRegisterExitHandler();
 // Ends the door for one of the kit's own reasons; the caller is hung up on
 // for a lost carrier or the sysop's hang-up.
 [[noreturn]] void ODKitExit(KitExit reason);
+// The caller is gone: what was queued for them is dropped, and the door
+// ends as ODKitExit(kCarrierLost).
+[[noreturn]] void ODCarrierLost();
 
 }  // namespace kit
 

@@ -11,12 +11,13 @@
 #include <string>
 
 #include "kit/session/caller_screen.h"
+#include "kit/session/hangup_signals.h"
 #include "kit/session/io_loop.h"
-#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/log.h"
 #include "kit/session/output.h"
 #include "kit/session/session.h"
+#include "kit/session/shutdown.h"
 #include "od_kit.h"
 
 namespace kit {

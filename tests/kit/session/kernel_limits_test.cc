@@ -9,6 +9,7 @@
 #include "kit/console/console.h"
 #include "kit/session/io_loop.h"
 #include "kit/session/kernel.h"
+#include "kit/session/limits.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "tests/kit/session/session_fixture.h"

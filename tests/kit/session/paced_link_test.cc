@@ -11,8 +11,8 @@
 
 #include "kit/console/console.h"
 #include "kit/session/io_loop.h"
-#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/limits.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "tests/support/fake_clock.h"

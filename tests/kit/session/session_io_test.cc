@@ -16,8 +16,8 @@
 
 #include "fixed_text.h"
 #include "kit/session/io_loop.h"
-#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/limits.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "tests/support/screen_asserts.h"
