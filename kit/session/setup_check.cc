@@ -15,8 +15,10 @@
 
 #include "fixed_text.h"
 #include "kit/console/terminal_caps.h"
+#include "kit/session/console_choice.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
+#include "kit/session/telnet_choice.h"
 #include "od_kit.h"
 #include "od_platform.h"
 #include "settings/config/config_init.h"
@@ -147,7 +149,8 @@ void ReportSearch(const DropChoiceTrace& trace, const std::string& info_path,
 
 // The caller's channel as start-up would open it; false with a reason.
 bool ReportChannel(const OdControl& od, const StartupFacts& facts,
-                   const DropState& drop, Report* r, bool* local) {
+                   const DropState& drop, const HeldSettings& held, Report* r,
+                   bool* local, bool* bbs_socket) {
   const bool handle = facts.handle_given || od.od_open_handle != 0 ||
                       drop.door32_comm_type == 2;
   *local = od.od_force_local || (od.baud == 0 && !handle && !facts.use_stdio);
@@ -171,10 +174,22 @@ bool ReportChannel(const OdControl& od, const StartupFacts& facts,
                  "terminal to the door on that descriptor");
       return false;
     }
-    what = S_ISSOCK(info.st_mode) ? "a socket (telnet)"
+    what = S_ISSOCK(info.st_mode) ? "a socket"
            : ::isatty(fd)          ? "a terminal"
                                    : "a descriptor";
     r->Line("Caller's channel: handle " + std::to_string(fd) + ", " + what);
+    if (S_ISSOCK(info.st_mode)) {
+      const TelnetChoice telnet =
+          ChooseTelnetRole(held.telnet, od.od_info_type != OD_DROP_NONE);
+      r->Line(std::string("Telnet: ") +
+              (telnet.role == TelnetRole::kNegotiate
+                   ? "the door negotiates character mode"
+               : telnet.role == TelnetRole::kAnswerOnly
+                   ? "the door sends no requests, answers the caller's"
+                   : "none, plain bytes") +
+              " (" + telnet.why + ")");
+      *bbs_socket = od.od_info_type != OD_DROP_NONE;
+    }
     return true;
   }
   const std::string device = "/dev/ttyS" + std::to_string(od.port);
@@ -374,7 +389,10 @@ SetupCheckResult CheckSetup() {
   }
 
   bool local = false;
-  const bool channel_ok = caller_ok && ReportChannel(od, facts, drop, &r, &local);
+  bool bbs_socket = false;
+  const bool channel_ok =
+      caller_ok &&
+      ReportChannel(od, facts, drop, held, &r, &local, &bbs_socket);
   if (caller_ok && channel_ok && !local) {
     const CallerCharset charset =
         facts.utf8 ? CallerCharset::kUtf8
@@ -400,10 +418,15 @@ SetupCheckResult CheckSetup() {
     } else if (od.od_silent_mode) {
       r.Line("Console: none (-SILENT)");
     } else {
-      r.Line(!tty ? "Console: none (no terminal of its own)"
+      ConsoleFacts console;
+      console.has_terminal = tty;
+      console.bbs_socket = bbs_socket;
+      const ConsoleChoice choice =
+          ChooseLocalConsole(held.local_console, console);
+      r.Line(!choice.open ? std::string("Console: none (") + choice.why + ")"
              : unfit.empty()
                  ? "Console: the terminal the door was started in, with the "
-                   "sysop keys"
+                   "sysop keys (" + std::string(choice.why) + ")"
                  : "Console: none, the door goes on without one: " + unfit);
     }
   }

@@ -8,14 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "fixed_text.h"
 #include "kit/console/console.h"
+#include "kit/session/console_choice.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "kit/session/session.h"
 #include "kit/session/setup_check.h"
+#include "kit/session/telnet_choice.h"
 #include "od_kit.h"
 #include "od_platform.h"
 
@@ -45,17 +48,23 @@ bool IsControllingTerminal(int fd) {
   return fd >= 0 && ::isatty(fd) && ::tcgetsid(fd) >= 0;
 }
 
-// Whether the door has a terminal of its own, apart from the caller's
-// channel: the sysop's console, which opens /dev/tty. sshd gives a stdio
-// door its pty as both the controlling terminal and stdin/stdout; that is
-// the caller's, and no console may draw on it.
-bool HasOwnTerminal(const Transport* caller) {
+// What the console's choice rests on. The console opens /dev/tty; sshd
+// gives a stdio door its pty as both the controlling terminal and
+// stdin/stdout, and that terminal is the caller's.
+ConsoleFacts LocalConsoleFacts(const Session& s) {
+  ConsoleFacts facts;
+  facts.local_mode = s.caller_is_local;
+  facts.silent = od_control.od_silent_mode != 0;
   const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return false;
-  ::close(tty);
-  if (caller == nullptr) return true;
-  return !IsControllingTerminal(caller->poll_fd()) &&
-         !IsControllingTerminal(caller->write_fd());
+  facts.has_terminal = tty >= 0;
+  if (tty >= 0) ::close(tty);
+  const Transport* caller = s.transport.get();
+  if (caller == nullptr) return facts;
+  facts.terminal_is_callers = IsControllingTerminal(caller->poll_fd()) ||
+                              IsControllingTerminal(caller->write_fd());
+  facts.bbs_socket = std::string_view(caller->kind_name()) == "socket" &&
+                     od_control.od_info_type != OD_DROP_NONE;
+  return facts;
 }
 
 void OpenCallerChannel() {
@@ -76,7 +85,9 @@ void OpenCallerChannel() {
   } else if (handle) {
     s.transport = OpenHandleTransport(
         static_cast<int>(static_cast<std::int32_t>(od_control.od_open_handle)),
-        &err);
+        &err,
+        ChooseTelnetRole(st.held.telnet, od_control.od_info_type != OD_DROP_NONE)
+            .role);
   } else {
     s.transport = OpenSerialTransport(od_control.port, od_control.baud, &err);
   }
@@ -87,7 +98,8 @@ void OpenCallerChannel() {
 void OpenLocalConsole() {
   Session& s = ODSession();
   if (!s.caller_is_local && od_control.od_silent_mode) return;
-  if (HasOwnTerminal(s.transport.get())) {
+  if (ChooseLocalConsole(ODState().held.local_console, LocalConsoleFacts(s))
+          .open) {
     std::string err;
     s.console = OpenCursesConsole(&err);
     if (!s.console && s.caller_is_local) StartupFailure(err);
@@ -146,6 +158,7 @@ void SecondPass() {
   LocalNamePrompt();
   ODStartLimits();
   ODStartLog();
+  ODDiscardEarlyKeys();
   ODSetUpCallerCharset();
   od_kernel();
 }

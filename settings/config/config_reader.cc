@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fixed_text.h"
+#include "settings/config/auto_switch.h"
 #include "settings/config/caller_charset.h"
 #include "settings/config/config_keywords.h"
 #include "settings/config/custom_dropfile.h"
@@ -103,6 +104,10 @@ void Reader::HandlePiece(std::string_view piece) {
   } else if (keyword == kCharacterSetKeyword) {
     CallerCharset charset;
     if (ParseCallerCharset(value, &charset)) held_.charset = charset;
+  } else if (keyword == kTelnetKeyword) {
+    (void)ParseAutoSwitch(value, &held_.telnet);
+  } else if (keyword == kLocalConsoleKeyword) {
+    (void)ParseAutoSwitch(value, &held_.local_console);
   }
   if (control_.od_config_function != nullptr) {
     // The hook takes writable strings; give it copies it may change.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/platform/personality.h"
+#include "settings/config/auto_switch.h"
 #include "settings/config/caller_charset.h"
 
 namespace kit {
@@ -28,6 +29,8 @@ struct HeldSettings {
   bool custom_file_read = false;  // the custom drop file is the caller's
   Personality personality = Personality::kStandard;
   std::optional<CallerCharset> charset;  // CharacterSet
+  AutoSwitch telnet = AutoSwitch::kAuto;         // Telnet
+  AutoSwitch local_console = AutoSwitch::kAuto;  // LocalConsole
 };
 
 }  // namespace kit

@@ -193,6 +193,13 @@ bool DoorProcess::OpenPty(const DoorOptions& options, ChildEnds* ends) {
     error_ = ErrnoText("open pty");
     return false;
   }
+  if (options.pty_raw) {
+    termios mode{};
+    if (::tcgetattr(ends->pty_slave, &mode) == 0) {
+      ::cfmakeraw(&mode);
+      ::tcsetattr(ends->pty_slave, TCSANOW, &mode);
+    }
+  }
   screen_ = std::make_unique<ConsoleScreen>(options.rows, options.cols);
   return true;
 }
@@ -286,6 +293,16 @@ bool DoorProcess::Start(const DoorOptions& options) {
     return fail();
   }
   ends.exec_report = report[1];
+  if (!options.typed_before_start.empty()) {
+    const int to = caller_fd_ >= 0 ? caller_fd_ : pty_fd_;
+    const std::string& typed = options.typed_before_start;
+    if (to < 0 || ::write(to, typed.data(), typed.size()) !=
+                      static_cast<ssize_t>(typed.size())) {
+      error_ = ErrnoText("typing before the start");
+      ::close(report[0]);
+      return fail();
+    }
+  }
   ends.MoveAbove(std::max(options.handle_fd, 2));
   const int keep = options.link == CallerLink::kSocket ? options.handle_fd : -1;
 
