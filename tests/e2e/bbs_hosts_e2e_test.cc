@@ -7,7 +7,7 @@
 //   CR LF, and its CP437 as UTF-8 for a UTF-8 caller.
 // - Synchronet, stdio: a pty already raw, TERM=pc3 and sbbs's variables, the
 //   Enter that ended the menu prompt still waiting; CP437 as UTF-8.
-// - Synchronet, socket: the DOOR32.SYS handle is a loopback passthru that
+// - Synchronet, socket: the DOOR32.SYS handle is a TCP loopback passthru that
 //   shows the door's bytes as CP437 text (a telnet command the door sends is
 //   glyphs on the caller's screen), with sbbs a daemon: the door has no
 //   terminal at all and stdin on /dev/null.
@@ -153,6 +153,7 @@ bool StartUnder(const Host& host, DoorProcess& door,
   options.pass_handle = false;
   options.handle_fd = host.handle_fd;
   options.typed_before_start = host.typed_before_start;
+  options.tcp_loopback = host.link == CallerLink::kSocket;
   return door.Start(options);
 }
 

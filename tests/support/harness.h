@@ -48,6 +48,9 @@ struct DoorOptions {
   // kSocket: the socket is also the child's stdin, stdout and stderr, as
   // inetd and systemd's Accept=yes hand a connection over.
   bool socket_on_stdio = false;
+  // kSocket: a TCP connection over loopback instead of a socketpair, as a
+  // BBS's internal passthru is.
+  bool tcp_loopback = false;
   // Bytes the caller typed before the door started (the Enter that ended a
   // BBS's menu prompt): already waiting on the channel when it starts.
   std::string typed_before_start;

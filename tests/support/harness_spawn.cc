@@ -1,5 +1,7 @@
 // DoorProcess::Start: the child's descriptors, environment and exec.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -97,6 +99,28 @@ void ChildMarkOthersCloseOnExec(int keep) {
        ++fd) {
     if (fd != keep) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
+}
+
+// Both ends of one TCP connection over 127.0.0.1, close-on-exec.
+bool TcpLoopbackPair(int sv[2]) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bool ok = ::bind(listener, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+            ::listen(listener, 1) == 0 &&
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr),
+                          &len) == 0;
+  sv[0] = ok ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+  ok = sv[0] >= 0 &&
+       ::connect(sv[0], reinterpret_cast<sockaddr*>(&addr), len) == 0;
+  sv[1] = ok ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  ::close(listener);
+  if (sv[1] >= 0) return true;
+  if (sv[0] >= 0) ::close(sv[0]);
+  return false;
 }
 
 void ChildResetSignals() {
@@ -209,7 +233,9 @@ bool DoorProcess::OpenChannels(const DoorOptions& options, bool use_pty,
   if (use_pty && !OpenPty(options, ends)) return false;
   if (options.link == CallerLink::kSocket) {
     int sv[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    if (options.tcp_loopback ? !TcpLoopbackPair(sv)
+                             : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC,
+                                            0, sv) != 0) {
       error_ = ErrnoText("socketpair");
       return false;
     }
