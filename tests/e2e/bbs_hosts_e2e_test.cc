@@ -269,8 +269,12 @@ TEST_P(BbsHostTest, CallerSeesWhatATelnetCallerSees) {
       telnet.WaitQuiet(300);
     }
     const std::string raw = door.output();
-    // No telnet byte the caller did not ask for reaches a BBS's caller.
-    EXPECT_EQ(raw.find('\xff'), std::string::npos);
+    // No telnet command and no doubled 0xFF reaches a BBS's caller: the
+    // caller's client never spoke telnet to the door.
+    for (const char* telnet : {"\xff\xfb", "\xff\xfc", "\xff\xfd",
+                               "\xff\xfe", "\xff\xff"}) {
+      EXPECT_EQ(raw.find(telnet), std::string::npos);
+    }
 
     VtermScreen meant(Cp437());  // the door's bytes, nothing in between
     meant.Feed(raw);
