@@ -4,9 +4,11 @@
 // od_kit.h; this header has the kit's internal side. State lives in
 // ODState().log; times come from ODState().clock as local time.
 //
-// One thread. The file is opened for appending, held open and buffered for
-// the whole run, and not locked: nodes sharing a log add whole buffers.
-// Write errors after opening are not checked.
+// One thread. The file is opened for appending and held open for the run,
+// not locked: each entry is written as it is made, in one write() of the
+// whole line, so nodes sharing a log add whole lines in the order they
+// happen, and a door that is killed leaves every entry it made. Write
+// errors after opening are not checked.
 #ifndef ZBX_KIT_SESSION_LOG_H_
 #define ZBX_KIT_SESSION_LOG_H_
 

@@ -71,7 +71,7 @@ bool IsRegularFile(const std::string& path) {
 std::string ConfigPathRead(const char* named) {
   const std::string name =
       named != nullptr && named[0] != '\0' ? named : "door.cfg";
-  const std::string given = od_platform::ResolveDosName("", name);
+  std::string given = od_platform::ResolveDosName("", name);
   if (IsRegularFile(given)) return given;
   const std::size_t cut = name.find_last_of("\\/:");
   return od_platform::ResolveDosName("", name.substr(cut + 1));

@@ -4,7 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +16,7 @@
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "kit/session/session.h"
+#include "kit/platform/trace.h"
 #include "kit/session/setup_check.h"
 #include "kit/session/telnet_choice.h"
 #include "od_kit.h"
@@ -29,17 +29,6 @@ namespace {
   ODPrintStartupText(stdout, std::string(od_control.od_prog_name) + ": " +
                                  message + "\n");
   std::exit(od_control.od_errorlevel[1]);
-}
-
-void OnHangupSignal(int) { ODNoteHangupSignal(); }
-
-void InstallSignalHandlers() {
-  std::signal(SIGPIPE, SIG_IGN);
-  struct sigaction action {};
-  action.sa_handler = OnHangupSignal;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGHUP, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
 }
 
 // Whether `fd` is the controlling terminal, whatever name it was opened by:
@@ -77,29 +66,45 @@ void OpenCallerChannel() {
                       st.drop.door32_comm_type == 2;
   if (od_control.od_force_local ||
       (od_control.baud == 0 && !handle && !st.startup.use_stdio)) {
+    ZBX_TRACE("local caller (%s)", od_control.od_force_local
+                                       ? "-L or LocalMode"
+                                       : "speed 0, no handle, no -STDIO");
     s.caller_is_local = true;
     return;
   }
   if (st.startup.use_stdio) {
     s.transport = OpenStdioTransport(&err);
   } else if (handle) {
+    const TelnetChoice telnet = ChooseTelnetRole(
+        st.held.telnet, od_control.od_info_type != OD_DROP_NONE);
+    ZBX_TRACE("telnet on a socket: %s (%s)",
+              telnet.role == TelnetRole::kNegotiate    ? "negotiate"
+              : telnet.role == TelnetRole::kAnswerOnly ? "answer only"
+                                                       : "none",
+              telnet.why);
     s.transport = OpenHandleTransport(
         static_cast<int>(static_cast<std::int32_t>(od_control.od_open_handle)),
-        &err,
-        ChooseTelnetRole(st.held.telnet, od_control.od_info_type != OD_DROP_NONE)
-            .role);
+        &err, telnet.role);
   } else {
     s.transport = OpenSerialTransport(od_control.port, od_control.baud, &err);
   }
   if (!s.transport) StartupFailure(err);
+  ZBX_TRACE("caller on %s, paced for %u bps",
+            st.startup.use_stdio ? "standard input/output (-STDIO)"
+            : handle             ? "an inherited handle"
+                                 : "a serial port",
+            static_cast<unsigned>(od_control.baud));
   s.pacer = LinkPacer(od_control.baud);
 }
 
 void OpenLocalConsole() {
   Session& s = ODSession();
   if (!s.caller_is_local && od_control.od_silent_mode) return;
-  if (ChooseLocalConsole(ODState().held.local_console, LocalConsoleFacts(s))
-          .open) {
+  const ConsoleChoice console =
+      ChooseLocalConsole(ODState().held.local_console, LocalConsoleFacts(s));
+  ZBX_TRACE("local console: %s (%s)", console.open ? "open" : "none",
+            console.why);
+  if (console.open) {
     std::string err;
     s.console = OpenCursesConsole(&err);
     if (!s.console && s.caller_is_local) StartupFailure(err);
@@ -144,12 +149,30 @@ void FirstPass() {
   od_control.od_page_pausing = 1;
   if (od_control.baud != 0) st.drop.forced_speed = od_control.baud;
   if (od_control.port != 0) st.drop.forced_port = od_control.port;
-  InstallSignalHandlers();
+  od_catch_hangup_signals();
   ODRegisterExitHandler();
+}
+
+// -TRACE FILE, else door.cfg's TraceFile. A trace that cannot be opened is
+// said on stderr and left off: it must never keep a caller out.
+void OpenTrace() {
+  const KitState& st = ODState();
+  const std::string& path = !st.startup.trace_path.empty()
+                                ? st.startup.trace_path
+                                : st.held.trace_path.value_or("");
+  if (path.empty() || TraceOn()) return;
+  std::string err;
+  if (!TraceOpen(path, &err)) {
+    ODPrintStartupText(stderr, err + "\n");
+    return;
+  }
+  ZBX_TRACE("%s %s, node %u", od_control.od_prog_name,
+            od_control.od_prog_version, od_control.od_node);
 }
 
 void SecondPass() {
   KitState& st = ODState();
+  OpenTrace();
   ODSetUpCaller(StartupFailure);
   OpenCallerChannel();
   ChooseEncoder();

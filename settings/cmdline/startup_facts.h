@@ -17,6 +17,7 @@ struct StartupFacts {
   char config_filename[80] = {};  // od_control.od_config_filename points here
   // -D whole; od_control.info_path keeps what fits of it (see UncutPath).
   std::string info_path;
+  std::string trace_path;  // -TRACE FILE
 };
 
 }  // namespace kit

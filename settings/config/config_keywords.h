@@ -69,6 +69,8 @@ inline constexpr char kCharacterSetKeyword[] = "CHARACTERSET";
 // its terminal: Yes, No or Auto.
 inline constexpr char kTelnetKeyword[] = "TELNET";
 inline constexpr char kLocalConsoleKeyword[] = "LOCALCONSOLE";
+// Ours: where the kit's trace goes (as -TRACE FILE; the command line wins).
+inline constexpr char kTraceFileKeyword[] = "TRACEFILE";
 
 // Position in od_cfg_lines.
 enum class LineKey {

@@ -108,6 +108,8 @@ void Reader::HandlePiece(std::string_view piece) {
     (void)ParseAutoSwitch(value, &held_.telnet);
   } else if (keyword == kLocalConsoleKeyword) {
     (void)ParseAutoSwitch(value, &held_.local_console);
+  } else if (keyword == kTraceFileKeyword) {
+    if (!value.empty()) held_.trace_path = std::string(value);
   }
   if (control_.od_config_function != nullptr) {
     // The hook takes writable strings; give it copies it may change.

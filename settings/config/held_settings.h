@@ -31,6 +31,7 @@ struct HeldSettings {
   std::optional<CallerCharset> charset;  // CharacterSet
   AutoSwitch telnet = AutoSwitch::kAuto;         // Telnet
   AutoSwitch local_console = AutoSwitch::kAuto;  // LocalConsole
+  std::optional<std::string> trace_path;  // TraceFile
 };
 
 }  // namespace kit

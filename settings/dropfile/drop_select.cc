@@ -89,6 +89,7 @@ std::optional<DropChoice> ChooseDropFile(const std::string& info_path,
   }
   const std::vector<DropTableEntry> table = DropNameTable(node);
   std::vector<std::string> names;
+  names.reserve(table.size());
   for (const DropTableEntry& e : table) names.push_back(e.name);
   // The node's DORINFO file already stands for DORINFO1.DEF.
   const auto skip = [](int chosen, int candidate) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "kit/platform/path_parts.h"
+#include "kit/platform/trace.h"
 #include "od_platform.h"
 #include "settings/dropfile/dos_path.h"
 
@@ -69,7 +70,17 @@ std::optional<DropSearchHit> SearchDropDirectories(
       trace->push_back(DropSearchLook{dir, source, {}});
       look = &trace->back();
     }
-    if (!SearchOne(dir, names, skip, &choice, look)) continue;
+    if (!SearchOne(dir, names, skip, &choice, look)) {
+      ZBX_TRACE("no drop file in %s (%s)", dir.c_str(), source.c_str());
+      continue;
+    }
+    if (choice.index >= 0) {
+      ZBX_TRACE("%s found in %s (%s)", choice.file.path.c_str(), dir.c_str(),
+                source.c_str());
+    } else {
+      ZBX_TRACE("a drop file in %s (%s) could not be opened", dir.c_str(),
+                source.c_str());
+    }
     // The first directory holding any of the names decides, even when none
     // of them could be opened there: a stale file elsewhere may describe
     // another caller.
