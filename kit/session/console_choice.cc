@@ -25,7 +25,7 @@ ConsoleChoice ChooseLocalConsole(AutoSwitch setting,
   if (facts.bbs_socket) {
     return {false,
             "the caller is on a socket a BBS handed over, and the terminal "
-            "is the BBS's (LocalConsole Yes opens it)"};
+            "is the BBS's; LocalConsole Yes opens it"};
   }
   return {true, "the terminal the door was started in"};
 }
