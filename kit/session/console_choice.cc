@@ -2,32 +2,40 @@
 
 namespace kit {
 
-ConsoleChoice ChooseLocalConsole(AutoSwitch setting,
-                                 const ConsoleFacts& facts) {
-  if (facts.local_mode) {
-    return {facts.has_terminal, facts.has_terminal
-                                    ? "local mode: the console is the caller"
-                                    : "local mode, but there is no terminal"};
+ConsoleChoice ChooseConsole(const ConsoleFacts& f) {
+  if (f.local_call) {
+    if (!f.door_has_terminal) {
+      return {false, true,
+              "Local mode needs a terminal to run in; start the door from one.",
+              {}};
+    }
+    if (!f.terminal_unfit.empty()) return {false, true, f.terminal_unfit, {}};
+    return {true, false, "the terminal the door runs in", {}};
   }
-  if (!facts.has_terminal) return {false, "no terminal of its own"};
-  if (facts.terminal_is_callers) {
-    return {false, "the door's terminal is the caller's channel"};
+  if (f.silent) return {false, false, "none (-SILENT)", {}};
+  if (!f.door_has_terminal) {
+    return {false, false, "none (no terminal of its own)", {}};
   }
-  if (facts.silent) return {false, "-SILENT"};
-  switch (setting) {
-    case AutoSwitch::kYes:
-      return {true, "LocalConsole Yes in the configuration"};
-    case AutoSwitch::kNo:
-      return {false, "LocalConsole No in the configuration"};
-    case AutoSwitch::kAuto:
-      break;
+  if (f.caller_on_terminal) {
+    return {false, false,
+            "none (the door's terminal is the caller's channel)", {}};
   }
-  if (facts.bbs_socket) {
-    return {false,
-            "the caller is on a socket a BBS handed over, and the terminal "
-            "is the BBS's; LocalConsole Yes opens it"};
+  if (f.setting == AutoSwitch::kNo) {
+    return {false, false, "none (LocalConsole No in door.cfg)", {}};
   }
-  return {true, "the terminal the door was started in"};
+  if (f.setting == AutoSwitch::kAuto && f.bbs_socket) {
+    return {false, false,
+            "none (the caller is on a socket a BBS handed over, and the "
+            "terminal is the BBS's; LocalConsole Yes opens it)",
+            {}};
+  }
+  if (!f.terminal_unfit.empty()) {
+    return {false, false,
+            "none, the door goes on without one: " + f.terminal_unfit,
+            f.terminal_unfit};
+  }
+  return {true, false,
+          "the terminal the door was started in, with the sysop keys", {}};
 }
 
 }  // namespace kit

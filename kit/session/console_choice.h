@@ -1,36 +1,41 @@
-// Whether the door opens the sysop's local console on its terminal: the
-// one decision, shared by start-up and the set-up check.
+// Whether the door opens a local console: the one rule, over facts found
+// beforehand, so start-up and -CHECK decide alike.
 #ifndef ZBX_KIT_SESSION_CONSOLE_CHOICE_H_
 #define ZBX_KIT_SESSION_CONSOLE_CHOICE_H_
+
+#include <string>
 
 #include "settings/config/auto_switch.h"
 
 namespace kit {
 
-// What start-up knows when it decides.
 struct ConsoleFacts {
-  bool local_mode = false;  // -L or a local call: the console is the caller
-  bool silent = false;      // -SILENT
-  bool has_terminal = false;  // /dev/tty opens: a controlling terminal
-  // That terminal is the caller's channel (sshd, a stdio door on a pty).
-  bool terminal_is_callers = false;
-  // The caller is on a socket a BBS handed over (a drop file came with it).
+  bool local_call = false;          // the caller sits at the console
+  bool silent = false;              // -SILENT (no effect on a local call)
+  bool door_has_terminal = false;   // /dev/tty opens
+  // The caller's channel is that terminal (sshd's pty as a stdio door's
+  // stdin/stdout): the caller's screen, on which no console may draw.
+  bool caller_on_terminal = false;
+  std::string terminal_unfit;       // why its type or size will not do
+  AutoSwitch setting = AutoSwitch::kAuto;  // door.cfg's LocalConsole
+  // The caller is on a socket a BBS handed over with its drop file: such a
+  // BBS is a server running on a terminal of its own (in the foreground,
+  // its log and the sysop's keys for it), which the door must not take.
   bool bbs_socket = false;
 };
 
 struct ConsoleChoice {
-  bool open = false;
-  const char* why = "";  // for -CHECK: the rule that chose it
+  bool open = false;   // the console opens on the door's terminal
+  bool fatal = false;  // a local call that cannot start: `why` says so
+  std::string why;     // for the sysop, either way
+  std::string warning;  // said on stderr when the door goes on without one
 };
 
-// `setting`: door.cfg's LocalConsole. In local mode the console is the
-// caller and opens whatever the setting says; a terminal that is the
-// caller's never carries one. Auto: a BBS that serves callers on sockets
-// is a server running on its own terminal (in the foreground, that
-// terminal shows its log and takes the sysop's keys), so a door it hands a
-// socket opens none there; any other door with a terminal of its own opens
-// it. Yes opens it wherever there is such a terminal, No never. Pure.
-ConsoleChoice ChooseLocalConsole(AutoSwitch setting, const ConsoleFacts& facts);
+// A local call's console is the caller, whatever the setting; a terminal
+// that is the caller's never carries one. Otherwise LocalConsole No: none;
+// Yes: the door's terminal; Auto: the door's terminal unless a BBS handed
+// the caller over on a socket. Pure.
+[[nodiscard]] ConsoleChoice ChooseConsole(const ConsoleFacts& facts);
 
 }  // namespace kit
 

@@ -82,7 +82,7 @@ TEST(BbsTerminalE2eTest, CheckSaysWhatTheDoorWillDo) {
       {"Telnet Yes\r\nLocalConsole Yes\r\n",
        "Telnet: the door negotiates character mode (Telnet Yes",
        "Console: the terminal the door was started in, with the sysop keys "
-       "(LocalConsole Yes"},
+       "(from LocalConsole in door.cfg)"},
       {"Telnet No\r\nLocalConsole No\r\n", "Telnet: none, plain bytes",
        "Console: none (LocalConsole No"},
   };

@@ -28,17 +28,17 @@ TEST(StartupChoicesTest, TelnetOnlyWhereTheDoorIsTheFirstProgram) {
 
 TEST(StartupChoicesTest, TheConsoleNeverTakesATerminalThatIsNotTheDoors) {
   ConsoleFacts own;  // a terminal of the door's own, caller on a serial line
-  own.has_terminal = true;
+  own.door_has_terminal = true;
   ConsoleFacts bbs_socket = own;
   bbs_socket.bbs_socket = true;
   ConsoleFacts callers = own;
-  callers.terminal_is_callers = true;
+  callers.caller_on_terminal = true;
   ConsoleFacts silent = own;
   silent.silent = true;
   ConsoleFacts none;
   ConsoleFacts local;
-  local.local_mode = true;
-  local.has_terminal = true;
+  local.local_call = true;
+  local.door_has_terminal = true;
   const struct {
     const char* name;
     ConsoleFacts facts;
@@ -55,9 +55,11 @@ TEST(StartupChoicesTest, TheConsoleNeverTakesATerminalThatIsNotTheDoors) {
       {"local mode, No", local, AutoSwitch::kNo, true},
   };
   for (const auto& c : cases) {
-    const ConsoleChoice got = ChooseLocalConsole(c.setting, c.facts);
+    ConsoleFacts facts = c.facts;
+    facts.setting = c.setting;
+    const ConsoleChoice got = ChooseConsole(facts);
     EXPECT_EQ(got.open, c.open) << c.name;
-    EXPECT_STRNE(got.why, "") << c.name;
+    EXPECT_FALSE(got.why.empty()) << c.name;
   }
 }
 
