@@ -12,6 +12,7 @@
 #include "kit/console/console.h"
 #include "kit/platform/trace.h"
 #include "kit/session/charset_probe.h"
+#include "kit/session/early_keys.h"
 #include "kit/session/hangup_signals.h"
 #include "kit/session/io_loop.h"
 #include "kit/session/kit_state.h"
@@ -47,7 +48,13 @@ void OpenCallerChannel() {
       s.caller_is_local = true;
       return;
     case ChannelKind::kStdio: s.transport = OpenStdioTransport(&err); break;
-    case ChannelKind::kHandle: s.transport = OpenHandleTransport(ch.fd, &err); break;
+    case ChannelKind::kHandle:
+      ZBX_TRACE("telnet on a socket: %s",
+                ch.telnet == TelnetRole::kNegotiate    ? "negotiate"
+                : ch.telnet == TelnetRole::kAnswerOnly ? "answer only"
+                                                       : "none");
+      s.transport = OpenHandleTransport(ch.fd, &err, ch.telnet);
+      break;
     case ChannelKind::kSerial:
       s.transport = OpenSerialTransport(ch.port, ch.baud, &err);
       break;
@@ -147,6 +154,7 @@ void SecondPass() {
   LocalNamePrompt();
   ODStartLimits();
   ODStartLog();
+  ODDiscardEarlyKeys();
   ODSetUpCallerCharset();
   od_kernel();
 }
