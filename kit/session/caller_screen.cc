@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/session/io_loop.h"
+#include "kit/session/queues.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 

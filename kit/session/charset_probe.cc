@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "kit/platform/trace.h"
-#include "kit/session/io_loop.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/queues.h"
 #include "kit/session/session.h"
 #include "kit/session/shutdown.h"
 

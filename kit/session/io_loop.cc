@@ -1,5 +1,5 @@
-// Moving bytes: output to the caller paced to the link, input from the
-// caller and the console into the key queue, and the waits between.
+// Moving bytes: output to the caller paced to the link, the caller's input
+// into the key queue, and the waits between, which run the kernel's duties.
 #include "kit/session/io_loop.h"
 
 #include <poll.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "kit/session/charset_probe.h"
-#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/queues.h"
 #include "kit/session/session.h"
 #include "kit/session/shutdown.h"
 
@@ -18,12 +18,19 @@ namespace {
 
 // Bytes queued here before a send waits for the link.
 constexpr std::size_t kHighWater = 2048;
-constexpr std::size_t kMaxQueuedKeys = 4096;
 // Longest sleep while the link is busy: the checks keep running meanwhile.
 constexpr int kMaxRoomWaitMs = 50;
 // A caller at the console has no link to set the pace; drawing as if over a
 // fast one keeps a door that draws until a key is pressed from spinning.
 constexpr std::int64_t kLocalBytesPerSecond = kDefaultLinkBps / 10;
+
+// The kernel's duties, or none where no kernel was given (a session that
+// od_init did not open).
+const WaitDuties& Meanwhile() {
+  static constexpr WaitDuties kNone{[] {}, [](bool) {}, [] {}, [](bool) {}};
+  const WaitDuties& d = ODSession().duties;
+  return d.turn != nullptr ? d : kNone;
+}
 
 }  // namespace
 
@@ -35,14 +42,14 @@ static void PaceLocalOutput() {
       ODNowMs() +
       static_cast<std::int64_t>(s.local_backlog) * 1000 / kLocalBytesPerSecond;
   s.local_backlog = 0;
-  ODRenderConsole(/*force=*/true);
+  Meanwhile().render_console(/*force=*/true);
   for (std::int64_t now = ODNowMs(); now < until; now = ODNowMs()) {
     pollfd fd{s.console->poll_fd(), POLLIN, 0};
     if (::poll(&fd, 1,
                static_cast<int>(std::min<std::int64_t>(until - now, 50))) > 0) {
       return;
     }
-    ODTimedChecks(/*allow_output=*/false);
+    Meanwhile().timed_checks(/*allow_output=*/false);
   }
 }
 
@@ -53,21 +60,6 @@ static void PaceLocalOutputIfDue() {
   const Session& s = ODSession();
   if (!s.transport && s.console && s.local_backlog >= kHighWater) {
     PaceLocalOutput();
-  }
-}
-
-// Feeds the model and queues the bytes for the caller; never waits.
-static void QueueBytes(std::string_view bytes) {
-  Session& s = ODSession();
-  s.model.Feed(bytes);
-  if (s.transport) {
-    if (s.utf8_out) {
-      s.utf8_out->Convert(bytes, &s.out);
-    } else {
-      s.out.append(bytes);
-    }
-  } else if (s.console && !ODState().exit_done) {
-    s.local_backlog += bytes.size();
   }
 }
 
@@ -87,13 +79,13 @@ static void WaitForRoom(bool blocked) {
     ODPollCallerInput();
   }
   if (n > 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
-    ODPollConsole();
+    Meanwhile().poll_console();
   }
   // Output gone (a stdio door's reader closed its end): poll would say so
   // at once on every turn until the next carrier check.
   if (n > 0 && (fds[1].revents & (POLLHUP | POLLERR))) ODCarrierLost();
-  ODTimedChecks(/*allow_output=*/false);
-  ODRenderConsole(/*force=*/false);  // a long screen at 2400 bps: keep up
+  Meanwhile().timed_checks(/*allow_output=*/false);
+  Meanwhile().render_console(/*force=*/false);  // a long screen at 2400 bps: keep up
 }
 
 // Writes what is queued, never more at a time than the link can carry in
@@ -133,21 +125,9 @@ static void WriteQueued() {
 void ODSendBytes(std::string_view bytes) {
   Session& s = ODSession();
   if (bytes.empty()) return;
-  QueueBytes(bytes);
+  ODQueueBytes(bytes);
   if (s.transport && s.out.size() >= kHighWater) WriteQueued();
   PaceLocalOutputIfDue();
-}
-
-void ODFlushEncoder() {
-  std::string bytes;
-  ODSession().encoder.Flush(&bytes);
-  if (!bytes.empty()) QueueBytes(bytes);
-}
-
-void ODSettleEncoder() {
-  std::string bytes;
-  ODSession().encoder.Settle(&bytes);
-  if (!bytes.empty()) QueueBytes(bytes);
 }
 
 void ODFlushOutput() {
@@ -166,27 +146,10 @@ void ODPollCallerInput() {
   if (status == IoStatus::kCarrierLost) ODCarrierLost();
 }
 
-void ODQueueCallerBytes(std::string_view bytes) {
-  Session& s = ODSession();
-  if (bytes.empty()) return;
-  std::string cp437;
-  if (s.utf8_in) {
-    s.utf8_in->Convert(bytes, &cp437);
-    bytes = cp437;
-  }
-  const std::int64_t now = ODNowMs();
-  for (unsigned char c : bytes) {
-    // A caller who pastes more than the door could ever read loses the rest.
-    if (s.keys.size() >= kMaxQueuedKeys) break;
-    s.keys.push_back(QueuedKey{c, true, now});
-  }
-  s.last_key_ms = now;
-}
-
 void ODWaitForInput(std::int64_t until_ms, std::size_t baseline) {
   Session& s = ODSession();
   ODFlushOutput();
-  ODRenderConsole(/*force=*/true);
+  Meanwhile().render_console(/*force=*/true);
   while (s.keys.size() <= baseline) {
     const std::int64_t now = ODNowMs();
     if (now >= until_ms) return;
@@ -199,9 +162,9 @@ void ODWaitForInput(std::int64_t until_ms, std::size_t baseline) {
     const int n =
         ::poll(fds, static_cast<nfds_t>(count), static_cast<int>(wait));
     if (n < 0 && errno != EINTR) ODState().clock->SleepMillis(10);
-    ODKernelTurn();
+    Meanwhile().turn();
     ODFlushOutput();
-    ODRenderConsole(/*force=*/false);
+    Meanwhile().render_console(/*force=*/false);
   }
 }
 

@@ -9,10 +9,11 @@
 #include "fixed_text.h"
 #include "kit/console/status_line.h"
 #include "kit/session/caller_screen.h"
-#include "kit/session/io_loop.h"
 #include "kit/session/hangup_signals.h"
+#include "kit/session/io_loop.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/limits.h"
+#include "kit/session/queues.h"
 #include "kit/session/session.h"
 #include "kit/session/shutdown.h"
 #include "kit/session/sysop_chat.h"
@@ -191,6 +192,11 @@ void ODKernelTurn() {
   ODPollConsole();
   ODTimedChecks(/*allow_output=*/true);
   ODRenderConsole(/*force=*/false);
+}
+
+WaitDuties ODKernelDuties() {
+  return WaitDuties{ODKernelTurn, ODTimedChecks, ODPollConsole,
+                    ODRenderConsole};
 }
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #define ZBX_KIT_SESSION_KERNEL_H_
 
 #include "kit/console/console.h"
+#include "kit/session/session.h"
 
 namespace kit {
 
@@ -17,6 +18,9 @@ void ODPollConsole();
 void ODTimedChecks(bool allow_output);
 void ODRenderConsole(bool force);
 void ODSysopAction(SysopAction action);
+// The kernel's side of io_loop's waits, for Session::duties: the turn, the
+// timed checks, the console's keys and its redraw.
+WaitDuties ODKernelDuties();
 
 }  // namespace kit
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "kit/session/io_loop.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "kit/session/limits.h"
 #include "kit/session/log.h"
+#include "kit/session/queues.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "settings/config/config_init.h"

@@ -22,9 +22,20 @@
 
 namespace kit {
 
+// What a wait in io_loop.cc does meanwhile: the kernel's turn, its checks
+// and the console. The kernel drives the moving of bytes and gives these
+// (ODKernelDuties) when the session opens; the waits reach it only here.
+struct WaitDuties {
+  void (*turn)() = nullptr;  // od_kernel()'s turn
+  void (*timed_checks)(bool allow_output) = nullptr;
+  void (*poll_console)() = nullptr;
+  void (*render_console)(bool force) = nullptr;
+};
+
 struct Session {
   std::unique_ptr<Transport> transport;  // null: the caller is at the console
   std::unique_ptr<Console> console;      // null: no local display
+  WaitDuties duties;  // none until the session opens
   ScreenModel model;
   Encoder encoder{TermKind::kAnsi};
   std::string out;              // encoded bytes not yet written to the caller

@@ -15,6 +15,7 @@
 #include "kit/session/early_keys.h"
 #include "kit/session/hangup_signals.h"
 #include "kit/session/io_loop.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "kit/session/limits.h"
@@ -147,6 +148,7 @@ void FirstPass() {
 
 void SecondPass() {
   KitState& st = ODState();
+  ODSession().duties = ODKernelDuties();
   OpenCallerChannel();
   ChooseEncoder();
   OpenLocalConsole();

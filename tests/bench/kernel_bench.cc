@@ -28,6 +28,7 @@
 #include "data/player_record.h"
 #include "data/roster.h"
 #include "fixed_text.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/limits.h"
 #include "kit/session/session.h"
@@ -92,6 +93,7 @@ double InProcess(bool kit_running) {
   s.transport = kit::OpenHandleTransport(fds[0], &err);
   od_control.user_timelimit = 60;
   od_control.od_inactivity = 200;
+  s.duties = kit::ODKernelDuties();
   kit::ODState().started = kit_running;
   kit::ODStartLimits();
   fixed_text::Assign(door_sys_name, kLast);

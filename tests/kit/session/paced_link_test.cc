@@ -11,6 +11,7 @@
 
 #include "kit/console/console.h"
 #include "kit/session/io_loop.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/limits.h"
 #include "kit/session/session.h"
@@ -36,6 +37,7 @@ class PacedLinkTest : public ::testing::Test {
     s.out.clear();
     s.model.Clear();
     s.encoder = Encoder(TermKind::kAnsi);
+    s.duties = ODKernelDuties();
     ODState().started = true;
     ODState().exit_done = false;
   }

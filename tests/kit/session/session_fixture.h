@@ -15,6 +15,7 @@
 
 #include "gtest/gtest.h"
 #include "kit/session/io_loop.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
@@ -36,6 +37,7 @@ class KitSessionTest : public ::testing::Test {
     kit::ODState().clock = &clock_;
     kit::ODState().started = true;
     ResetSession();
+    kit::ODSession().duties = kit::ODKernelDuties();
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     caller_ = fds[1];

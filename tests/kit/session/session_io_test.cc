@@ -16,6 +16,7 @@
 
 #include "fixed_text.h"
 #include "kit/session/io_loop.h"
+#include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/limits.h"
 #include "kit/session/session.h"
@@ -54,6 +55,7 @@ class SessionIoTest : public ::testing::Test {
     od_control.od_continue_col = 0x0F;
     od_control.user_timelimit = 60;
     od_control.od_inactivity = 200;
+    ODSession().duties = ODKernelDuties();
     ODState().started = true;
     ODState().exit_done = false;
     ODStartLimits();

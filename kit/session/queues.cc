@@ -1,0 +1,58 @@
+#include "kit/session/queues.h"
+
+#include <string>
+
+#include "kit/session/kit_state.h"
+#include "kit/session/session.h"
+
+namespace kit {
+namespace {
+
+constexpr std::size_t kMaxQueuedKeys = 4096;
+
+}  // namespace
+
+void ODQueueBytes(std::string_view bytes) {
+  Session& s = ODSession();
+  s.model.Feed(bytes);
+  if (s.transport) {
+    if (s.utf8_out) {
+      s.utf8_out->Convert(bytes, &s.out);
+    } else {
+      s.out.append(bytes);
+    }
+  } else if (s.console && !ODState().exit_done) {
+    s.local_backlog += bytes.size();
+  }
+}
+
+void ODFlushEncoder() {
+  std::string bytes;
+  ODSession().encoder.Flush(&bytes);
+  if (!bytes.empty()) ODQueueBytes(bytes);
+}
+
+void ODSettleEncoder() {
+  std::string bytes;
+  ODSession().encoder.Settle(&bytes);
+  if (!bytes.empty()) ODQueueBytes(bytes);
+}
+
+void ODQueueCallerBytes(std::string_view bytes) {
+  Session& s = ODSession();
+  if (bytes.empty()) return;
+  std::string cp437;
+  if (s.utf8_in) {
+    s.utf8_in->Convert(bytes, &cp437);
+    bytes = cp437;
+  }
+  const std::int64_t now = ODNowMs();
+  for (unsigned char c : bytes) {
+    // A caller who pastes more than the door could ever read loses the rest.
+    if (s.keys.size() >= kMaxQueuedKeys) break;
+    s.keys.push_back(QueuedKey{c, true, now});
+  }
+  s.last_key_ms = now;
+}
+
+}  // namespace kit
