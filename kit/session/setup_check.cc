@@ -17,7 +17,7 @@
 #include "kit/session/kit_state.h"
 #include "kit/session/setup_access.h"
 #include "kit/session/setup_dropfile.h"
-#include "kit/session/startup_plan.h"
+#include "kit/session/plan_startup.h"
 #include "od_kit.h"
 #include "od_platform.h"
 

@@ -22,7 +22,7 @@
 #include "kit/session/session.h"
 #include "kit/session/setup_check.h"
 #include "kit/session/shutdown.h"
-#include "kit/session/startup_plan.h"
+#include "kit/session/plan_startup.h"
 #include "kit/session/startup_text.h"
 #include "od_kit.h"
 #include "od_platform.h"
@@ -169,7 +169,7 @@ void SecondPass() {
 // od_* call does it for the program):
 //  1. First pass: the start-up directory; SIGHUP and SIGTERM noted for the
 //     kernel; the exit handler for a return from main; then the plan
-//     (startup_plan.h): the configuration file read when the program has
+//     (plan_startup.h): the configuration file read when the program has
 //     the configuration component, the node, the caller from local mode, a
 //     custom or standard drop file, the kit's defaults and post-processing,
 //     the channel, the console, the character set, the log and the door

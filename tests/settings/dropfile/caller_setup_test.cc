@@ -6,7 +6,7 @@
 
 #include "fixed_text.h"
 #include "kit/session/kit_state.h"
-#include "kit/session/startup_plan.h"
+#include "kit/session/plan_startup.h"
 #include "tests/settings/dropfile/drop_test_util.h"
 
 namespace kit {

@@ -1,4 +1,4 @@
-#include "kit/session/startup_plan.h"
+#include "kit/session/plan_startup.h"
 
 #include <unistd.h>
 
