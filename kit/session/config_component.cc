@@ -8,7 +8,7 @@
 #include "kit/session/kit_state.h"
 #include "od_kit.h"
 #include "od_platform.h"
-#include "settings/config/config_init.h"
+#include "settings/config/held_apply.h"
 #include "settings/config/config_reader.h"
 #include "settings/config/custom_dropfile.h"
 

@@ -10,7 +10,7 @@
 #include "kit/session/queues.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
-#include "settings/config/config_init.h"
+#include "settings/config/held_apply.h"
 #include "settings/dropfile/caller_setup.h"
 
 namespace kit {

@@ -12,6 +12,8 @@
 #include "od_platform.h"
 #include "settings/config/config_keywords.h"
 #include "settings/config/custom_dropfile.h"
+#include "settings/config/config_file.h"
+#include "settings/config/kit_defaults.h"
 
 namespace kit {
 namespace {

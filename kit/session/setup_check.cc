@@ -20,6 +20,7 @@
 #include "kit/session/plan_startup.h"
 #include "od_kit.h"
 #include "od_platform.h"
+#include "settings/config/config_file.h"
 
 namespace kit {
 namespace {

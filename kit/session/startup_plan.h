@@ -14,7 +14,7 @@
 #include "kit/session/telnet_choice.h"
 #include "od_kit.h"
 #include "settings/cmdline/startup_facts.h"
-#include "settings/config/config_init.h"
+#include "settings/config/config_file.h"
 #include "settings/config/config_reader.h"
 #include "settings/config/held_settings.h"
 #include "settings/dropfile/caller_setup.h"

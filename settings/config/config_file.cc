@@ -1,6 +1,5 @@
-// Finding and reading the configuration file, and the way back from the
-// door directory at exit.
-#include <unistd.h>
+// Finding and reading the configuration file.
+#include "settings/config/config_file.h"
 
 #include <cstddef>
 #include <string>
@@ -8,7 +7,6 @@
 
 #include "kit/platform/whole_file.h"
 #include "od_platform.h"
-#include "settings/config/config_init.h"
 
 namespace kit {
 namespace {
@@ -46,14 +44,6 @@ ConfigFileStatus LoadConfigFile(const char* named, std::string* text,
   text->clear();
   return is_named ? ConfigFileStatus::kMissingNamed
                   : ConfigFileStatus::kMissingDefault;
-}
-
-void ODConfigRestoreDirectory(const HeldSettings& held) {
-  if (!held.door_dir || !held.remembered_dir) return;
-  // The remembered directory came from getcwd: a Linux path as it stands.
-  if (::chdir(held.remembered_dir->c_str()) != 0) {
-    // Gone meanwhile: the exit goes on from the door directory.
-  }
 }
 
 }  // namespace kit

@@ -1,7 +1,11 @@
-// Applying the configuration's held-back settings at the end of start-up.
+// Applying the configuration's held-back settings at the end of start-up,
+// the change to DoorDir and the way back.
+#include "settings/config/held_apply.h"
+
+#include <unistd.h>
+
 #include "fixed_text.h"
 #include "od_platform.h"
-#include "settings/config/config_init.h"
 
 namespace kit {
 
@@ -26,6 +30,14 @@ bool ChangeToDoorDir(const HeldSettings& held) {
   // nothing to change to.
   if (od_platform::FromDosPath(*held.door_dir).empty()) return true;
   return od_platform::ChangeDir(*held.door_dir);
+}
+
+void ODConfigRestoreDirectory(const HeldSettings& held) {
+  if (!held.door_dir || !held.remembered_dir) return;
+  // The remembered directory came from getcwd: a Linux path as it stands.
+  if (::chdir(held.remembered_dir->c_str()) != 0) {
+    // Gone meanwhile: the exit goes on from the door directory.
+  }
 }
 
 }  // namespace kit

@@ -1,8 +1,9 @@
 // The kit's defaults for the fields the configuration file can set.
+#include "settings/config/kit_defaults.h"
+
 #include <array>
 
 #include "fixed_text.h"
-#include "settings/config/config_init.h"
 
 namespace kit {
 namespace {

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "fixed_text.h"
-#include "settings/config/config_init.h"
+#include "settings/config/held_apply.h"
+#include "settings/config/kit_defaults.h"
 #include "settings/config/config_keywords.h"
 #include "settings/config/config_reader.h"
 

@@ -1,4 +1,6 @@
-#include "settings/config/config_init.h"
+#include "settings/config/config_file.h"
+#include "settings/config/held_apply.h"
+#include "settings/config/kit_defaults.h"
 
 #include <gtest/gtest.h>
 
