@@ -10,10 +10,11 @@
 #include "kit/session/kit_state.h"
 #include "kit/session/log.h"
 #include "od_platform.h"
+#include "settings/config/config_file.h"
 #include "settings/config/config_keywords.h"
 #include "settings/config/custom_dropfile.h"
-#include "settings/config/config_file.h"
 #include "settings/config/kit_defaults.h"
+#include "settings/dropfile/uncut_path.h"
 
 namespace kit {
 namespace {

@@ -15,12 +15,13 @@
 
 #include "fixed_text.h"
 #include "kit/session/kit_state.h"
+#include "kit/session/plan_startup.h"
 #include "kit/session/setup_access.h"
 #include "kit/session/setup_dropfile.h"
-#include "kit/session/plan_startup.h"
 #include "od_kit.h"
 #include "od_platform.h"
 #include "settings/config/config_file.h"
+#include "settings/dropfile/found_file.h"
 
 namespace kit {
 namespace {

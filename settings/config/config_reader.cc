@@ -11,7 +11,7 @@
 #include "settings/config/config_keywords.h"
 #include "settings/config/custom_dropfile.h"
 #include "settings/config/value_forms.h"
-#include "settings/dropfile/dos_path.h"
+#include "settings/dropfile/uncut_path.h"
 
 namespace kit {
 namespace {

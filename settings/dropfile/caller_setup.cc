@@ -1,5 +1,5 @@
 #include "settings/dropfile/caller_setup.h"
-#include "settings/dropfile/dos_path.h"
+#include "settings/dropfile/uncut_path.h"
 
 #include "fixed_text.h"
 #include "od_platform.h"

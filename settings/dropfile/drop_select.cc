@@ -4,7 +4,7 @@
 #include "kit/platform/whole_file.h"
 #include "od_platform.h"
 #include "settings/dropfile/dorinfo_reader.h"
-#include "settings/dropfile/dos_path.h"
+#include "settings/dropfile/found_file.h"
 #include "settings/dropfile/dropfile_search.h"
 #include "settings/dropfile/exitinfo_reader.h"
 

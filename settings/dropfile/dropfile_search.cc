@@ -11,7 +11,7 @@
 #include "kit/platform/path_parts.h"
 #include "kit/platform/trace.h"
 #include "od_platform.h"
-#include "settings/dropfile/dos_path.h"
+#include "settings/dropfile/found_file.h"
 
 namespace kit {
 namespace {

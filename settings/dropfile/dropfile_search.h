@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/dropfile/dos_path.h"
+#include "settings/dropfile/found_file.h"
 
 namespace kit {
 

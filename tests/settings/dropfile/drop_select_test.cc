@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "settings/dropfile/caller_setup.h"
-#include "settings/dropfile/dos_path.h"
+#include "settings/dropfile/uncut_path.h"
 #include "settings/dropfile/dropfile_search.h"
 #include "tests/settings/dropfile/drop_test_util.h"
 

@@ -1,6 +1,6 @@
-// DOS file names on Linux: names found whatever their case, "\" as a
-// separator, drive letters dropped, the find-first of a normal file, and the
-// current directory.
+// DOS-style names looked up on Linux: names found whatever their case,
+// "\" as a separator, drive letters dropped, the find-first of a normal
+// file, and the current directory.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>

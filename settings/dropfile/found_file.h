@@ -1,21 +1,12 @@
 // Drop files named as BBSes write them (any letter case) found on a Linux
-// file system. Paths are split and joined with kit/platform/path_parts.h.
-#ifndef ZBX_SETTINGS_DROPFILE_DOS_PATH_H_
-#define ZBX_SETTINGS_DROPFILE_DOS_PATH_H_
+// file system: the file found, whether it reads, and when it was written.
+#ifndef ZBX_SETTINGS_DROPFILE_FOUND_FILE_H_
+#define ZBX_SETTINGS_DROPFILE_FOUND_FILE_H_
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
-#include <string_view>
 
 namespace kit {
-
-// A path given whole (BBSDir, -D) but kept in a fixed od_control field of
-// `field_width` bytes, which holds what fits: the first of `whole` that the
-// field still holds the cut of, else the field's own text (a program set
-// the field itself). Later settings come first in `whole`.
-std::string UncutPath(std::string_view field_text, std::size_t field_width,
-                      std::initializer_list<const std::string*> whole);
 
 struct FoundFile {
   std::string path;        // as it exists on disk
@@ -40,4 +31,4 @@ struct FoundFile {
 
 }  // namespace kit
 
-#endif  // ZBX_SETTINGS_DROPFILE_DOS_PATH_H_
+#endif  // ZBX_SETTINGS_DROPFILE_FOUND_FILE_H_

@@ -1,4 +1,4 @@
-#include "settings/dropfile/dos_path.h"
+#include "settings/dropfile/found_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -20,17 +20,6 @@ bool StatRegularFile(const std::string& path, FoundFile* out) {
   out->open_error = fd >= 0 ? 0 : errno;
   if (fd >= 0) ::close(fd);
   return true;
-}
-
-std::string UncutPath(std::string_view field_text, std::size_t field_width,
-                      std::initializer_list<const std::string*> whole) {
-  for (const std::string* path : whole) {
-    if (path->size() < field_width) continue;  // fits: the field says it all
-    if (std::string_view(*path).substr(0, field_width - 1) == field_text) {
-      return *path;
-    }
-  }
-  return std::string(field_text);
 }
 
 bool FindRegularFile(const std::string& dir, const std::string& name,
