@@ -17,9 +17,9 @@ bool ModeWrites(const char* access) {
 
 }  // namespace
 
-ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
-                                std::int32_t Wait, od_platform::Clock& clock) {
-  ExclusiveFile result;
+GuardedFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
+                              std::int32_t Wait, od_platform::Clock& clock) {
+  GuardedFile result;
   if (pszFileName != nullptr) result.name = pszFileName;
   if (pszFileName == nullptr || pszAccess == nullptr ||
       std::strchr("rwa", pszAccess[0]) == nullptr || pszAccess[0] == '\0') {
@@ -29,23 +29,23 @@ ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
   const od_platform::LockMode mode = ModeWrites(pszAccess)
                                          ? od_platform::LockMode::kExclusive
                                          : od_platform::LockMode::kShared;
-  result.status = od_platform::OpenWithRetry(pszFileName, mode, Wait, clock,
-                                             [] { od_kernel(); }, &result.file);
+  result.status = od_platform::OpenWithRetry(
+      pszFileName, mode, Wait, clock, [] { od_kernel(); }, &result.locked);
   return result;
 }
 
-od_platform::ReadStatus ExclusiveFile::ReadAll(std::string* bytes,
-                                               std::size_t room) const {
+od_platform::ReadStatus GuardedFile::ReadAll(std::string* bytes,
+                                             std::size_t room) const {
   std::error_code unknown;
-  const std::uintmax_t size =
-      std::filesystem::file_size(od_platform::ResolveDosName("", name), unknown);
+  const std::uintmax_t size = std::filesystem::file_size(
+      od_platform::ResolveDosName("", name), unknown);
   bytes->clear();
   if (!unknown) bytes->reserve(static_cast<std::size_t>(size) + room);
-  return file.ReadAll(bytes);
+  return locked.ReadAll(bytes);
 }
 
-ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
-                                std::int32_t Wait) {
+GuardedFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
+                              std::int32_t Wait) {
   return OpenExclusiveFile(pszFileName, pszAccess, Wait,
                            od_platform::SystemClock());
 }

@@ -10,13 +10,14 @@
 
 #include "od_platform.h"
 
-// An open of OpenExclusiveFile: the locked file, or the reason for none.
-struct ExclusiveFile {
+// An open of OpenExclusiveFile: the file under the lock its mode asked for
+// (shared for reading, exclusive for writing), or the reason for none.
+struct GuardedFile {
   od_platform::OpenStatus status = od_platform::OpenStatus::kFailed;
-  od_platform::LockedFile file;
+  od_platform::LockedFile locked;
   std::string name;  // as given to OpenExclusiveFile
 
-  explicit operator bool() const { return file.is_open(); }
+  explicit operator bool() const { return locked.is_open(); }
   // The whole file into `bytes`, sized once from the file's length (plus
   // `room` bytes the caller will append) so that a large file is not
   // copied while the buffer grows. kReplaced: the file was replaced under
@@ -33,13 +34,13 @@ struct ExclusiveFile {
 // whole seconds are not later than start + Wait (10 gives 10 to 11 s),
 // calling od_kernel() and sleeping briefly between attempts. A missing file,
 // or any other error, fails at once with no wait.
-[[nodiscard]] ExclusiveFile OpenExclusiveFile(const char* pszFileName,
-                                              const char* pszAccess,
-                                              std::int32_t Wait);
+[[nodiscard]] GuardedFile OpenExclusiveFile(const char* pszFileName,
+                                            const char* pszAccess,
+                                            std::int32_t Wait);
 // The same with the time taken from `clock` (tests).
-[[nodiscard]] ExclusiveFile OpenExclusiveFile(const char* pszFileName,
-                                              const char* pszAccess,
-                                              std::int32_t Wait,
-                                              od_platform::Clock& clock);
+[[nodiscard]] GuardedFile OpenExclusiveFile(const char* pszFileName,
+                                            const char* pszAccess,
+                                            std::int32_t Wait,
+                                            od_platform::Clock& clock);
 
 #endif  // ZBX_DATA_OPEN_EXCLUSIVE_H_

@@ -28,11 +28,11 @@ std::int32_t SecondsLeft(std::int64_t last, od_platform::Clock& clock) {
 // A writing open has no "create" of its own (it never truncates), so a
 // missing file is made first; an existing one is left as it is. Waits
 // while the clock's whole seconds are not later than `last`.
-ExclusiveFile OpenCreating(const char* file_name, const char* access,
-                           std::int64_t last, od_platform::Clock& clock,
-                           bool* created) {
+GuardedFile OpenCreating(const char* file_name, const char* access,
+                         std::int64_t last, od_platform::Clock& clock,
+                         bool* created) {
   for (;;) {
-    ExclusiveFile file =
+    GuardedFile file =
         OpenExclusiveFile(file_name, access, SecondsLeft(last, clock), clock);
     if (file || file.status != OpenStatus::kNotFound) return file;
     bool existed = false;
@@ -63,7 +63,7 @@ ExclusiveFile OpenCreating(const char* file_name, const char* access,
 
 // The file open and read whole, or why not.
 struct OpenedFile {
-  ExclusiveFile file;
+  GuardedFile guarded;
   bool created = false;
   bool unreadable = false;  // opened, but a read failed
   int error = 0;            // errno behind a failure, 0 when unknown
@@ -79,15 +79,16 @@ OpenedFile OpenAndRead(const char* file_name, const char* access,
   const std::int64_t last = clock.NowSeconds() + kWaitSeconds;
   OpenedFile opened;
   for (;;) {
-    opened.file = OpenCreating(file_name, access, last, clock, &opened.created);
-    if (!opened.file) {
-      opened.error = opened.file.file.open_error();
+    opened.guarded =
+        OpenCreating(file_name, access, last, clock, &opened.created);
+    if (!opened.guarded) {
+      opened.error = opened.guarded.locked.open_error();
       return opened;
     }
-    const ReadStatus read = opened.file.ReadAll(bytes, room);
+    const ReadStatus read = opened.guarded.ReadAll(bytes, room);
     if (read == ReadStatus::kOk) return opened;
     opened.error = read == ReadStatus::kReplaced ? ESTALE : errno;
-    opened.file.file.Close();
+    opened.guarded.locked.Close();
     if (read == ReadStatus::kFailed || clock.NowSeconds() > last) {
       opened.unreadable = true;
       return opened;
@@ -140,8 +141,8 @@ LoadStatus Load(const char* file_name, od_platform::Clock& clock,
   std::string bytes;
   OpenedFile opened = OpenAndRead(file_name, "rb", clock, 0, &bytes);
   if (opened.unreadable) return LoadStatus::kUnreadable;
-  if (!opened.file) {
-    switch (opened.file.status) {
+  if (!opened.guarded) {
+    switch (opened.guarded.status) {
       case OpenStatus::kNotFound:
         return LoadStatus::kCannotCreate;
       case OpenStatus::kDenied:
@@ -150,7 +151,7 @@ LoadStatus Load(const char* file_name, od_platform::Clock& clock,
         return LoadStatus::kUnreadable;
     }
   }
-  opened.file.file.Close();
+  opened.guarded.locked.Close();
   // A trailing piece shorter than a record is not a profile.
   bytes.resize(bytes.size() / kRecord * kRecord);
   FillTable(bytes, /*service_kernel=*/true, table);
@@ -171,13 +172,13 @@ SaveStatus RewriteLocked(const char* file_name, od_platform::Clock& clock,
     *err = Why(std::string("cannot read ") + file_name, opened.error);
     return SaveStatus::kFailed;
   }
-  if (!opened.file) {
-    if (opened.file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
+  if (!opened.guarded) {
+    if (opened.guarded.status == OpenStatus::kDenied) return SaveStatus::kBusy;
     *err = od_platform::DescribeOpenProblem(file_name, opened.error);
     return SaveStatus::kFailed;
   }
   if (!change(now, err)) return SaveStatus::kFailed;
-  switch (opened.file.file.ReplaceContents(*now, err)) {
+  switch (opened.guarded.locked.ReplaceContents(*now, err)) {
     case od_platform::WriteOutcome::kRenamed:
       return SaveStatus::kSaved;
     case od_platform::WriteOutcome::kInPlace:

@@ -24,7 +24,7 @@ constexpr std::size_t kRecord = player_record::kRecordSize;
 // file. Empty when the file cannot be opened; on a read error, the whole
 // records read before it.
 void ReadRoster(std::string* table) {
-  ExclusiveFile file = OpenExclusiveFile("player.lst", "rb", 10);
+  GuardedFile file = OpenExclusiveFile("player.lst", "rb", 10);
   if (!file) return;
   (void)file.ReadAll(table);
   // A trailing piece shorter than a record is not a player.

@@ -90,7 +90,7 @@ TEST(HeldFileSlowTest, OpenGivesUpAfterTenToElevenSeconds) {
   LockHolder writer(dir.Path("profile.lst"), "exclusive", 12000);
   ASSERT_TRUE(writer.held());
   const auto start = std::chrono::steady_clock::now();
-  ExclusiveFile file = OpenExclusiveFile("profile.lst", "wb", 10);
+  GuardedFile file = OpenExclusiveFile("profile.lst", "wb", 10);
   const double waited = SecondsSince(start);
   EXPECT_FALSE(file);
   EXPECT_EQ(file.status, od_platform::OpenStatus::kDenied);

@@ -112,7 +112,7 @@ std::optional<Request> Parse(const std::vector<std::string>& args,
 // as they are copied: a save on another node waits at most that long.
 bool ReadStore(std::string* bytes, std::ostream& err) {
   for (int attempt = 0; attempt < 20; ++attempt) {
-    const ExclusiveFile file =
+    const GuardedFile file =
         OpenExclusiveFile(kFile, "rb", profile_io::kWaitSeconds);
     if (!file) {
       switch (file.status) {
@@ -127,7 +127,7 @@ bool ReadStore(std::string* bytes, std::ostream& err) {
         default:
           err << "zbx-profiles: "
               << od_platform::DescribeOpenProblem(kFile,
-                                                  file.file.open_error())
+                                                  file.locked.open_error())
               << "\n";
           return false;
       }

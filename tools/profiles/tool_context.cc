@@ -41,8 +41,7 @@ bool StoreExists(Context& c) {
 // The store's bytes as the door would read them (shared lock, waiting for
 // a save in progress). False after telling the sysop why not.
 bool ReadStore(Context& c, std::string* bytes, int attempts_left) {
-  ExclusiveFile file =
-      OpenExclusiveFile(kFile, "rb", profile_io::kWaitSeconds);
+  GuardedFile file = OpenExclusiveFile(kFile, "rb", profile_io::kWaitSeconds);
   if (!file) {
     switch (file.status) {
       case od_platform::OpenStatus::kNotFound:
@@ -55,7 +54,7 @@ bool ReadStore(Context& c, std::string* bytes, int attempts_left) {
       default:
         c.err << "zbx-profiles: "
               << od_platform::DescribeOpenProblem(kFile,
-                                                  file.file.open_error())
+                                                  file.locked.open_error())
               << " (in " << InDir(c) << ")\n";
         break;
     }
