@@ -12,7 +12,7 @@
 #include "kit/platform/path_parts.h"
 #include "kit/platform/unique_fd.h"
 #include "kit/platform/whole_file.h"
-#include "tools/profiles/profiles_cli.h"
+#include "tools/profiles/exit_codes.h"
 
 namespace profiles_tool {
 namespace {

@@ -15,9 +15,9 @@
 #include "kit/platform/file_replace.h"
 #include "kit/platform/whole_file.h"
 #include "od_platform.h"
+#include "tools/profiles/exit_codes.h"
 #include "tools/profiles/export_ans.h"
 #include "tools/profiles/export_html.h"
-#include "tools/profiles/profiles_cli.h"
 
 namespace profiles_tool {
 namespace {

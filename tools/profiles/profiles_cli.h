@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace profiles_tool {
+#include "tools/profiles/exit_codes.h"
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // also: `check` found problems
-inline constexpr int kExitUsage = 2;
+namespace profiles_tool {
 
 // Runs the command in `args` (the arguments after the program name) in the
 // current directory, or in the one `-d DIR` names. `color`: the output is a

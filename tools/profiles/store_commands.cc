@@ -15,8 +15,8 @@
 #include "kit/platform/path_parts.h"
 #include "kit/platform/unique_fd.h"
 #include "kit/platform/whole_file.h"
+#include "tools/profiles/exit_codes.h"
 #include "tools/profiles/field_codec.h"
-#include "tools/profiles/profiles_cli.h"
 #include "tools/profiles/store_check.h"
 
 namespace profiles_tool {

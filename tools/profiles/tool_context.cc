@@ -7,7 +7,7 @@
 #include "data/open_exclusive.h"
 #include "data/profile_io.h"
 #include "fixed_text.h"
-#include "tools/profiles/profiles_cli.h"
+#include "tools/profiles/exit_codes.h"
 
 namespace profiles_tool {
 
