@@ -13,8 +13,14 @@ not ignored) must be named in the section of its folder ("## kit/screen/",
 "## top level"). Under tests/, test, fuzz and bench sources and the fixture
 data are covered by the line of their folder in the "## tests/" section;
 helpers and build files there need a line of their own, and every line
-must name files that exist. Exits 1 and lists every offending line and
-every missing file.
+must name files that exist.
+
+It also checks that the code has no circle: taking a header and its source
+as one unit, no unit may reach itself through #include lines, except the
+written browser <-> editor mutual call (ALLOWED_CIRCLES). And that the
+README's layout block lists the folders of layers.txt in its order.
+
+Exits 1 and lists every offending line, circle and missing file.
 """
 import os
 import re
@@ -106,6 +112,95 @@ def missing_from_map():
     return missing
 
 
+# Circles the written behaviour asks for: display_and_change (browser) runs
+# the editor's input_and_move, which calls display_and_change back to view
+# the profile as left, one level deep.
+ALLOWED_CIRCLES = [{'screens/browser', 'screens/editor'}]
+
+
+def include_circles(layers):
+    """Each circle of units (a header and its source), as a sorted list."""
+    tops = {folder.split('/')[0] for folder in layers}
+    units = {}
+    for path in known_files():
+        if path.split('/')[0] in tops and path.endswith(SOURCES):
+            units.setdefault(os.path.splitext(path)[0], []).append(path)
+    edges = {}
+    for unit, paths in units.items():
+        edges[unit] = set()
+        for path in paths:
+            with open(os.path.join(ROOT, path), encoding='utf-8',
+                      errors='replace') as f:
+                for line in f:
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    target = m.group(1)
+                    if '/' not in target:
+                        target = 'kit/include/' + target
+                    other = os.path.splitext(target)[0]
+                    if other != unit and other in units:
+                        edges[unit].add(other)
+    # Tarjan's strongly connected components, without recursion.
+    index, low, on_stack, stack, circles = {}, {}, set(), [], []
+    for root in sorted(edges):
+        if root in index:
+            continue
+        work = [(root, iter(sorted(edges[root])))]
+        index[root] = low[root] = len(index)
+        stack.append(root)
+        on_stack.add(root)
+        while work:
+            unit, children = work[-1]
+            child = next(children, None)
+            if child is not None:
+                if child not in index:
+                    index[child] = low[child] = len(index)
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(edges[child]))))
+                elif child in on_stack:
+                    low[unit] = min(low[unit], index[child])
+                continue
+            work.pop()
+            if work:
+                parent = work[-1][0]
+                low[parent] = min(low[parent], low[unit])
+            if low[unit] == index[unit]:
+                circle = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    circle.append(member)
+                    if member == unit:
+                        break
+                if len(circle) > 1:
+                    circles.append(sorted(circle))
+    return circles
+
+
+def readme_layout_errors(layers):
+    """The README's layout block against layers.txt's order."""
+    with open(os.path.join(ROOT, 'README.md'), encoding='utf-8') as f:
+        text = f.read()
+    head = '## How the code is laid out\n\n```\n'
+    start = text.find(head)
+    if start < 0:
+        return ['README.md: no "How the code is laid out" block']
+    block = text[start + len(head):text.find('```', start + len(head))]
+    listed = []
+    for line in block.split('\n'):
+        if not line.strip():
+            break  # the code's folders end at the first empty line
+        if not line.startswith(' '):
+            listed.append(line.split()[0].rstrip('/'))
+    want = [folder for folder in layers]
+    if listed != want:
+        return ['README.md: the layout block lists ' + ' '.join(listed) +
+                '; layers.txt has ' + ' '.join(want)]
+    return []
+
+
 def main():
     layers = read_layers(os.path.join(ROOT, 'layers.txt'))
     tops = {folder.split('/')[0] for folder in layers} | {'tests'}
@@ -159,10 +254,15 @@ def main():
                         errors.append(f'{where}: {here} may not include '
                                       f'{there or "that folder"}')
     missing = missing_from_map()
+    for circle in include_circles(layers):
+        if set(circle) not in ALLOWED_CIRCLES:
+            errors.append('include circle among: ' + ', '.join(circle))
+    errors += readme_layout_errors(layers)
     for e in errors + missing:
         print(e)
     if errors:
-        print(f'check_includes: {len(errors)} include(s) break layers.txt',
+        print(f'check_includes: {len(errors)} include(s) break layers.txt, '
+              'close a circle or leave the README out of step',
               file=sys.stderr)
     if missing:
         print(f'check_includes: docs/code-map.md is {len(missing)} line(s) '
