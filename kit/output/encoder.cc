@@ -196,12 +196,23 @@ void Encoder::Raw(std::string_view bytes, std::string* out) {
   }
   CatchUp(out);
   out->append(bytes);
-  shown_->Feed(bytes);
-  for (char c : bytes) TrackSequence(static_cast<std::uint8_t>(c));
+  // An LF that leaves a column other than the first may have been sent on
+  // as CR LF: until a CR the column is not known.
+  bool lf_uncertain = false;
+  for (char c : bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b == '\n' && sequence_ == Sequence::kNone && shown_->cursor_col() != 0) {
+      lf_uncertain = true;
+    } else if (b == '\r' && sequence_ == Sequence::kNone) {
+      lf_uncertain = false;
+    }
+    shown_->Feed(std::string_view(&c, 1));
+    TrackSequence(b);
+  }
   // A screen file is art made for the screen model's terminal: where it
   // leaves the cursor and colour is taken from the model, clears aside.
   attr_ = shown_->attr();
-  cursor_ = LeavesCursorUncertain(bytes)       ? CursorKnown::kNo
+  cursor_ = LeavesCursorUncertain(bytes) || lf_uncertain ? CursorKnown::kNo
             : shown_->wrapped_at_last_column() ? CursorKnown::kPendingWrap
                                                : CursorKnown::kYes;
   if (Clears(bytes)) {
@@ -220,7 +231,7 @@ void Encoder::Flush(std::string* out) {
   }
   if (!dirty_) return;
   std::string bytes;
-  const TermSide have{shown_.get(), cursor_, attr_, cells_trusted_};
+  const TermSide have{shown_.get(), cursor_, attr_, cells_trusted_, extras_};
   const DiffEnd end = AppendScreenChange(kind_, have, *wanted_, &bytes);
   out->append(bytes);
   shown_->Feed(bytes);
@@ -228,6 +239,10 @@ void Encoder::Flush(std::string* out) {
   attr_ = end.attr;
   cells_trusted_ = true;
   dirty_ = false;
+}
+
+void Encoder::UseEcmaExtras(bool on) {
+  extras_ = on && kind_ == TermKind::kAnsi;
 }
 
 void Encoder::DistrustCells() {
@@ -241,7 +256,7 @@ void Encoder::CatchUp(std::string* out) {
   std::string bytes;
   if (cursor_ == CursorKnown::kYes || move_asked_ || Framing()) {
     AppendMove(kind_, shown_->cursor_row(), shown_->cursor_col(), cursor_,
-               wanted_->cursor_row(), wanted_->cursor_col(), &bytes);
+               wanted_->cursor_row(), wanted_->cursor_col(), &bytes, extras_);
     cursor_ = CursorKnown::kYes;
   }
   if (attr_ != kUnknownAttr || attr_asked_ || Framing()) {
@@ -259,11 +274,25 @@ void Encoder::CatchUp(std::string* out) {
 // character in column 80 depends on the terminal.
 void Encoder::Stream(std::string_view bytes, std::string* out) {
   CatchUp(out);
-  out->append(bytes);
   for (char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
+    // A BBS that sends LF on as CR LF would put the rest of the text in the
+    // first column: the column is set again after an LF that leaves it.
+    const int lf_col = b == '\n' && sequence_ == Sequence::kNone &&
+                               cursor_ == CursorKnown::kYes
+                           ? shown_->cursor_col()
+                           : 0;
+    *out += c;
     shown_->Feed(std::string_view(&c, 1));
     TrackSequence(b);
+    if (lf_col > 0) {
+      std::string fix = "\r";
+      AppendMove(kind_, shown_->cursor_row(), 0, CursorKnown::kYes,
+                 shown_->cursor_row(), lf_col, &fix, extras_);
+      out->append(fix);
+      shown_->Feed(fix);
+      continue;
+    }
     const bool avatar_code =
         kind_ == TermKind::kAvatar && (b == kCtrlV || b == kCtrlY);
     if (b == kEsc || avatar_code) {

@@ -98,6 +98,10 @@ class Encoder {
   // The terminal's cells are no longer to be trusted (its screen was taken
   // over): the next Flush() writes every cell of the frame.
   void DistrustCells();
+  // The caller's ANSI terminal is known to have ECH, CHA and REP: the
+  // frame may use them.
+  void UseEcmaExtras(bool on);
+  bool ecma_extras() const { return extras_; }
 
  private:
   void Stream(std::string_view bytes, std::string* out);
@@ -115,6 +119,7 @@ class Encoder {
   bool cells_known_ = false;  // the caller's screen has been cleared
   bool cells_trusted_ = true;
   bool dirty_ = false;  // the frame changed since the last Flush
+  bool extras_ = false;  // ECH, CHA and REP
   // Before the first clear only what the program asked for is sent: the
   // text goes where the BBS left the cursor unless it was moved.
   bool move_asked_ = false;

@@ -112,7 +112,7 @@ class Planner {
 
   int Move(int from, CursorKnown known, int to) const {
     return MoveCost(kind_, RowOf(from), ColOf(from), known, RowOf(to),
-                    ColOf(to));
+                    ColOf(to), have_.extras);
   }
 
   int Add(int pos, int attr, CursorKnown known, int cost, int prev, Op op,
@@ -256,7 +256,7 @@ class Planner {
         case Op::kJump:
           if (e.pos != kEnd || e.known != from.known || from.pos != end_) {
             AppendMove(kind_, RowOf(from.pos), ColOf(from.pos), from.known,
-                       RowOf(to), ColOf(to), out);
+                       RowOf(to), ColOf(to), out, have_.extras);
           }
           break;
         case Op::kWrite: {
@@ -279,7 +279,8 @@ class Planner {
           AppendEraseLine(kind_, out);
           if (to != from.pos) {
             AppendMove(kind_, RowOf(from.pos), ColOf(from.pos),
-                       CursorKnown::kYes, RowOf(to), ColOf(to), out);
+                       CursorKnown::kYes, RowOf(to), ColOf(to), out,
+                       have_.extras);
           }
           break;
       }

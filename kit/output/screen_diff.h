@@ -26,6 +26,7 @@ struct TermSide {
   CursorKnown cursor = CursorKnown::kNo;
   int attr = kUnknownAttr;
   bool cells_trusted = true;  // false: every cell is written again
+  bool extras = false;  // ANSI with ECH, CHA and REP
 };
 
 // What the terminal knows after the bytes.
