@@ -16,7 +16,9 @@ constexpr int kLast = kCells - 1;  // bottom-right: writing it scrolls
 constexpr int kEnd = kCells + 1;   // the final cursor placement
 constexpr int kMinAvatarRun = 4;   // ^Y is three bytes
 
-enum class Op : std::uint8_t { kStart, kJump, kWrite, kRepeat, kEraseJump };
+enum class Op : std::uint8_t {
+  kStart, kJump, kWrite, kRepeat, kEraseJump, kWriteRep, kEchJump
+};
 
 // One state of the search: the cursor at `pos`, every cell before it that
 // had to change written, the terminal in colour `attr`.
@@ -27,7 +29,7 @@ struct Entry {
   int cost;
   int prev;  // the entry this one was reached from; -1 for the start
   Op op;
-  int count;  // kRepeat: cells written
+  int count;  // kRepeat, kWriteRep, kEchJump: cells written
   int next;   // the next entry at the same position
 };
 
@@ -94,6 +96,20 @@ class Planner {
         --c;
       }
       blank_from_[r] = c;
+      // Blanks ECH can make: one colour without bright or blink, short of
+      // the row's end (EL does that).
+      for (int k = kScreenCols - 1; k >= 0; --k) {
+        const int p = r * kScreenCols + k;
+        const Cell& w = want_.At(r, k);
+        const bool erasable = w.ch == ' ' && (w.attr & (kBright | kBlink)) == 0;
+        if (!erasable) {
+          blanks_[p] = 0;
+        } else if (k + 1 < kScreenCols && want_.At(r, k + 1) == w) {
+          blanks_[p] = blanks_[p + 1] + 1;
+        } else {
+          blanks_[p] = 1;
+        }
+      }
       // Runs of one cell (character and colour) to the row's end, stopping
       // short of the bottom-right cell.
       const int row_end = r == kScreenRows - 1 ? kScreenCols - 1 : kScreenCols;
@@ -149,6 +165,11 @@ class Planner {
     Add(kEnd, attr, in_place ? known : CursorKnown::kYes, cost + move, i, op);
   }
 
+  void AddEndFrom(int i, int from, int attr, int cost, Op op, int count) {
+    const int move = from == end_ ? 0 : Move(from, CursorKnown::kYes, end_);
+    Add(kEnd, attr, CursorKnown::kYes, cost + move, i, op, count);
+  }
+
   void Start() {
     entries_.reserve(256);
     const int first = next_must_[0];
@@ -192,6 +213,53 @@ class Planner {
     if (e.known != CursorKnown::kYes || next >= row_end) return;
     if (kind_ == TermKind::kAvatar) Repeat(i);
     if (ColOf(p) >= blank_from_[RowOf(p)]) Erase(i);
+    if (have_.extras) {
+      WriteRepeat(i);
+      EraseChars(i);
+    }
+  }
+
+  // Where a stretch may end: at its full length, or where a stretch of
+  // cells that must change inside it ends.
+  bool StretchEnd(int pos, int n, int len) const {
+    const int last = pos + n - 1;
+    return n == len || (must_[last] && !must_[last + 1]);
+  }
+
+  // The cell, then REP for the same cell n more times; never into the
+  // last two columns: terminals part ways on the wrap there (some wait
+  // with it when REP leaves the cursor in column 80).
+  void WriteRepeat(int i) {
+    const Entry e = entries_[i];
+    const int len = std::min(run_[e.pos],
+                             kScreenCols - 2 - ColOf(e.pos));  // cells
+    const int attr = Want(e.pos).attr;
+    const int base = e.cost + AttrCost(kind_, e.attr, attr) + 1;
+    for (int n = 4; n < len; ++n) {  // REP of 3 or fewer never pays
+      if (!StretchEnd(e.pos, n + 1, len)) continue;
+      Add(e.pos + n + 1, attr, CursorKnown::kYes, base + CsiCountCost(n), i,
+          Op::kWriteRep, n);
+    }
+  }
+
+  // ECH over blanks from here, then a move on to the next cell to write.
+  void EraseChars(int i) {
+    const Entry e = entries_[i];
+    const int len = blanks_[e.pos];
+    if (len < 2) return;
+    const int attr = Want(e.pos).attr;
+    const int base = e.cost + AttrCost(kind_, e.attr, attr);
+    for (int n = 2; n <= len; ++n) {
+      if (!StretchEnd(e.pos, n, len)) continue;
+      const int cost = base + CsiCountCost(n);
+      const int next = next_must_[e.pos + n];
+      if (next == kNone) {
+        AddEndFrom(i, e.pos, attr, cost, Op::kEchJump, n);
+      } else {
+        Add(next, attr, CursorKnown::kYes,
+            cost + Move(e.pos, CursorKnown::kYes, next), i, Op::kEchJump, n);
+      }
+    }
   }
 
   void Write(int i) {
@@ -273,6 +341,23 @@ class Planner {
           AppendAvatarRepeat(cell.ch, e.count, out);
           break;
         }
+        case Op::kWriteRep: {
+          const Cell& cell = Want(from.pos);
+          AppendAttr(kind_, attr, cell.attr, out);
+          attr = cell.attr;
+          *out += static_cast<char>(cell.ch);
+          AppendRepeatLast(e.count, out);
+          break;
+        }
+        case Op::kEchJump:
+          AppendAttr(kind_, attr, static_cast<std::uint8_t>(e.attr), out);
+          attr = e.attr;
+          AppendEraseChars(e.count, out);
+          if (to != from.pos) {
+            AppendMove(kind_, RowOf(from.pos), ColOf(from.pos),
+                       CursorKnown::kYes, RowOf(to), ColOf(to), out, true);
+          }
+          break;
         case Op::kEraseJump:
           AppendAttr(kind_, attr, static_cast<std::uint8_t>(e.attr), out);
           attr = e.attr;
@@ -295,9 +380,10 @@ class Planner {
   bool end_may_pend_ = false;
   int max_gap_ = 8;
   int prune_ = 14;
-  std::array<bool, kCells> must_{};
+  std::array<bool, kCells + 1> must_{};  // the last entry stays false
   std::array<int, kCells + 1> next_must_{};
   std::array<int, kCells> run_{};
+  std::array<int, kCells> blanks_{};
   std::array<int, kScreenRows> blank_from_{};
   std::array<int, kCells> head_ = [] {
     std::array<int, kCells> h{};

@@ -46,6 +46,7 @@ class ScreenModel::Interpreter final : public ParserSink {
   };
 
   void Put(std::uint8_t ch) {
+    last_ch_ = ch;
     m_.cells_[m_.cursor_row_][m_.cursor_col_] = Cell{ch, m_.attr_};
     m_.wrapped_ = ++m_.cursor_col_ == kScreenCols;
     if (m_.wrapped_) {  // immediate wrap
@@ -78,6 +79,23 @@ class ScreenModel::Interpreter final : public ParserSink {
     m_.cursor_row_ = p.Param(0, 1, 1) - 1;
     m_.cursor_col_ = p.Param(1, 1, 1) - 1;
   }
+  void CursorColumn(const CsiParams& p) {
+    m_.cursor_col_ = p.Param(0, 1, 1) - 1;
+  }
+  void EraseCharacters(const CsiParams& p) {
+    const int last = std::min(m_.cursor_col_ + p.Param(0, 1, 1), kScreenCols);
+    for (int c = m_.cursor_col_; c < last; ++c) {
+      m_.cells_[m_.cursor_row_][c] = Cell{' ', m_.attr_};
+    }
+  }
+  // The last character written, again, wrapping and scrolling as text does.
+  void RepeatCharacter(const CsiParams& p) {
+    if (last_ch_ == 0) return;
+    for (int n = std::min(p.Param(0, 1, 1), kScreenRows * kScreenCols); n > 0;
+         --n) {
+      Put(last_ch_);
+    }
+  }
   void EraseInDisplay(const CsiParams& p);
   void EraseInLine(const CsiParams& p);
   void SelectGraphicRendition(const CsiParams& p);
@@ -97,6 +115,9 @@ class ScreenModel::Interpreter final : public ParserSink {
       {'D', 0, &Interpreter::CursorBack},      // CUB, ECMA-48 8.3.18
       {'H', 0, &Interpreter::CursorPosition},  // CUP, ECMA-48 8.3.21
       {'f', 0, &Interpreter::CursorPosition},  // HVP, ECMA-48 8.3.63
+      {'G', 0, &Interpreter::CursorColumn},    // CHA, ECMA-48 8.3.9
+      {'X', 0, &Interpreter::EraseCharacters},  // ECH, ECMA-48 8.3.38
+      {'b', 0, &Interpreter::RepeatCharacter},  // REP, ECMA-48 8.3.103
       {'J', 0, &Interpreter::EraseInDisplay},  // ED, ECMA-48 8.3.39
       {'K', 0, &Interpreter::EraseInLine},     // EL, ECMA-48 8.3.41
       {'m', 0, &Interpreter::SelectGraphicRendition},  // SGR, 8.3.117
@@ -108,6 +129,7 @@ class ScreenModel::Interpreter final : public ParserSink {
   AnsiParser ansi_;
   AvatarParser avatar_;
   bool avatar_on_ = false;
+  std::uint8_t last_ch_ = 0;  // for REP; 0 before any character
   int saved_row_ = 0;
   int saved_col_ = 0;
 };

@@ -96,11 +96,12 @@ std::string LfToCrLf(std::string_view bytes) {
 // Frames, text that scrolls and screen files between them reach the same
 // screen when every LF arrives as CR LF.
 TEST(EncoderRoundTripTest, SameScreenWhenLineFeedsBecomeCrLf) {
-  for (std::uint32_t seed = 600; seed < 680; ++seed) {
+  for (std::uint32_t seed = 600; seed < 700; ++seed) {
     std::vector<test_support::ScreenOp> ops = {test_support::Clear()};
     const auto random = test_support::RandomOps(seed, 300, /*art=*/true);
     ops.insert(ops.end(), random.begin(), random.end());
     Encoder encoder(TermKind::kAnsi);
+    encoder.UseEcmaExtras(seed >= 680);
     const std::string bytes = test_support::Encode(&encoder, ops);
     ScreenModel plain;
     plain.Feed(bytes);

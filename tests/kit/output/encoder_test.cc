@@ -130,6 +130,62 @@ TEST(EncoderTest, ErasesTheRestOfALineWhereThatPays) {
   }
 }
 
+// Whether `out` holds a CSI sequence with final byte `final`.
+bool HasCsi(const std::string& out, char final) {
+  for (std::size_t i = out.find("\x1b["); i != std::string::npos;
+       i = out.find("\x1b[", i + 1)) {
+    std::size_t j = i + 2;
+    while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';')) ++j;
+    if (j < out.size() && out[j] == final) return true;
+  }
+  return false;
+}
+
+// ECH, CHA and REP only for a terminal known to have them: lines that get
+// shorter inside their bars, a rule of one character, text further right.
+TEST(EncoderTest, EcmaExtrasOnlyWhereTheTerminalHasThem) {
+  auto draw = [](Encoder* e, int page, std::string* out) {
+    for (int r = 2; r <= 17; ++r) {
+      e->MoveTo(r, 23, out);
+      e->SetAttr(r % 2 == 0 ? 0x37 : 0x70, out);
+      e->Repeat(' ', 48, out);
+      e->MoveTo(r, 23, out);
+      if (page == 0) {
+        e->Text("A line that is long enough to need erasing, ok", out);
+      } else {
+        e->Text(r % 3 == 0 ? std::string(40, '=') : "Short.", out);
+      }
+      e->MoveTo(r, 75, out);
+      e->Text(std::to_string(r + page), out);
+    }
+    e->MoveTo(1, 1, out);
+  };
+  std::size_t sizes[2] = {};
+  for (bool extras : {false, true}) {
+    Encoder e(TermKind::kAnsi);
+    e.UseEcmaExtras(extras);
+    std::string out;
+    e.ClearScreen(&out);
+    draw(&e, 0, &out);
+    e.Flush(&out);
+    out.clear();
+    draw(&e, 1, &out);
+    e.Flush(&out);
+    ExpectShowsWanted(e);
+    EXPECT_EQ(HasCsi(out, 'X'), extras) << out;
+    EXPECT_EQ(HasCsi(out, 'b'), extras) << out;
+    if (!extras) {
+      EXPECT_FALSE(HasCsi(out, 'G')) << out;
+    }
+    sizes[extras] = out.size();
+  }
+  EXPECT_LT(sizes[1] * 2, sizes[0]);
+  // An AVATAR encoder never takes them up.
+  Encoder avatar(TermKind::kAvatar);
+  avatar.UseEcmaExtras(true);
+  EXPECT_FALSE(avatar.ecma_extras());
+}
+
 // AVATAR ^Y for any run of four or more, text included.
 TEST(EncoderTest, AvatarRepeatsRunsOfText) {
   Encoder e(TermKind::kAvatar);

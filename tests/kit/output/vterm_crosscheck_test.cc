@@ -171,13 +171,16 @@ TEST(VtermCrossCheckTest, RandomOperations) {
 // What the frame sends must show on libvterm, cell by cell, what the same
 // calls drawn one by one show on our model: colour markup, column 80, form
 // feeds and screen files of ANSI art between the frames.
+// With ECH, CHA and REP for a terminal that has them, too.
 TEST(VtermCrossCheckTest, FramesReachTheScreenOfTheCallsDrawnOneByOne) {
-  for (std::uint32_t seed = 300; seed < 360; ++seed) {
+  for (std::uint32_t seed = 300; seed < 420; ++seed) {
+    const bool extras = seed >= 360;
     std::vector<test_support::ScreenOp> ops;
     if (seed % 2 == 0) ops.push_back(test_support::Clear());  // framing at once
     const auto random = test_support::RandomOps(seed, 300, /*art=*/true);
     ops.insert(ops.end(), random.begin(), random.end());
     Encoder e(TermKind::kAnsi);
+    e.UseEcmaExtras(extras);
     const std::string bytes = test_support::Encode(&e, ops);
     ScreenModel want;
     want.Feed(test_support::NaiveStream(ops, /*avatar=*/false));
@@ -253,11 +256,12 @@ std::vector<test_support::ScreenOp> RandomUpperOps(std::uint32_t seed, int n) {
 // form feed as a line feed; from a blank screen it must still show what
 // the calls drawn one by one show on our model.
 TEST(VtermCrossCheckTest, FramesOnADeferredWrapTerminal) {
-  for (std::uint32_t seed = 500; seed < 540; ++seed) {
+  for (std::uint32_t seed = 500; seed < 580; ++seed) {
     std::vector<test_support::ScreenOp> ops = {test_support::Clear()};
     const auto random = RandomUpperOps(seed, 150);
     ops.insert(ops.end(), random.begin(), random.end());
     Encoder e(TermKind::kAnsi);
+    e.UseEcmaExtras(seed >= 540);
     std::string bytes = test_support::Encode(&e, ops);
     e.Raw("", &bytes);  // the cursor exact, as before a screen file
     ScreenModel want;
