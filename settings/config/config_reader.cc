@@ -103,6 +103,9 @@ void Reader::HandlePiece(std::string_view piece) {
   } else if (keyword == kCharacterSetKeyword) {
     CallerCharset charset;
     if (ParseCallerCharset(value, &charset)) held_.charset = charset;
+  } else if (keyword == kExtendedCodesKeyword) {
+    ExtendedCodes codes;
+    if (ParseExtendedCodes(value, &codes)) held_.extended_codes = codes;
   }
   if (control_.od_config_function != nullptr) {
     // The hook takes writable strings; give it copies it may change.

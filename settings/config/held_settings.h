@@ -28,6 +28,7 @@ struct HeldSettings {
   bool custom_file_read = false;  // the custom drop file is the caller's
   Personality personality = Personality::kStandard;
   std::optional<CallerCharset> charset;  // CharacterSet
+  std::optional<ExtendedCodes> extended_codes;  // ExtendedCodes
 };
 
 }  // namespace kit
