@@ -15,6 +15,9 @@ constexpr int kNone = kCells;      // no cell left to write
 constexpr int kLast = kCells - 1;  // bottom-right: writing it scrolls
 constexpr int kEnd = kCells + 1;   // the final cursor placement
 constexpr int kMinAvatarRun = 4;   // ^Y is three bytes
+// Past this many pieces the reading order stands: weighing orders costs
+// more time than the bytes are worth.
+constexpr std::size_t kMaxReorder = 160;
 
 enum class Op : std::uint8_t {
   kStart, kJump, kWrite, kRepeat, kEraseJump, kWriteRep, kEchJump
@@ -309,68 +312,220 @@ class Planner {
     }
   }
 
+  // What the shortest path does, in stretches the terminal paints without
+  // a move and in one colour: the pieces may go out in any order, each cell
+  // being in one piece only.
+  struct Piece {
+    int start = 0;
+    int end = 0;  // the cursor after it
+    CursorKnown end_known = CursorKnown::kYes;
+    int attr = 0;
+    bool text_first = true;  // begins with a character, which lands right
+                             // after a pending wrap
+    std::string body;        // its bytes, the colour already set
+  };
+
   DiffEnd Emit(std::string* out) {
     std::vector<int> path;
     for (int i = best_end_; i > 0; i = entries_[i].prev) path.push_back(i);
     std::reverse(path.begin(), path.end());
-    int attr = have_.attr;
+    std::vector<Piece> pieces;
+    bool open = false;
+    auto body_op = [&](int at, int attr, bool text) -> Piece& {
+      if (!open || pieces.back().attr != attr || pieces.back().end != at) {
+        pieces.push_back(Piece{at, at, CursorKnown::kYes, attr, text, {}});
+        open = true;
+      }
+      return pieces.back();
+    };
     for (int i : path) {
       const Entry& e = entries_[i];
       const Entry& from = entries_[e.prev];
-      const int to = e.pos == kEnd ? end_ : e.pos;
       switch (e.op) {
         case Op::kStart:
           break;
         case Op::kJump:
-          if (e.pos != kEnd || e.known != from.known || from.pos != end_) {
-            AppendMove(kind_, RowOf(from.pos), ColOf(from.pos), from.known,
-                       RowOf(to), ColOf(to), out, have_.extras);
-          }
+          open = false;
           break;
-        case Op::kWrite: {
-          const Cell& cell = Want(from.pos);
-          AppendAttr(kind_, attr, cell.attr, out);
-          attr = cell.attr;
-          *out += static_cast<char>(cell.ch);
-          break;
-        }
-        case Op::kRepeat: {
-          const Cell& cell = Want(from.pos);
-          AppendAttr(kind_, attr, cell.attr, out);
-          attr = cell.attr;
-          AppendAvatarRepeat(cell.ch, e.count, out);
-          break;
-        }
+        case Op::kWrite:
+        case Op::kRepeat:
         case Op::kWriteRep: {
           const Cell& cell = Want(from.pos);
-          AppendAttr(kind_, attr, cell.attr, out);
-          attr = cell.attr;
-          *out += static_cast<char>(cell.ch);
-          AppendRepeatLast(e.count, out);
+          Piece& piece = body_op(from.pos, cell.attr, e.op != Op::kRepeat);
+          if (e.op == Op::kRepeat) {
+            AppendAvatarRepeat(cell.ch, e.count, &piece.body);
+          } else {
+            piece.body += static_cast<char>(cell.ch);
+            if (e.op == Op::kWriteRep) AppendRepeatLast(e.count, &piece.body);
+          }
+          piece.end = e.pos;
+          piece.end_known = e.known;
           break;
         }
-        case Op::kEchJump:
-          AppendAttr(kind_, attr, static_cast<std::uint8_t>(e.attr), out);
-          attr = e.attr;
-          AppendEraseChars(e.count, out);
-          if (to != from.pos) {
-            AppendMove(kind_, RowOf(from.pos), ColOf(from.pos),
-                       CursorKnown::kYes, RowOf(to), ColOf(to), out, true);
-          }
-          break;
         case Op::kEraseJump:
-          AppendAttr(kind_, attr, static_cast<std::uint8_t>(e.attr), out);
-          attr = e.attr;
-          AppendEraseLine(kind_, out);
-          if (to != from.pos) {
-            AppendMove(kind_, RowOf(from.pos), ColOf(from.pos),
-                       CursorKnown::kYes, RowOf(to), ColOf(to), out,
-                       have_.extras);
+        case Op::kEchJump: {
+          Piece& piece = body_op(from.pos, e.attr, false);
+          if (e.op == Op::kEraseJump) {
+            AppendEraseLine(kind_, &piece.body);
+          } else {
+            AppendEraseChars(e.count, &piece.body);
           }
+          piece.end = from.pos;
+          piece.end_known = CursorKnown::kYes;
+          open = false;
           break;
+        }
       }
     }
-    return DiffEnd{entries_[best_end_].known, attr};
+    std::vector<int> order(pieces.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+    if (pieces.size() > 2 && pieces.size() <= kMaxReorder) {
+      order = BestOrder(pieces);
+    }
+    return EmitPieces(pieces, order, out);
+  }
+
+  // Zero when `b` can follow the cursor `a` leaves without a move.
+  int Between(int from, CursorKnown known, const Piece& b) const {
+    if (from == b.start && (known == CursorKnown::kYes ||
+                            (known == CursorKnown::kPendingWrap &&
+                             b.text_first))) {
+      return 0;
+    }
+    return Move(from, known, b.start);
+  }
+  int Finish(const Piece& a) const {
+    const bool in_place =
+        a.end == end_ && (a.end_known == CursorKnown::kYes ||
+                          (a.end_known == CursorKnown::kPendingWrap &&
+                           end_may_pend_));
+    return in_place ? 0 : Move(a.end, a.end_known, end_);
+  }
+
+  // The pieces' order with the fewest bytes found: reading order, and the
+  // colours grouped, each improved by moving runs of up to three pieces.
+  std::vector<int> BestOrder(const std::vector<Piece>& pieces) const {
+    const int n = static_cast<int>(pieces.size());
+    const ScreenModel& s = *have_.screen;
+    const int at = have_.cursor == CursorKnown::kNo
+                       ? 0
+                       : s.cursor_row() * kScreenCols + s.cursor_col();
+    // cost[i][j]: piece j after piece i; row n is the start, column n the end.
+    std::vector<int> cost(static_cast<std::size_t>((n + 1) * (n + 1)));
+    auto c = [&](int i, int j) -> int& {
+      return cost[static_cast<std::size_t>(i * (n + 1) + j)];
+    };
+    for (int i = 0; i <= n; ++i) {
+      for (int j = 0; j <= n; ++j) {
+        if (i == j) continue;
+        if (j == n) {
+          c(i, j) = i == n ? 0 : Finish(pieces[i]);
+          continue;
+        }
+        const Piece& b = pieces[j];
+        c(i, j) = i == n ? Between(at, have_.cursor, b) +
+                               AttrCost(kind_, have_.attr, b.attr)
+                         : Between(pieces[i].end, pieces[i].end_known, b) +
+                               AttrCost(kind_, pieces[i].attr, b.attr);
+      }
+    }
+    auto total = [&](const std::vector<int>& o) {
+      int t = c(n, o[0]) + c(o.back(), n);
+      for (std::size_t k = 1; k < o.size(); ++k) t += c(o[k - 1], o[k]);
+      return t;
+    };
+    auto improve = [&](std::vector<int> o) {
+      // Or-opt: take out o[i..i+len) and put it back elsewhere.
+      for (int pass = 0; pass < 30; ++pass) {
+        bool better = false;
+        for (int len = 1; len <= 3; ++len) {
+          for (int i = 0; i + len <= n; ++i) {
+            const int prev = i == 0 ? n : o[i - 1];
+            const int next = i + len == n ? n : o[i + len];
+            const int first = o[i];
+            const int last = o[i + len - 1];
+            const int removed = c(prev, first) + c(last, next) - c(prev, next);
+            int best_gain = 0;
+            int best_at = -1;
+            for (int j = 0; j <= n; ++j) {  // between o[j-1] and o[j]
+              if (j >= i && j <= i + len) continue;
+              const int a = j == 0 ? n : o[j - 1];
+              const int b = j == n ? n : o[j];
+              if (a == n && b == n) continue;
+              const int added = c(a, first) + c(last, b) - c(a, b);
+              if (removed - added > best_gain) {
+                best_gain = removed - added;
+                best_at = j;
+              }
+            }
+            if (best_at < 0) continue;
+            std::vector<int> block(o.begin() + i, o.begin() + i + len);
+            o.erase(o.begin() + i, o.begin() + i + len);
+            const int j = best_at > i ? best_at - len : best_at;
+            o.insert(o.begin() + j, block.begin(), block.end());
+            better = true;
+          }
+        }
+        if (!better) break;
+      }
+      return o;
+    };
+    std::vector<int> reading(pieces.size());
+    for (int k = 0; k < n; ++k) reading[k] = k;
+    // Colours in the order they first appear, reading order within each.
+    std::vector<int> grouped;
+    std::vector<bool> taken(pieces.size());
+    for (int k = 0; k < n; ++k) {
+      if (taken[k]) continue;
+      for (int m = k; m < n; ++m) {
+        if (!taken[m] && pieces[m].attr == pieces[k].attr) {
+          grouped.push_back(m);
+          taken[m] = true;
+        }
+      }
+    }
+    std::vector<int> best = reading;
+    int best_cost = total(reading);
+    for (const std::vector<int>* start : {&reading, &grouped}) {
+      const std::vector<int> o = improve(*start);
+      const int t = total(o);
+      if (t < best_cost) {
+        best_cost = t;
+        best = o;
+      }
+    }
+    return best;
+  }
+
+  DiffEnd EmitPieces(const std::vector<Piece>& pieces,
+                     const std::vector<int>& order, std::string* out) {
+    const ScreenModel& s = *have_.screen;
+    int pos = have_.cursor == CursorKnown::kNo
+                  ? 0
+                  : s.cursor_row() * kScreenCols + s.cursor_col();
+    CursorKnown known = have_.cursor;
+    int attr = have_.attr;
+    for (int k : order) {
+      const Piece& piece = pieces[k];
+      if (Between(pos, known, piece) != 0) {
+        AppendMove(kind_, RowOf(pos), ColOf(pos), known, RowOf(piece.start),
+                   ColOf(piece.start), out, have_.extras);
+      }
+      AppendAttr(kind_, attr, static_cast<std::uint8_t>(piece.attr), out);
+      attr = piece.attr;
+      out->append(piece.body);
+      pos = piece.end;
+      known = piece.end_known;
+    }
+    const bool in_place =
+        pos == end_ && (known == CursorKnown::kYes ||
+                        (known == CursorKnown::kPendingWrap && end_may_pend_));
+    if (!in_place) {
+      AppendMove(kind_, RowOf(pos), ColOf(pos), known, RowOf(end_),
+                 ColOf(end_), out, have_.extras);
+      known = CursorKnown::kYes;
+    }
+    return DiffEnd{known, attr};
   }
 
   const TermKind kind_;

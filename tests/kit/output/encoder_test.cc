@@ -44,13 +44,15 @@ Page SamplePage() {
   return p;
 }
 
-// An encoder past its first clear, with `page` on the caller's screen.
+// An encoder past its first clear, with `page` on the caller's screen and
+// the terminal in the page's last colour (the pieces of a frame go out in
+// any order, so the colour a flush leaves is its own choice).
 Encoder WithPage(TermKind kind, const Page& page) {
   Encoder e(kind);
   std::string out;
   e.ClearScreen(&out);
   PaintPage(&e, page, &out);
-  e.Flush(&out);
+  e.Settle(&out);
   return e;
 }
 
