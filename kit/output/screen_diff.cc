@@ -184,6 +184,9 @@ class Planner {
         {at, have_.attr, have_.cursor, 0, -1, Op::kStart, 0, -1});
     if (first == kNone) {
       AddEnd(0, at, have_.cursor, have_.attr, 0, Op::kJump);
+      // Writing the cells the cursor passes (a typed space) can beat
+      // moving over them.
+      if (have_.cursor != CursorKnown::kNo) head_[at] = 0;
     } else if (have_.cursor != CursorKnown::kNo && at <= first) {
       head_[at] = 0;
     } else {

@@ -132,6 +132,28 @@ TEST(EncoderTest, ErasesTheRestOfALineWhereThatPays) {
   }
 }
 
+// A typed character costs its echo: a space over a blank cell is one byte,
+// not a move over it.
+TEST(EncoderTest, ATypedCharacterCostsItsEcho) {
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    Encoder e(kind);
+    std::string out;
+    e.ClearScreen(&out);
+    e.SetAttr(0x1F, &out);
+    e.MoveTo(5, 10, &out);
+    e.Repeat(' ', 47, &out);
+    e.MoveTo(5, 10, &out);
+    e.Settle(&out);
+    for (const char* typed : {"a", " ", " ", "b"}) {
+      out.clear();
+      e.Text(typed, &out);
+      e.Flush(&out);
+      EXPECT_EQ(out, typed) << (kind == TermKind::kAnsi ? "ANSI" : "AVATAR");
+    }
+    ExpectShowsWanted(e);
+  }
+}
+
 // Whether `out` holds a CSI sequence with final byte `final`.
 bool HasCsi(const std::string& out, char final) {
   for (std::size_t i = out.find("\x1b["); i != std::string::npos;
