@@ -18,6 +18,10 @@ constexpr int kMinAvatarRun = 4;   // ^Y is three bytes
 // Past this many pieces the reading order stands: weighing orders costs
 // more time than the bytes are worth.
 constexpr std::size_t kMaxReorder = 160;
+constexpr int kMaxShuffledStarts = 80;
+constexpr int kShuffledStarts = 24;
+constexpr int kMaxMovedRun = 6;  // pieces moved at once in the search
+constexpr std::size_t kMaxColourOrders = 4;  // colours: 24 orders
 
 enum class Op : std::uint8_t {
   kStart, kJump, kWrite, kRepeat, kEraseJump, kWriteRep, kEchJump
@@ -441,7 +445,7 @@ class Planner {
       // Or-opt: take out o[i..i+len) and put it back elsewhere.
       for (int pass = 0; pass < 30; ++pass) {
         bool better = false;
-        for (int len = 1; len <= 3; ++len) {
+        for (int len = 1; len <= kMaxMovedRun; ++len) {
           for (int i = 0; i + len <= n; ++i) {
             const int prev = i == 0 ? n : o[i - 1];
             const int next = i + len == n ? n : o[i + len];
@@ -475,22 +479,45 @@ class Planner {
     };
     std::vector<int> reading(pieces.size());
     for (int k = 0; k < n; ++k) reading[k] = k;
-    // Colours in the order they first appear, reading order within each.
-    std::vector<int> grouped;
-    std::vector<bool> taken(pieces.size());
-    for (int k = 0; k < n; ++k) {
-      if (taken[k]) continue;
-      for (int m = k; m < n; ++m) {
-        if (!taken[m] && pieces[m].attr == pieces[k].attr) {
-          grouped.push_back(m);
-          taken[m] = true;
+    // The colours grouped, reading order within each: every order of the
+    // groups while there are few colours, else as they first appear.
+    std::vector<int> colours;
+    for (const Piece& piece : pieces) {
+      if (std::find(colours.begin(), colours.end(), piece.attr) ==
+          colours.end()) {
+        colours.push_back(piece.attr);
+      }
+    }
+    std::vector<std::vector<int>> starts = {reading};
+    std::vector<int> groups(colours.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) groups[g] = static_cast<int>(g);
+    do {
+      std::vector<int> grouped;
+      for (int g : groups) {
+        for (int k = 0; k < n; ++k) {
+          if (pieces[k].attr == colours[g]) grouped.push_back(k);
         }
+      }
+      starts.push_back(std::move(grouped));
+    } while (colours.size() <= kMaxColourOrders &&
+             std::next_permutation(groups.begin(), groups.end()));
+    // A few shuffles too, while the pieces are few enough for it to be
+    // cheap: the search can stop in a local best from either order above.
+    if (n <= kMaxShuffledStarts) {
+      std::uint32_t seed = 0x9E3779B9u;
+      for (int r = 0; r < kShuffledStarts; ++r) {
+        std::vector<int> o = reading;
+        for (int k = n - 1; k > 0; --k) {
+          seed = seed * 1664525u + 1013904223u;
+          std::swap(o[k], o[seed % static_cast<std::uint32_t>(k + 1)]);
+        }
+        starts.push_back(std::move(o));
       }
     }
     std::vector<int> best = reading;
     int best_cost = total(reading);
-    for (const std::vector<int>* start : {&reading, &grouped}) {
-      const std::vector<int> o = improve(*start);
+    for (const std::vector<int>& start : starts) {
+      const std::vector<int> o = improve(start);
       const int t = total(o);
       if (t < best_cost) {
         best_cost = t;

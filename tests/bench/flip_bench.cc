@@ -1,9 +1,11 @@
 // Bytes a page flip costs the caller on the profile screen, through the
-// real door on a socket, beside two anchors computed over the same before
-// and after screens: ncurses (terminfo pcansi, and an AVATAR terminfo of
-// our own: colour as the attribute byte, ^V^H, ^Y, ^V^G) and the lower
-// bound (a shortest path through the cells that differ, in reading order,
-// with every cursor, colour, repeat and erase form at its byte price).
+// real door on a socket, beside anchors computed over the same before and
+// after screens: ncurses (terminfo pcansi, and an AVATAR terminfo of our
+// own: colour as the attribute byte, ^V^H, ^Y, ^V^G); the lower bound (a
+// shortest path through the cells that differ, in reading order, with
+// every cursor, colour, repeat and erase form at its byte price); the
+// any-order bound (that path's stretches in the best order a search
+// finds); and the same with ECH, CHA and REP for a terminal that has them.
 //
 // The set: whole pages, one line changed, identical pages, short and empty
 // profiles, colour markup, 30-character names, 47 identical characters;
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,51 +88,74 @@ std::vector<Slot> FlipSet() {
 }
 
 // ---------------------------------------------------------------------------
-// The lower bound.
+// The lower bounds.
 
 int Digits(int v) { return v >= 10 ? 2 : 1; }
 // CSI n X with n left out when 1.
 int CsiStep(int n) { return n == 1 ? 3 : 3 + Digits(n); }
 
-int MoveCost(bool avatar, int r1, int c1, int r2, int c2) {
+// Which codes a bound may use beyond ANSI.SYS's (and AVATAR's).
+struct Codes {
+  bool avatar = false;
+  bool extras = false;  // ANSI with ECH, CHA and REP
+};
+
+// The cheapest move. An LF keeps only the first column (a BBS may send it
+// on as CR LF), so from elsewhere it is followed by CR or CHA.
+int MoveCost(Codes k, int r1, int c1, int r2, int c2) {
   if (r1 == r2 && c1 == c2) return 0;
   const int dr = r2 - r1;
   const int dc = c2 - c1;
-  if (avatar) {
-    const int v = dr > 0 ? dr : -2 * dr;
+  if (k.avatar) {
     const int h = dc == 0 ? 0 : std::min(dc < 0 ? -dc : 2 * dc, 1 + 2 * c2);
-    return std::min(4, v + h);
+    const int steps = (dr >= 0 ? 2 * dr : -2 * dr) + h;
+    const int lf = dr > 0 ? dr + (c1 == 0 ? h : 1 + 2 * c2) : 1 << 20;
+    return std::min({4, steps, lf});
   }
   const int cup = 3 + (r2 == 0 && c2 == 0 ? 0 : Digits(r2 + 1)) +
                   (c2 == 0 ? 0 : 1 + Digits(c2 + 1));
-  const int v = dr > 0 ? std::min(dr, CsiStep(dr)) : dr < 0 ? CsiStep(-dr) : 0;
-  int h = 0;
-  if (dc != 0) {
-    const int direct = dc > 0 ? CsiStep(dc) : std::min(-dc, CsiStep(-dc));
-    h = std::min(direct, 1 + (c2 > 0 ? CsiStep(c2) : 0));
-  }
-  return std::min(cup, v + h);
+  const int v = dr > 0 ? CsiStep(dr) : dr < 0 ? CsiStep(-dr) : 0;
+  int set_col = 1 + (c2 > 0 ? CsiStep(c2) : 0);  // CR, CUF
+  if (k.extras) set_col = std::min(set_col, CsiStep(c2 + 1));  // CHA
+  int step = 0;
+  if (dc != 0) step = dc > 0 ? CsiStep(dc) : std::min(-dc, CsiStep(-dc));
+  int best = std::min(cup, v + std::min(step, set_col));
+  if (dr > 0) best = std::min(best, dr + (c1 == 0 ? std::min(step, set_col)
+                                                  : set_col));
+  return best;
 }
 
-int AttrCost(bool avatar, int from, int to) {
+int AttrCost(Codes k, int from, int to) {
   if (from == to) return 0;
-  if (avatar) {
+  if (k.avatar) {
     if ((from & 0x7F) == (to & 0x7F) && (to & 0x80)) return 2;
     return 3 + ((to & 0x80) ? 2 : 0);
   }
-  const kit::SgrList sgr = kit::SgrChange(from, static_cast<std::uint8_t>(to));
-  int n = 3 + sgr.count - 1;
-  for (int i = 0; i < sgr.count; ++i) n += Digits(sgr.params[i]);
-  return n;
+  auto bytes = [](const kit::SgrList& sgr) {
+    int n = 3 + sgr.count - 1;
+    for (int i = 0; i < sgr.count; ++i) n += Digits(sgr.params[i]);
+    return n;
+  };
+  const auto t = static_cast<std::uint8_t>(to);
+  return std::min(bytes(kit::SgrChange(from, t)), bytes(kit::SgrChange(-1, t)));
 }
+
+// A stretch the shortest path paints without a move, in one colour.
+struct Piece {
+  int start, end;  // cells; the cursor after it at `end`
+  int attr;
+  int body;  // bytes, the colour already set
+};
 
 // Every cell that differs written in reading order; between them a move,
 // or the unchanged cells written again; erase to the end of a line where
-// the rest is blank in one colour; AVATAR ^Y over runs. Column-80 wraps and
-// the bottom-right cell are not held against it, so no encoder can beat it
-// in the same order.
-int LowerBound(bool avatar, const kit::ScreenModel& before,
-               const kit::ScreenModel& after) {
+// the rest is blank in one colour; AVATAR ^Y over runs; with the extras,
+// ECH over blanks and REP over runs. Column-80 wraps and the bottom-right
+// cell are not held against it, so no encoder can beat it in the same
+// order. With `pieces`, the stretches of its path.
+int ReadingOrderBound(Codes k, const kit::ScreenModel& before,
+                      const kit::ScreenModel& after,
+                      std::vector<Piece>* pieces = nullptr) {
   constexpr int kInf = 1 << 28;
   auto want = [&](int p) { return after.At(p / 80, p % 80); };
   std::vector<bool> changed(kCells);
@@ -140,65 +166,223 @@ int LowerBound(bool avatar, const kit::ScreenModel& before,
   }
   const int end = after.cursor_row() * 80 + after.cursor_col();
   auto move = [&](int a, int b) {
-    return MoveCost(avatar, a / 80, a % 80, b / 80, b % 80);
+    return MoveCost(k, a / 80, a % 80, b / 80, b % 80);
   };
-  std::vector<std::array<int, 256>> cost(kCells + 1);
+  enum Op : std::uint8_t { kNoOp, kWrite, kJump, kErase, kRun, kEch };
+  struct From {
+    int p = -1, a = 0;
+    Op op = kNoOp;
+    int body = 0;  // bytes of the op, its colour change left out
+  };
+  std::vector<std::array<int, 256>> cost(kCells + 2);
+  std::vector<std::array<From, 256>> from(kCells + 2);
   for (auto& c : cost) c.fill(kInf);
-  int best = kInf;
+  const int kEnd = kCells + 1;
   const int start = before.cursor_row() * 80 + before.cursor_col();
   const int attr0 = before.attr();
   if (next[0] == kCells) return move(start, end);
+  auto relax = [&](int to, int a, int c, int fp, int fa, Op op, int body) {
+    if (c < cost[to][a]) {
+      cost[to][a] = c;
+      from[to][a] = {fp, fa, op, body};
+    }
+  };
   if (start <= next[0]) {
     cost[start][attr0] = 0;
   } else {
-    cost[next[0]][attr0] = move(start, next[0]);
+    relax(next[0], attr0, move(start, next[0]), -1, attr0, kJump, 0);
   }
-  auto relax = [&](int p, int a, int c) {
-    if (c < cost[p][a]) cost[p][a] = c;
-  };
   for (int p = 0; p < kCells; ++p) {
     const int row_end = (p / 80 + 1) * 80;
     for (int a = 0; a < 256; ++a) {
       const int c = cost[p][a];
       if (c >= kInf) continue;
       const Cell w = want(p);
-      relax(p + 1, w.attr, c + AttrCost(avatar, a, w.attr) + 1);
+      const int to_w = AttrCost(k, a, w.attr);
+      relax(p + 1, w.attr, c + to_w + 1, p, a, kWrite, 1);
       if (!changed[p]) {
         if (next[p] == kCells) {
-          best = std::min(best, c + move(p, end));
+          relax(kEnd, a, c + move(p, end), p, a, kJump, 0);
         } else {
-          relax(next[p], a, c + move(p, next[p]));
+          relax(next[p], a, c + move(p, next[p]), p, a, kJump, 0);
         }
       }
-      // Erase to the end of the line.
+      // Erase to the end of the line; the cursor stays.
       const Cell last = want(row_end - 1);
       bool blank = true;
-      for (int k = p; k < row_end && blank; ++k) {
-        blank = want(k).ch == ' ' && want(k).attr == last.attr;
+      for (int q = p; q < row_end && blank; ++q) {
+        blank = want(q).ch == ' ' && want(q).attr == last.attr;
       }
       if (blank) {
-        const int ce = c + AttrCost(avatar, a, last.attr) + (avatar ? 2 : 3);
+        const int el = k.avatar ? 2 : 3;
+        const int ce = c + AttrCost(k, a, last.attr) + el;
         const int to = row_end < kCells ? next[row_end] : kCells;
-        if (to == kCells) {
-          best = std::min(best, ce + move(p, end));
-        } else {
-          relax(to, last.attr, ce + move(p, to));
-        }
+        relax(to == kCells ? kEnd : to, last.attr,
+              ce + move(p, to == kCells ? end : to), p, a, kErase, el);
       }
-      if (avatar) {
-        int run = 1;
-        while (p + run < row_end && want(p + run) == w) ++run;
+      int run = 1;
+      while (p + run < row_end && want(p + run) == w) ++run;
+      if (k.avatar) {
         for (int n = 4; n <= run; ++n) {
-          relax(p + n, w.attr, c + AttrCost(avatar, a, w.attr) + 3);
+          relax(p + n, w.attr, c + to_w + 3, p, a, kRun, 3);
+        }
+      } else if (k.extras) {
+        for (int n = 1; n < run; ++n) {  // the cell, then REP n
+          relax(p + 1 + n, w.attr, c + to_w + 1 + CsiStep(n), p, a, kRun,
+                1 + CsiStep(n));
+        }
+        if (w.ch == ' ') {  // ECH n; the cursor stays
+          for (int n = 2; n <= run; ++n) {
+            const int to = p + n < kCells ? next[p + n] : kCells;
+            relax(to == kCells ? kEnd : to, w.attr,
+                  c + to_w + CsiStep(n) + move(p, to == kCells ? end : to), p,
+                  a, kEch, CsiStep(n));
+          }
         }
       }
+    }
+  }
+  int best = kInf;
+  int best_a = 0;
+  for (int a = 0; a < 256; ++a) {
+    if (cost[kCells][a] < kInf) {
+      relax(kEnd, a, cost[kCells][a] + move(kCells - 1, end), kCells, a,
+            kJump, 0);
     }
   }
   for (int a = 0; a < 256; ++a) {
-    if (cost[kCells][a] < kInf) {
-      best = std::min(best, cost[kCells][a] + move(kCells - 1, end));
+    if (cost[kEnd][a] < best) {
+      best = cost[kEnd][a];
+      best_a = a;
     }
   }
+  if (pieces != nullptr) {
+    // Back along the path, then the stretches in reading order.
+    struct Step {
+      int p, to, attr;
+      Op op;
+      int body;
+    };
+    std::vector<Step> steps;
+    for (int p = kEnd, a = best_a; p >= 0 && from[p][a].op != kNoOp;) {
+      const From f = from[p][a];
+      steps.push_back({f.p, p, a, f.op, f.body});
+      p = f.p;
+      a = f.a;
+    }
+    std::reverse(steps.begin(), steps.end());
+    bool open = false;
+    for (const Step& st : steps) {
+      if (st.op == kJump) {
+        open = false;
+        continue;
+      }
+      if (!open || pieces->back().attr != st.attr ||
+          pieces->back().end != st.p) {
+        pieces->push_back({st.p, st.p, st.attr, 0});
+        open = true;
+      }
+      pieces->back().body += st.body;
+      const bool stays = st.op == kErase || st.op == kEch;
+      pieces->back().end = stays ? st.p : st.to;
+      if (stays) open = false;
+    }
+  }
+  return best;
+}
+
+// The same pieces in the best order a search finds: all orders for up to
+// 14 pieces (Held and Karp's dynamic programme), otherwise moving runs of
+// up to three pieces from reading order, from the colours grouped and
+// from 30 random orders. Never above the reading-order bound.
+int AnyOrderBound(Codes k, const kit::ScreenModel& before,
+                  const kit::ScreenModel& after) {
+  std::vector<Piece> pieces;
+  const int reading = ReadingOrderBound(k, before, after, &pieces);
+  const int n = static_cast<int>(pieces.size());
+  if (n < 2) return reading;
+  const int start = before.cursor_row() * 80 + before.cursor_col();
+  const int end = after.cursor_row() * 80 + after.cursor_col();
+  auto move = [&](int a, int b) {
+    return MoveCost(k, a / 80, a % 80, b / 80, b % 80);
+  };
+  int bodies = 0;
+  for (const Piece& p : pieces) bodies += p.body;
+  // c[i][j]: piece j after i; index n is the start (as i) and the end (j).
+  std::vector<std::vector<int>> c(n + 1, std::vector<int>(n + 1, 0));
+  for (int i = 0; i <= n; ++i) {
+    const int at = i == n ? start : pieces[i].end;
+    const int attr = i == n ? before.attr() : pieces[i].attr;
+    for (int j = 0; j < n; ++j) {
+      if (i != j) c[i][j] = move(at, pieces[j].start) + AttrCost(k, attr, pieces[j].attr);
+    }
+    if (i < n) c[i][n] = move(at, end);
+  }
+  int best = reading;
+  if (n <= 14) {
+    const int full = (1 << n) - 1;
+    constexpr int kInf = 1 << 28;
+    std::vector<int> dp(static_cast<std::size_t>(1 << n) * n, kInf);
+    for (int j = 0; j < n; ++j) dp[(1u << j) * n + j] = c[n][j];
+    for (int set = 1; set <= full; ++set) {
+      for (int j = 0; j < n; ++j) {
+        const int v = dp[static_cast<std::size_t>(set) * n + j];
+        if (v >= kInf || !(set & (1 << j))) continue;
+        for (int m = 0; m < n; ++m) {
+          if (set & (1 << m)) continue;
+          int& t = dp[static_cast<std::size_t>(set | (1 << m)) * n + m];
+          t = std::min(t, v + c[j][m]);
+        }
+      }
+    }
+    for (int j = 0; j < n; ++j) {
+      best = std::min(best, dp[static_cast<std::size_t>(full) * n + j] +
+                                c[j][n] + bodies);
+    }
+    return best;
+  }
+  auto total = [&](const std::vector<int>& o) {
+    int t = c[n][o[0]] + c[o.back()][n];
+    for (std::size_t q = 1; q < o.size(); ++q) t += c[o[q - 1]][o[q]];
+    return t;
+  };
+  auto improve = [&](std::vector<int> o) {
+    for (bool better = true; better;) {
+      better = false;
+      for (int len = 1; len <= 3; ++len) {
+        for (int i = 0; i + len <= n; ++i) {
+          std::vector<int> cut = o;
+          std::vector<int> block(cut.begin() + i, cut.begin() + i + len);
+          cut.erase(cut.begin() + i, cut.begin() + i + len);
+          const int now = total(o);
+          for (int j = 0; j <= static_cast<int>(cut.size()); ++j) {
+            std::vector<int> t = cut;
+            t.insert(t.begin() + j, block.begin(), block.end());
+            if (total(t) < now) {
+              o = t;
+              better = true;
+              break;
+            }
+          }
+        }
+      }
+    }
+    return o;
+  };
+  std::vector<int> order(n);
+  for (int q = 0; q < n; ++q) order[q] = q;
+  std::vector<std::vector<int>> starts = {order};
+  std::vector<int> grouped = order;
+  std::stable_sort(grouped.begin(), grouped.end(), [&](int x, int y) {
+    return pieces[x].attr < pieces[y].attr;
+  });
+  starts.push_back(grouped);
+  std::mt19937 rnd(7);
+  for (int r = 0; r < 30; ++r) {
+    std::shuffle(order.begin(), order.end(), rnd);
+    starts.push_back(order);
+  }
+  for (const auto& s : starts) best = std::min(best, total(improve(s)) + bodies);
   return best;
 }
 
@@ -341,13 +525,18 @@ struct Flip {
   std::string what;
   std::size_t ours = 0;
   std::size_t curses = 0;
-  int bound = 0;
+  int bound = 0;     // reading order
+  int any = 0;       // any order
+  int extras = 0;    // any order, with ECH, CHA and REP
 };
 
-bool Measure(bool avatar, const std::string& terminfo_dir,
+// `extras`: an ANSI caller whose terminal has ECH, CHA and REP (door.cfg
+// ExtendedCodes YES).
+bool Measure(bool avatar, bool extras, const std::string& terminfo_dir,
              std::vector<Flip>* flips) {
   test_support::DoorProcess door;
   if (!door.CopyScreenFiles()) return false;
+  if (extras) door.WriteFile("door.cfg", "ExtendedCodes Yes\r\n");
   const std::vector<Slot> slots = FlipSet();
   std::vector<prf> records;
   for (const Slot& s : slots) records.push_back(s.record);
@@ -396,7 +585,9 @@ bool Measure(bool avatar, const std::string& terminfo_dir,
     f.ours = Quiet(door);
     feed();
     f.curses = curses.Show(screen);
-    f.bound = LowerBound(avatar, before, screen);
+    f.bound = ReadingOrderBound({avatar, false}, before, screen);
+    f.any = AnyOrderBound({avatar, false}, before, screen);
+    f.extras = avatar ? f.any : AnyOrderBound({false, true}, before, screen);
     flips->push_back(f);
     at = to;
   }
@@ -422,29 +613,42 @@ int main() {
   }
   std::setlocale(LC_ALL, "C.UTF-8");
   int failures = 0;
-  for (bool avatar : {false, true}) {
+  const struct {
+    const char* name;
+    bool avatar, extras;
+  } kRuns[] = {{"ANSI", false, false},
+               {"ANSI with ECH, CHA and REP", false, true},
+               {"AVATAR", true, false}};
+  for (const auto& run : kRuns) {
     std::vector<Flip> flips;
-    const char* kind = avatar ? "AVATAR" : "ANSI";
-    if (!Measure(avatar, dir, &flips)) {
-      std::printf("%s: measurement failed\n", kind);
+    if (!Measure(run.avatar, run.extras, dir, &flips)) {
+      std::printf("%s: measurement failed\n", run.name);
       ++failures;
       continue;
     }
-    std::printf("\n%s: bytes per flip\n%-48s %8s %8s %8s %9s %9s\n", kind,
-                "flip", "ours", "ncurses", "bound", "/ncurses", "/bound");
-    std::size_t ours = 0, curses = 0, bound = 0;
+    std::printf("\n%s: bytes per flip (bounds: reading order, any order, "
+                "any order with ECH/CHA/REP)\n"
+                "%-44s %6s %7s %6s %6s %6s %8s %7s %7s %7s\n",
+                run.name, "flip", "ours", "ncurses", "bound", "any", "ext",
+                "/ncurses", "/bound", "/any", "/ext");
+    std::size_t ours = 0, curses = 0, bound = 0, any = 0, ext = 0;
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     for (const Flip& f : flips) {
       ours += f.ours;
       curses += f.curses;
       bound += static_cast<std::size_t>(f.bound);
-      std::printf("%-48s %8zu %8zu %8d %9.2f %9.2f\n", f.what.c_str(), f.ours,
-                  f.curses, f.bound,
-                  f.curses ? static_cast<double>(f.ours) / f.curses : 0.0,
-                  f.bound ? static_cast<double>(f.ours) / f.bound : 0.0);
+      any += static_cast<std::size_t>(f.any);
+      ext += static_cast<std::size_t>(f.extras);
+      std::printf("%-44.44s %6zu %7zu %6d %6d %6d %8.2f %7.2f %7.2f %7.2f\n",
+                  f.what.c_str(), f.ours, f.curses, f.bound, f.any, f.extras,
+                  ratio(f.ours, f.curses), ratio(f.ours, f.bound),
+                  ratio(f.ours, f.any), ratio(f.ours, f.extras));
     }
-    std::printf("%-48s %8zu %8zu %8zu %9.3f %9.3f   (%zu flips)\n", "total",
-                ours, curses, bound, static_cast<double>(ours) / curses,
-                static_cast<double>(ours) / bound, flips.size());
+    std::printf("%-44s %6zu %7zu %6zu %6zu %6zu %8.3f %7.3f %7.3f %7.3f"
+                "   (%zu flips)\n",
+                "total", ours, curses, bound, any, ext, ratio(ours, curses),
+                ratio(ours, bound), ratio(ours, any), ratio(ours, ext),
+                flips.size());
   }
   std::system(("rm -rf " + std::string(dir)).c_str());
   return failures == 0 ? 0 : 1;
