@@ -27,6 +27,10 @@
 // skip, so drawing goes out as a stream: text as it is made, each move and
 // colour with the text that follows it (or at Flush()).
 //
+// Line feeds: some BBSes send each LF on as CR LF, so no move relies on an
+// LF keeping the column (only from the first column, or before a CR), and
+// text that holds a bare LF gets its column set again after it.
+//
 // Column 80: the screen model wraps at once, xterm-family terminals wait
 // for the next character. Text lands right on both; after such a cell the
 // next move is absolute. Form feed: ANSI clears in the current colour,
