@@ -92,9 +92,7 @@ void ODSetUpCallerCharset() {
   const KitState& st = ODState();
   // A caller at the console sees the glyphs the console draws.
   if (!s.transport) return;
-  CallerCharset charset = st.startup.utf8 ? CallerCharset::kUtf8
-                                          : st.held.charset.value_or(
-                                                CallerCharset::kCp437);
+  CallerCharset charset = st.plan.charset;
   // Only an ANSI terminal answers a cursor position request.
   const bool ansi = s.encoder.kind() == TermKind::kAnsi;
   const bool ask_charset = ansi && charset == CallerCharset::kAuto;

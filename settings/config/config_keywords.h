@@ -67,6 +67,8 @@ inline constexpr int kConfigKeyCount = 49;
 inline constexpr char kCharacterSetKeyword[] = "CHARACTERSET";
 // And the codes past ANSI.SYS the caller's terminal has (YES, NO, AUTO).
 inline constexpr char kExtendedCodesKeyword[] = "EXTENDEDCODES";
+// Ours: where the kit's trace goes (as -TRACE FILE; the command line wins).
+inline constexpr char kTraceFileKeyword[] = "TRACEFILE";
 
 // Position in od_cfg_lines.
 enum class LineKey {
