@@ -10,7 +10,6 @@ constexpr std::uint8_t kCtrlA = 0x01;
 constexpr std::uint8_t kCtrlH = 0x08;
 constexpr std::uint8_t kCtrlV = 0x16;
 constexpr std::uint8_t kCtrlY = 0x19;
-constexpr std::uint8_t kEsc = 0x1B;
 
 void AppendUtf8(char32_t c, std::string* out) {
   if (c < 0x80) {
