@@ -21,7 +21,7 @@ std::string ProbeRequest(bool charset, bool device) {
 }
 
 void ProbeReader::Key(std::string_view bytes, std::string* keys) {
-  const std::size_t room = kMaxProbeKeys - keys_;
+  const std::size_t room = max_keys_ - keys_;
   const std::size_t n = bytes.size() < room ? bytes.size() : room;
   keys->append(bytes.substr(0, n));
   keys_ += n;

@@ -31,8 +31,12 @@ inline constexpr std::size_t kMaxProbeKeys = 256;   // typed keys kept
 
 class ProbeReader {
  public:
+  // `max_keys`: for bytes already bounded (a late answer in one read), as
+  // many as they hold.
+  explicit ProbeReader(std::size_t max_keys = kMaxProbeKeys)
+      : max_keys_(max_keys) {}
   // Keys that are no part of an answer go to *keys, in order, while fewer
-  // than kMaxProbeKeys went there in all; the rest are dropped. A cursor
+  // than max_keys went there in all; the rest are dropped. A cursor
   // report without both fields, or anything longer than an answer, is keys.
   void Feed(std::string_view bytes, std::string* keys);
   // Bytes held as a possible answer go to *keys.
@@ -49,6 +53,7 @@ class ProbeReader {
   void Take(std::string* keys);  // held_ is a whole sequence
 
   std::string held_;  // from an ESC on, at most kMaxProbeAnswer bytes
+  std::size_t max_keys_;
   std::size_t keys_ = 0;
   ProbeReply cpr_ = ProbeReply::kNone;
   DeviceAnswer da_ = DeviceAnswer::kNone;

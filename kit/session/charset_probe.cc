@@ -74,7 +74,7 @@ void ODDropLateProbeReply(std::string* bytes) {
     s.late_probe_reply_until_ms = 0;
     return;
   }
-  ProbeReader reader;
+  ProbeReader reader(bytes->size());  // one read: keep every key
   std::string rest;
   reader.Feed(*bytes, &rest);
   reader.Finish(&rest);
