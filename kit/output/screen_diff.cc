@@ -21,6 +21,7 @@ constexpr std::size_t kMaxReorder = 160;
 constexpr int kMaxShuffledStarts = 80;
 constexpr int kShuffledStarts = 24;
 constexpr int kMaxMovedRun = 6;  // pieces moved at once in the search
+constexpr long kSearchBudget = 2'000'000;
 constexpr std::size_t kMaxColourOrders = 4;  // colours: 24 orders
 
 enum class Op : std::uint8_t {
@@ -441,12 +442,15 @@ class Planner {
       for (std::size_t k = 1; k < o.size(); ++k) t += c(o[k - 1], o[k]);
       return t;
     };
+    // Places weighed in all, so that a frame of many pieces costs a few
+    // milliseconds at most.
+    long budget = kSearchBudget;
     auto improve = [&](std::vector<int> o) {
       // Or-opt: take out o[i..i+len) and put it back elsewhere.
-      for (int pass = 0; pass < 30; ++pass) {
+      for (int pass = 0; pass < 30 && budget > 0; ++pass) {
         bool better = false;
         for (int len = 1; len <= kMaxMovedRun; ++len) {
-          for (int i = 0; i + len <= n; ++i) {
+          for (int i = 0; i + len <= n && budget > 0; ++i, budget -= n) {
             const int prev = i == 0 ? n : o[i - 1];
             const int next = i + len == n ? n : o[i + len];
             const int first = o[i];
