@@ -132,6 +132,32 @@ TEST(EncoderTest, ErasesTheRestOfALineWhereThatPays) {
   }
 }
 
+// Bars of two colours taking turns, all rewritten: each colour is set once,
+// its bars painted together, rather than a colour change on every row.
+TEST(EncoderTest, PiecesOfOneColourGoOutTogether) {
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    Page next = SamplePage();
+    for (int i = 0; i < 16; ++i) {
+      next.lines[i] = "Another line " + std::to_string(i) + ", all new.";
+    }
+    Encoder e = WithPage(kind, SamplePage());
+    std::string out;
+    PaintPage(&e, next, &out);
+    e.Flush(&out);
+    ExpectShowsWanted(e);
+    int changes = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (kind == TermKind::kAnsi ? out.compare(i, 2, "\x1b[") == 0 &&
+                                        out.find_first_not_of("0123456789;", i + 2) ==
+                                            out.find('m', i + 2)
+                                  : out.compare(i, 2, "\x16\x01") == 0) {
+        ++changes;
+      }
+    }
+    EXPECT_LE(changes, 2) << out;  // the two bar colours
+  }
+}
+
 // A typed character costs its echo: a space over a blank cell is one byte,
 // not a move over it.
 TEST(EncoderTest, ATypedCharacterCostsItsEcho) {
