@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "kit/output/probe_reply.h"
-
+#include "kit/platform/trace.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
@@ -105,15 +105,32 @@ void ODSetUpCallerCharset() {
   if (ask_charset || ask_device) {
     const ProbeReader reader = Probe(ask_charset, ask_device, &typed);
     if (ask_charset) {
-      charset = reader.cursor_report() == ProbeReply::kUtf8
-                    ? CallerCharset::kUtf8
-                    : CallerCharset::kCp437;
+      const ProbeReply reply = reader.cursor_report();
+      charset = reply == ProbeReply::kUtf8 ? CallerCharset::kUtf8
+                                           : CallerCharset::kCp437;
+      ZBX_TRACE("AUTO: %s", reply == ProbeReply::kUtf8
+                                ? "the terminal showed UTF-8 in one column"
+                            : reply == ProbeReply::kNone
+                                ? "no answer to the probe, so CP437"
+                                : "the terminal counted bytes, so CP437");
     }
     s.encoder.UseEcmaExtras(ask_device && reader.HasExtras());
   } else {
     s.encoder.UseEcmaExtras(codes == ExtendedCodes::kYes);
   }
-  if (charset == CallerCharset::kAuto) charset = CallerCharset::kCp437;
+  if (charset == CallerCharset::kAuto) {
+    ZBX_TRACE("AUTO: no ANSI, so CP437 unasked");
+    charset = CallerCharset::kCp437;
+  }
+  ZBX_TRACE("device attributes: %s",
+            !ask_device ? (codes == ExtendedCodes::kYes
+                               ? "not asked, ExtendedCodes Yes: ECH, CHA and REP"
+                               : "not asked: ANSI.SYS codes")
+            : s.encoder.ecma_extras()
+                ? "the terminal has ECH, CHA and REP"
+                : "no answer naming a terminal with ECH, CHA and REP");
+  ZBX_TRACE("caller's character set: %s",
+            charset == CallerCharset::kUtf8 ? "UTF-8" : "CP437");
   if (charset == CallerCharset::kUtf8) {
     s.utf8_out.emplace(s.encoder.kind());
     s.utf8_in.emplace();

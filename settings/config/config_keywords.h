@@ -67,6 +67,10 @@ inline constexpr int kConfigKeyCount = 49;
 inline constexpr char kCharacterSetKeyword[] = "CHARACTERSET";
 // And the codes past ANSI.SYS the caller's terminal has (YES, NO, AUTO).
 inline constexpr char kExtendedCodesKeyword[] = "EXTENDEDCODES";
+// Whether the door speaks telnet on a socket, and opens a local console on
+// its terminal: Yes, No or Auto.
+inline constexpr char kTelnetKeyword[] = "TELNET";
+inline constexpr char kLocalConsoleKeyword[] = "LOCALCONSOLE";
 // Ours: where the kit's trace goes (as -TRACE FILE; the command line wins).
 inline constexpr char kTraceFileKeyword[] = "TRACEFILE";
 
