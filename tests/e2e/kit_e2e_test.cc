@@ -248,6 +248,11 @@ TEST(KitEndToEnd, ExtendedCodesOnlyForATerminalThatHasThem) {
       ASSERT_TRUE(door.ReadUntil("\x1b[c\x1b[6n", 5000)) << c.name;
       ASSERT_TRUE(door.Send(c.reply));
     }
+    // Keys from before the first screen are dropped: the splash first.
+    const std::size_t before = door.output().size();
+    ASSERT_TRUE(door.WaitFor([&] { return door.output().size() > before + 200; },
+                             5000))
+        << c.name;
     ASSERT_TRUE(door.Send("x"));
     ASSERT_TRUE(door.ReadUntil("Zembrayl", 5000)) << c.name;
     ASSERT_TRUE(door.Send("x"));
