@@ -21,36 +21,6 @@ bool Frameable(std::uint8_t b) {
   return Printable(b) || b == '\r' || b == '\n' || b == '\b' || b == '\t';
 }
 
-// The last clear in `bytes` (form feed or ED 2) homes the cursor on some
-// terminals and not on others, unless a CUP or HVP follows it.
-bool LeavesCursorUncertain(std::string_view bytes) {
-  const std::size_t ff = bytes.rfind(kFormFeed);
-  const std::size_t ed = bytes.rfind("\x1b[2J");
-  std::size_t from = std::string_view::npos;
-  if (ff != std::string_view::npos) from = ff;
-  if (ed != std::string_view::npos &&
-      (from == std::string_view::npos || ed > from)) {
-    from = ed + 3;
-  }
-  if (from == std::string_view::npos) return false;
-  // Any CSI ending in H or f after it puts the cursor somewhere exact.
-  for (std::size_t i = from + 1; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
-    std::size_t j = i + 2;
-    while (j < bytes.size() && static_cast<std::uint8_t>(bytes[j]) >= 0x20 &&
-           static_cast<std::uint8_t>(bytes[j]) < 0x40) {
-      ++j;
-    }
-    if (j < bytes.size() && (bytes[j] == 'H' || bytes[j] == 'f')) return false;
-  }
-  return true;
-}
-
-bool Clears(std::string_view bytes) {
-  return bytes.find(kFormFeed) != std::string_view::npos ||
-         bytes.find("\x1b[2J") != std::string_view::npos;
-}
-
 }  // namespace
 
 Encoder::Encoder(TermKind kind)
@@ -190,21 +160,97 @@ void Encoder::ClearScreen(std::string* out) {
 }
 
 void Encoder::Raw(std::string_view bytes, std::string* out) {
+  std::string plan;
+  BeginFile(bytes, /*may_frame=*/false, out, &plan);
+  out->append(plan);
+  SentFile(plan);
+  EndFile();
+}
+
+bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
+                               std::string* diff, DiffEnd* end) const {
+  if (!Framing() || sequence_ != Sequence::kNone) return false;
+  // From where the kit wants the cursor and colour, as the file would go.
+  with->SetAvatar(kind_ == TermKind::kAvatar);
+  with->CopyScreen(*wanted_);
+  with->SetCursor(wanted_->cursor_row(), wanted_->cursor_col());
+  with->SetAttr(wanted_->attr());
+  with->SetDoubt(0);
+  with->Feed(file);
+  if (with->doubt() != 0 || with->InSequence()) return false;
+  const TermSide have{shown_.get(), cursor_, attr_, cells_trusted_};
+  *end = AppendScreenChange(kind_, have, *with, diff);
+  return diff->size() <= file.size();
+}
+
+void Encoder::BeginFile(std::string_view file, bool may_frame,
+                        std::string* out, std::string* plan) {
+  plan->clear();
+  file_left_ = 0;
   if (kind_ == TermKind::kPlain) {
-    Plain(bytes, out);
+    file_way_ = FileWay::kRaw;
+    plan->assign(file);
+    file_left_ = plan->size();
     return;
   }
+  if (may_frame) {
+    ScreenModel with;
+    DiffEnd end;
+    if (FileThroughFrame(file, &with, plan, &end)) {
+      wanted_->CopyScreen(with);
+      file_way_ = FileWay::kFrame;
+      file_end_cursor_ = end.cursor;
+      file_end_attr_ = end.attr;
+      file_left_ = plan->size();
+      // Cut short, the bytes sent say where the terminal stands.
+      shown_->SetDoubt(static_cast<std::uint8_t>(
+          (cursor_ == CursorKnown::kNo ? kDoubtCursor : 0) |
+          (attr_ == kUnknownAttr ? kDoubtAttr : 0)));
+      return;
+    }
+    plan->clear();
+  }
   CatchUp(out);
-  out->append(bytes);
-  shown_->Feed(bytes);
-  for (char c : bytes) TrackSequence(static_cast<std::uint8_t>(c));
-  // A screen file is art made for the screen model's terminal: where it
-  // leaves the cursor and colour is taken from the model, clears aside.
-  attr_ = shown_->attr();
-  cursor_ = LeavesCursorUncertain(bytes)       ? CursorKnown::kNo
+  file_way_ = FileWay::kRaw;
+  file_clears_ = shown_->clears();
+  shown_->SetDoubt(static_cast<std::uint8_t>(
+      (cursor_ == CursorKnown::kNo ? kDoubtCursor : 0) |
+      (attr_ == kUnknownAttr ? kDoubtAttr : 0)));
+  plan->assign(file);
+  file_left_ = plan->size();
+}
+
+void Encoder::SentFile(std::string_view piece) {
+  file_left_ -= std::min(file_left_, piece.size());
+  if (kind_ == TermKind::kPlain) {
+    shown_->Feed(piece);
+    wanted_->CopyScreen(*shown_);
+    return;
+  }
+  shown_->Feed(piece);
+  for (char c : piece) TrackSequence(static_cast<std::uint8_t>(c));
+}
+
+void Encoder::EndFile() {
+  const FileWay way = file_way_;
+  file_way_ = FileWay::kNone;
+  if (kind_ == TermKind::kPlain) return;
+  if (way == FileWay::kFrame && file_left_ == 0) {
+    cursor_ = file_end_cursor_;
+    attr_ = file_end_attr_;
+    cells_trusted_ = true;
+    dirty_ = false;
+    return;
+  }
+  // What the model read says where the terminal stands: a file of art
+  // made for the model's terminal, or the difference cut short.
+  const std::uint8_t doubt = shown_->doubt();
+  attr_ = (doubt & kDoubtAttr) || shown_->reversed() ? kUnknownAttr
+                                                      : shown_->attr();
+  cursor_ = (doubt & kDoubtCursor)             ? CursorKnown::kNo
             : shown_->wrapped_at_last_column() ? CursorKnown::kPendingWrap
                                                : CursorKnown::kYes;
-  if (Clears(bytes)) {
+  if (way == FileWay::kRaw && shown_->clears() != file_clears_) {
     cells_known_ = true;
     cells_trusted_ = true;
   }
@@ -212,8 +258,11 @@ void Encoder::Raw(std::string_view bytes, std::string* out) {
 }
 
 void Encoder::Flush(std::string* out) {
-  // Nothing of ours goes into the middle of a control sequence.
-  if (kind_ == TermKind::kPlain || sequence_ != Sequence::kNone) return;
+  // Nothing of ours goes into the middle of a control sequence or a file.
+  if (kind_ == TermKind::kPlain || sequence_ != Sequence::kNone ||
+      file_way_ != FileWay::kNone) {
+    return;
+  }
   if (!Framing()) {
     CatchUp(out);
     return;
@@ -236,7 +285,7 @@ void Encoder::DistrustCells() {
 }
 
 void Encoder::CatchUp(std::string* out) {
-  if (sequence_ != Sequence::kNone) return;
+  if (sequence_ != Sequence::kNone || file_way_ != FileWay::kNone) return;
   if (Framing()) Flush(out);
   std::string bytes;
   if (cursor_ == CursorKnown::kYes || move_asked_ || Framing()) {
