@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/output/screen_diff.h"
+#include "kit/screen/attr_table.h"
 
 namespace kit {
 namespace {
@@ -174,7 +175,6 @@ bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
   with->SetAvatar(kind_ == TermKind::kAvatar);
   with->CopyScreen(*wanted_);
   with->SetCursor(wanted_->cursor_row(), wanted_->cursor_col());
-  with->SetAttr(wanted_->attr());
   with->SetDoubt(0);
   with->Feed(file);
   if (with->doubt() != 0 || with->InSequence()) return false;
@@ -294,8 +294,17 @@ void Encoder::CatchUp(std::string* out) {
     cursor_ = CursorKnown::kYes;
   }
   if (attr_ != kUnknownAttr || attr_asked_ || Framing()) {
-    AppendAttr(kind_, attr_, wanted_->attr(), &bytes);
-    attr_ = wanted_->attr();
+    const std::uint8_t attr = wanted_->attr();
+    if (wanted_->reversed()) {
+      // A file left reverse video on, and what goes next as it stands may
+      // count on it: the colours as given, then reverse.
+      AppendAttr(kind_, kUnknownAttr, ApplySgrParam(attr, 7), &bytes);
+      bytes += "\x1b[7m";
+      attr_ = kUnknownAttr;
+    } else {
+      AppendAttr(kind_, attr_, attr, &bytes);
+      attr_ = attr;
+    }
   }
   out->append(bytes);
   shown_->Feed(bytes);
