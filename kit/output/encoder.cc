@@ -178,9 +178,32 @@ bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
   with->SetDoubt(0);
   with->Feed(file);
   if (with->doubt() != 0 || with->InSequence()) return false;
+  // Where the file leaves the cursor is the frame's business, and the kit
+  // mostly moves on at once: the difference ends where its last cell does.
+  int last = -1;
+  for (int p = 0; p < kScreenRows * kScreenCols; ++p) {
+    const int r = p / kScreenCols;
+    const int c = p % kScreenCols;
+    if (!cells_trusted_ || shown_->At(r, c) != with->At(r, c)) last = p;
+  }
+  const int end_row = with->cursor_row();
+  const int end_col = with->cursor_col();
+  if (last < 0 && cursor_ == CursorKnown::kYes) {
+    with->SetCursor(shown_->cursor_row(), shown_->cursor_col());
+  } else if (last >= 0 && last + 1 < kScreenRows * kScreenCols) {
+    with->SetCursor((last + 1) / kScreenCols, (last + 1) % kScreenCols);
+  }
   const TermSide have{shown_.get(), cursor_, attr_, cells_trusted_};
   *end = AppendScreenChange(kind_, have, *with, diff);
-  return diff->size() <= file.size();
+  with->SetCursor(end_row, end_col);
+  // Raw, the file would go after what the frame holds.
+  std::size_t held = 0;
+  if (dirty_) {
+    std::string bytes;
+    (void)AppendScreenChange(kind_, have, *wanted_, &bytes);
+    held = bytes.size();
+  }
+  return diff->size() <= file.size() + held;
 }
 
 void Encoder::BeginFile(std::string_view file, bool may_frame,
@@ -239,7 +262,7 @@ void Encoder::EndFile() {
     cursor_ = file_end_cursor_;
     attr_ = file_end_attr_;
     cells_trusted_ = true;
-    dirty_ = false;
+    dirty_ = true;  // the cursor goes where the file left it at the flush
     return;
   }
   // What the model read says where the terminal stands: a file of art

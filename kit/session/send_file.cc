@@ -4,6 +4,7 @@
 // keys are looked at after each piece: a stop key finds no more than the
 // window still on its way.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,13 +151,17 @@ std::size_t PageEnd(std::string_view content, std::size_t pos,
 }
 
 // Sends one stretch of a screen file, piece by piece. False when the
-// caller stopped it.
-bool SendStretch(std::string_view stretch, bool may_frame, FlowKeys* flow) {
+// caller stopped it. `flow` starts once the file has begun: the kernel's
+// turn would otherwise send the frame's cursor move ahead of it, which the
+// file may make needless.
+bool SendStretch(std::string_view stretch, bool may_frame,
+                 std::optional<FlowKeys>* flow) {
   Session& s = ODSession();
   std::string first;
   std::string plan;
   s.encoder.BeginFile(stretch, may_frame, &first, &plan);
   ODSendBytes(first);
+  if (!flow->has_value()) flow->emplace();
   const std::size_t step = std::max<std::size_t>(1, s.pacer.limit() / 2);
   std::size_t pos = 0;
   while (pos < plan.size()) {
@@ -169,12 +174,12 @@ bool SendStretch(std::string_view stretch, bool may_frame, FlowKeys* flow) {
     ODSendBytes(std::string_view(plan).substr(pos, end - pos));
     ODFlushOutput();  // returns with no more than the window in flight
     pos = end;
-    switch (flow->Take()) {
+    switch ((*flow)->Take()) {
       case FlowKey::kStop:
         s.encoder.EndFile();
         return false;
       case FlowKey::kPause:
-        flow->Pause();
+        (*flow)->Pause();
         break;
       case FlowKey::kNone:
         break;
@@ -210,7 +215,7 @@ bool od_send_file(const char* filename) {
       od_control.user_screen_length ? od_control.user_screen_length : 24;
   const int lines_per_page = std::max(1, screen_length - 2);
   bool nonstop = !od_control.od_page_pausing;
-  kit::FlowKeys flow;
+  std::optional<kit::FlowKeys> flow;
   // A DOS end-of-file mark ends the screen; what follows (a SAUCE record)
   // is not for the caller's eyes.
   const std::size_t end = std::min(content.find('\x1a'), content.size());
@@ -231,7 +236,7 @@ bool od_send_file(const char* filename) {
       const bool go_on = kit::PagePause(&nonstop);
       kit::ODSession().in_screen_file = true;
       if (!go_on) return true;
-      flow.Forget();
+      flow->Forget();
     }
   }
   return true;
