@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "data/open_exclusive.h"
+#include "data/profile_changes.h"
 #include "data/profile_merge.h"
 #include "od_kit.h"
 
@@ -191,7 +192,7 @@ SaveStatus RewriteLocked(const char* file_name, od_platform::Clock& clock,
 
 SaveStatus Save(const char* file_name, od_platform::Clock& clock,
                 std::vector<prf>* table, int* count, profile_merge::Seen* seen,
-                std::string* err) {
+                std::string* err, int* others) {
   const std::span<const prf> in_use(table->data(),
                                     static_cast<std::size_t>(*count));
   const std::vector<profile_merge::Edit> edits =
@@ -203,6 +204,9 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
   const SaveStatus status = RewriteLocked(
       file_name, clock, edits.size() * kRecord,
       [&](std::string* file, std::string* /*err*/) {
+        if (others != nullptr) {
+          *others = profile_merge::CountChangesSince(*seen, *file);
+        }
         profile_merge::ApplyEdits(in_use, edits, *seen, file);
         return true;
       },

@@ -65,6 +65,8 @@ enum class ConfigKey {
 inline constexpr int kConfigKeyCount = 49;
 // Ours, beside the table: the caller's character set (CP437, UTF-8, AUTO).
 inline constexpr char kCharacterSetKeyword[] = "CHARACTERSET";
+// Ours: where the kit's trace goes (as -TRACE FILE; the command line wins).
+inline constexpr char kTraceFileKeyword[] = "TRACEFILE";
 
 // Position in od_cfg_lines.
 enum class LineKey {

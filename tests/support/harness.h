@@ -54,6 +54,9 @@ struct DoorOptions {
   bool pty = false;
   int rows = 25;
   int cols = 80;
+  // Signals blocked in the child as it execs (all others unblocked), as a
+  // BBS that starts doors from a thread with them blocked leaves them.
+  std::vector<int> blocked_signals;
 };
 
 struct ExitResult {

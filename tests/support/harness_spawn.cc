@@ -99,10 +99,8 @@ void ChildMarkOthersCloseOnExec(int keep) {
   }
 }
 
-void ChildResetSignals() {
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+void ChildResetSignals(const sigset_t& blocked) {
+  ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
   for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD,
                   SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGALRM}) {
     ::signal(sig, SIG_DFL);
@@ -150,7 +148,7 @@ namespace {
 // After fork(), in the child: async-signal-safe calls only.
 [[noreturn]] void ExecChild(const DoorProcess::ChildEnds& ends, int keep,
                             const char* work_dir, char* const* argv,
-                            char* const* envp) {
+                            char* const* envp, const sigset_t& blocked) {
   ::setsid();
   if (ends.pty_slave >= 0) ::ioctl(ends.pty_slave, TIOCSCTTY, 0);
   ChildPlace(ends.in, 0);
@@ -158,7 +156,7 @@ namespace {
   ChildPlace(ends.err, 2);
   if (keep >= 0) ChildPlace(ends.handle, keep);
   ChildMarkOthersCloseOnExec(keep);
-  ChildResetSignals();
+  ChildResetSignals(blocked);
   if (::chdir(work_dir) == 0) {
     if (std::strchr(argv[0], '/') != nullptr) {
       ::execve(argv[0], argv, envp);
@@ -289,10 +287,13 @@ bool DoorProcess::Start(const DoorOptions& options) {
   ends.MoveAbove(std::max(options.handle_fd, 2));
   const int keep = options.link == CallerLink::kSocket ? options.handle_fd : -1;
 
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int sig : options.blocked_signals) sigaddset(&blocked, sig);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ExecChild(ends, keep, work_dir_.c_str(), argv.pointers.data(),
-              envp.pointers.data());
+              envp.pointers.data(), blocked);
   }
   ends.Close();
   if (pid < 0) {

@@ -356,7 +356,7 @@ TEST(ProfilesTool, HelpNamesEveryDocumentedCommand) {
     EXPECT_NE(help.find("  " + usage + " "), std::string::npos) << usage;
     ++commands;
   }
-  EXPECT_EQ(commands, 8);
+  EXPECT_EQ(commands, 10);
   EXPECT_EQ(Tool({"--help"}).out, help);
 }
 

@@ -11,6 +11,10 @@
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--version") {
+    std::cout << "zbx-profiles " ZBX_VERSION "\n";
+    return profiles_tool::kExitOk;
+  }
   const bool color = ::isatty(STDOUT_FILENO) &&
                      kit::TerminalTypeProblem(std::getenv("TERM")).empty() &&
                      !kit::NoColorRequested(std::getenv("NO_COLOR"));

@@ -19,6 +19,7 @@
 #include "kit/screen/attr_table.h"
 #include "kit/output/color_markup.h"
 #include "screens/profile_paint.h"
+#include "tools/profiles/export_cmd.h"
 #include "tools/profiles/field_codec.h"
 #include "tools/profiles/profile_formats.h"
 #include "tools/profiles/store_check.h"
@@ -412,6 +413,10 @@ const std::string& ProfilesHelpText() {
       "                        still be NAME's\n"
       "  rename OLD NEW        give OLD's profiles the name NEW (1-30 bytes)\n"
       "  export [--json]       every profile as text (or JSON) on stdout\n"
+      "  export --html [FILE]  a web page of every profile as callers see it\n"
+      "                        (--title TEXT, --sort name|index, --with-art)\n"
+      "  export --ans [FILE]   an ANSI bulletin of the newest profiles\n"
+      "                        (--count N, --sort name|index, --avatar)\n"
       "  import FILE           store the profiles in FILE (text or JSON, as\n"
       "                        export writes; - reads stdin): each replaces\n"
       "                        the profile of its name, the rest are added\n"
@@ -459,6 +464,9 @@ int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
   if (command == "remove") return Remove(c, rest);
   if (command == "rename" && rest.size() == 2) {
     return Rename(c, rest[0], rest[1]);
+  }
+  if (command == "export" && IsScreenExport(rest)) {
+    return RunScreenExport(rest, c.start_dir, c.out, c.err);
   }
   if (command == "export" && rest.empty()) return Export(c, false);
   if (command == "export" && rest.size() == 1 && rest[0] == "--json") {
