@@ -4,11 +4,16 @@
 // xterm), cell by cell.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "kit/session/kernel_internal.h"
 #include "od_kit.h"
+#include "od_platform.h"
 #include "tests/kit/session/session_fixture.h"
 #include "tests/support/screen_asserts.h"
 #include "tests/support/temp_dir.h"
@@ -100,6 +105,7 @@ TEST_F(ScreenFileTest, FileGoesOutUnchangedAndTheBarsLandRightAfterIt) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ODSession().encoder = Encoder(TermKind::kAnsi);
+    ODSession().model.SetAttr(0x07);  // as a fresh caller's screen
     ODSession().model.Clear();
     // A link that never makes the kit wait: the test reads only afterwards.
     ODSession().pacer = LinkPacer(kFastestLinkBps);
@@ -129,6 +135,75 @@ TEST_F(ScreenFileTest, FileGoesOutUnchangedAndTheBarsLandRightAfterIt) {
       EXPECT_EQ(wrong, 0) << (xterm ? "xterm" : "immediate wrap") << "\n"
                           << test_support::DumpScreen(caller);
     }
+  }
+}
+
+// A stop key typed while a long file goes out on a 9600 bps link ends it
+// with no more than the link's window and one piece still sent, whether
+// the file goes as it stands or through the frame; and the kit's screen is
+// then the caller's, cell by cell, so what it draws next lands right.
+TEST_F(ScreenFileTest, StopKeyOnASlowLinkLeavesOnlyTheWindowToCome) {
+  ODState().clock = &od_platform::SystemClock();  // the link drains in time
+  ODStartLimits();
+  od_control.od_always_clear = 1;
+  std::string rows;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int r = 1; r <= 22; ++r) {
+      rows += "\x1b[" + std::to_string(r) + ";1H\x1b[1;3" +
+              std::to_string((r + pass) % 8) + "m" +
+              std::string(70, static_cast<char>('a' + (r + pass) % 26));
+    }
+  }
+  const struct {
+    const char* name;
+    std::string file;
+    bool raw;
+  } kCases[] = {
+      {"as it stands", "\x1b[?7h" + rows, true},  // a code not known
+      {"through the frame", rows, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ODSession().encoder = Encoder(TermKind::kAnsi);
+    ODSession().model.SetAttr(0x07);  // as a fresh caller's screen
+    ODSession().model.Clear();
+    ODSession().pacer = LinkPacer(9600);
+    od_clr_scr();  // the caller's screen is known
+    std::string got = ReadCaller();
+    Write("long.ans", c.file);
+    std::size_t at_key = 0;
+    std::thread caller([&] {
+      pollfd fd{caller_, POLLIN, 0};
+      while (::poll(&fd, 1, 500) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(caller_, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+        if (at_key == 0 && got.size() > 300) {
+          at_key = got.size();
+          ASSERT_EQ(::write(caller_, "s", 1), 1);
+        }
+      }
+    });
+    EXPECT_TRUE(od_send_file("long.ans"));
+    ODFlushOutput();
+    caller.join();
+    ASSERT_GT(at_key, 0u);
+    // Through the frame the first pass, drawn over, is never sent.
+    EXPECT_EQ(got.find(std::string(70, 'b')) != std::string::npos, c.raw);
+    // The window (96 bytes at 9600 bps) and a piece of half of it, with
+    // room for a key read late.
+    EXPECT_LE(got.size() - at_key, 400u);
+    ODSession().pacer = LinkPacer(kFastestLinkBps);  // read only afterwards
+    PaintBars();
+    got += ReadCaller();
+    VtermScreen vterm;
+    vterm.Feed(got);
+    std::string diff;
+    EXPECT_TRUE(test_support::SameScreen(ODSession().model, vterm, &diff))
+        << diff;
+    EXPECT_EQ(test_support::TextAt(vterm, 0, 26, 12), "Captain Nova");
+    EXPECT_EQ(vterm.At(1, 22 + 47), (Cell{' ', 0x3F}));
   }
 }
 
