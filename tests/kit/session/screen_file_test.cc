@@ -73,6 +73,12 @@ std::string Rows(int from, int to, Place place) {
   return art;
 }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 std::string Title() {
   return std::string(kClear) + "\x1b[1;36m" + std::string(59, '~');
 }
@@ -91,9 +97,13 @@ TEST_F(ScreenFileTest, FileGoesOutUnchangedAndTheBarsLandRightAfterIt) {
       {"reverse left on", Title() + "\x1b[3;1H\x1b[7mreversed"},
       {"reverse then colours",
        Title() + "\x1b[3;1H\x1b[7;31;44mred on blue, reversed"},
-      {"VPA and CHA rows", Title() + Rows(3, 8, [](int r) {
-                             return "\x1b[" + std::to_string(r) + "d\x1b[1G";
-                           })},
+      // Padded so that a model that reads no VPA or CHA sees a character
+      // in column 80 right at byte 256.
+      {"VPA and CHA rows", Title() + "\x1b[m" + Repeat("\x1b[0m", 14) +
+                               Rows(3, 8, [](int r) {
+                                 return "\x1b[" + std::to_string(r) +
+                                        "d\x1b[1G";
+                               })},
       {"DOS rows ending in CR LF",
        "\x1b[0m\x1b[2J\x1b[1H" + Rows(1, 5, [](int r) {
          return std::string(r > 1 ? "\r\n" : "");
