@@ -53,12 +53,14 @@ bool Encoder::Framing() const {
 }
 
 void Encoder::SetAttr(std::uint8_t attr, std::string* /*out*/) {
+  EndFile();  // a file in progress ends where it got to
   if (kind_ == TermKind::kPlain) return;
   wanted_->SetAttr(attr);
   attr_asked_ = true;
 }
 
 void Encoder::MoveTo(int row, int col, std::string* /*out*/) {
+  EndFile();  // a file in progress ends where it got to
   if (kind_ == TermKind::kPlain) return;
   wanted_->SetCursor(std::min(row, kScreenRows) - 1,
                      std::min(col, kScreenCols) - 1);
@@ -74,6 +76,7 @@ void Encoder::Repeat(std::uint8_t ch, int count, std::string* out) {
 
 void Encoder::Text(std::string_view text, std::string* out) {
   if (text.empty()) return;
+  EndFile();  // a file in progress ends where it got to
   if (kind_ == TermKind::kPlain) {
     Plain(text, out);
     return;
@@ -135,6 +138,7 @@ void Encoder::Text(std::string_view text, std::string* out) {
 }
 
 void Encoder::ClearScreen(std::string* out) {
+  EndFile();  // a file in progress ends where it got to
   if (kind_ == TermKind::kPlain) {
     Plain(std::string_view(&kFormFeed, 1), out);
     return;
@@ -208,6 +212,7 @@ bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
 
 void Encoder::BeginFile(std::string_view file, bool may_frame,
                         std::string* out, std::string* plan) {
+  EndFile();  // a file in progress ends where it got to
   plan->clear();
   file_left_ = 0;
   if (kind_ == TermKind::kPlain) {
@@ -257,7 +262,7 @@ void Encoder::SentFile(std::string_view piece) {
 void Encoder::EndFile() {
   const FileWay way = file_way_;
   file_way_ = FileWay::kNone;
-  if (kind_ == TermKind::kPlain) return;
+  if (way == FileWay::kNone || kind_ == TermKind::kPlain) return;
   if (way == FileWay::kFrame && file_left_ == 0) {
     cursor_ = file_end_cursor_;
     attr_ = file_end_attr_;

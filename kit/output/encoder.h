@@ -96,10 +96,13 @@ class Encoder {
   //   frame and *plan is the difference from what the caller has;
   // - otherwise the file itself, never with a byte put in.
   // Then SentFile() with each piece of *plan as it goes out, in order, and
-  // EndFile() after the last one, whether all of *plan went or not: the
+  // EndFile() after the last one, whether all of *plan went or not (once
+  // the file has ended, it does nothing): the
   // frame then holds what the caller's screen shows. Where the file leaves
   // the cursor or colour in doubt, the next move is absolute and the next
-  // colour complete. No other call in between.
+  // colour complete. Flush() in between sends nothing; a drawing call in
+  // between (the kit's own: a sysop's chat) ends the file where it got to,
+  // as EndFile() would, and InFile() turns false.
   void BeginFile(std::string_view file, bool may_frame, std::string* out,
                  std::string* plan);
   void SentFile(std::string_view piece);
@@ -107,6 +110,7 @@ class Encoder {
   // True while the bytes sent end inside a control sequence: a piece cut
   // there would leave the terminal half way through one.
   bool InSequence() const { return sequence_ != Sequence::kNone; }
+  bool InFile() const { return file_way_ != FileWay::kNone; }
   // Sends what the frame holds that the terminal does not show, and puts
   // the cursor where the kit wants it. Call before the bytes go to the
   // caller and before anyone reads a screen fed with them. Cheap when
@@ -116,7 +120,10 @@ class Encoder {
   // Flush(), and the terminal's colour and cursor made exactly the ones
   // asked for: for whoever writes next without the encoder (the BBS once
   // the door has closed).
-  void Settle(std::string* out) { CatchUp(out); }
+  void Settle(std::string* out) {
+    EndFile();
+    CatchUp(out);
+  }
   // The terminal's cells are no longer to be trusted (its screen was taken
   // over): the next Flush() writes every cell of the frame.
   void DistrustCells();

@@ -184,6 +184,17 @@ bool SendStretch(std::string_view stretch, bool may_frame,
       case FlowKey::kNone:
         break;
     }
+    if (!s.encoder.InFile() && pos < plan.size()) {
+      // The kit drew meanwhile (a sysop's chat): what is left goes after
+      // it, the file's own bytes where it went as it stands, the whole
+      // file again through the frame otherwise.
+      const bool raw = plan == stretch;
+      const std::string rest(raw ? stretch.substr(pos) : stretch);
+      first.clear();
+      s.encoder.BeginFile(rest, may_frame && !raw, &first, &plan);
+      ODSendBytes(first);
+      pos = 0;
+    }
   }
   s.encoder.EndFile();
   return true;
