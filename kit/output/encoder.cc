@@ -230,6 +230,7 @@ void Encoder::BeginFile(std::string_view file, bool may_frame,
       file_end_cursor_ = end.cursor;
       file_end_attr_ = end.attr;
       file_left_ = plan->size();
+      plan_size_ = plan->size();
       // Cut short, the bytes sent say where the terminal stands.
       shown_->SetDoubt(static_cast<std::uint8_t>(
           (cursor_ == CursorKnown::kNo ? kDoubtCursor : 0) |
@@ -257,6 +258,13 @@ void Encoder::SentFile(std::string_view piece) {
   }
   shown_->Feed(piece);
   for (char c : piece) TrackSequence(static_cast<std::uint8_t>(c));
+}
+
+bool Encoder::KeepFileInFrame() {
+  if (file_way_ != FileWay::kFrame || file_left_ != plan_size_) return false;
+  file_way_ = FileWay::kNone;
+  dirty_ = true;
+  return true;
 }
 
 void Encoder::EndFile() {

@@ -111,6 +111,11 @@ class Encoder {
   // there would leave the terminal half way through one.
   bool InSequence() const { return sequence_ != Sequence::kNone; }
   bool InFile() const { return file_way_ != FileWay::kNone; }
+  // Instead of SentFile() and EndFile() for a file that went into the
+  // frame: nothing of it is sent now, and the next Flush() sends the
+  // difference with whatever is drawn over it by then. False (and nothing
+  // changed) for a file that goes as it stands.
+  bool KeepFileInFrame();
   // Sends what the frame holds that the terminal does not show, and puts
   // the cursor where the kit wants it. Call before the bytes go to the
   // caller and before anyone reads a screen fed with them. Cheap when
@@ -161,6 +166,7 @@ class Encoder {
   enum class FileWay { kNone, kRaw, kFrame };
   FileWay file_way_ = FileWay::kNone;
   std::size_t file_left_ = 0;      // plan bytes not sent yet
+  std::size_t plan_size_ = 0;      // kFrame: the whole difference
   std::uint64_t file_clears_ = 0;  // shown_->clears() at its start
   CursorKnown file_end_cursor_ = CursorKnown::kYes;  // kFrame, sent whole
   int file_end_attr_ = kUnknownAttr;

@@ -24,6 +24,10 @@ namespace {
 // no screen file, and must not be read into memory whole.
 constexpr std::size_t kMaxScreenFileBytes = 1 << 20;
 constexpr char kPrompt[] = "Continue? [Y/n/=]";
+// A file whose difference the link carries in this time needs no stop key:
+// with the window still in flight after it, a key could not stop it any
+// sooner. It stays in the frame and goes out with what is drawn over it.
+constexpr std::int64_t kQuickFileMs = 200;
 
 const char* ScreenFileProblem(ReadFileStatus status) {
   switch (status) {
@@ -160,6 +164,9 @@ bool SendStretch(std::string_view stretch, bool may_frame,
   std::string first;
   std::string plan;
   s.encoder.BeginFile(stretch, may_frame, &first, &plan);
+  const auto quick = static_cast<std::size_t>(
+      s.pacer.bytes_per_second() * kQuickFileMs / 1000);
+  if (plan.size() <= quick && s.encoder.KeepFileInFrame()) return true;
   ODSendBytes(first);
   if (!flow->has_value()) flow->emplace();
   const std::size_t step = std::max<std::size_t>(1, s.pacer.limit() / 2);

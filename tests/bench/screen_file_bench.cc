@@ -3,7 +3,8 @@
 //     (profile.ans, the profile and prline.ans) and on Enter after a typed
 //     line (prline.ans again), beside the difference's bound: the bytes the
 //     kit's difference needs from the screen the caller had to the one
-//     after, computed over the same two screens; ANSI and AVATAR at 38400;
+//     after, computed over the same two screens; ANSI and AVATAR at 38400,
+//     ANSI at 2400;
 //   - a stop key during a screen file ("s" while prhelp.ans goes out) on a
 //     2400 bps line (TCP, 2 KB receive buffer, the reader taking bytes no
 //     faster than the line): seconds from the key to the last byte, and the
@@ -26,6 +27,7 @@
 #include <memory>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/output/screen_diff.h"
@@ -118,7 +120,7 @@ struct EditorFigures {
 
 std::size_t Quiet(test_support::DoorProcess& door) {
   const std::size_t before = door.output().size();
-  for (int k = 0; k < 50 && !door.ReadFor(200).empty(); ++k) {
+  for (int k = 0; k < 600 && !door.ReadFor(200).empty(); ++k) {
   }
   return door.output().size() - before;
 }
@@ -159,7 +161,8 @@ Step Measure(test_support::DoorProcess& door, bool avatar,
   return step;
 }
 
-EditorFigures Editor(const std::string& binary, bool avatar) {
+EditorFigures Editor(const std::string& binary, bool avatar,
+                     std::uint32_t bps) {
   EditorFigures f;
   test_support::DoorProcess door;
   if (!door.CopyScreenFiles()) return f;
@@ -175,21 +178,23 @@ EditorFigures Editor(const std::string& binary, bool avatar) {
   options.binary = binary;
   if (avatar) {
     door.WriteFile("door32.sys",
-                   "2\r\n3\r\n38400\r\nBench BBS\r\n1\r\nBob Walker\r\n"
-                   "Bob Walker\r\n10\r\n30\r\n2\r\n1\r\n");
+                   "2\r\n3\r\n" + std::to_string(bps) +
+                       "\r\nBench BBS\r\n1\r\nBob Walker\r\n"
+                       "Bob Walker\r\n10\r\n30\r\n2\r\n1\r\n");
     options.pass_handle = false;
   } else {
-    options.args = {"-USERNAME", "Bob", "Walker", "-B", "38400", "-P", "1"};
+    options.args = {"-USERNAME", "Bob",           "Walker", "-B",
+                    std::to_string(bps), "-P", "1"};
   }
   if (!door.Start(options)) {
     std::fprintf(stderr, "start: %s\n", door.error().c_str());
     return f;
   }
-  if (!door.WaitFor([&] { return door.output().size() > 2000; }, 10'000)) {
+  if (!door.WaitFor([&] { return door.output().size() > 1000; }, 30'000)) {
     return f;
   }
   door.Send(" ");  // the splash
-  if (!door.ReadUntil("press any key to enter", 10'000)) return f;
+  if (!door.ReadUntil("press any key to enter", 60'000)) return f;
   Quiet(door);
   door.Send(" ");  // the title
   Quiet(door);
@@ -360,25 +365,36 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   int failures = 0;
 
-  std::printf("editor screen files at 38400: bytes sent, the difference's "
-              "bound, ratio\n");
-  std::printf("%-7s %8s %8s %7s %10s %8s %7s\n", "caller", "C sent", "bound",
-              "ratio", "Enter sent", "bound", "ratio");
-  for (bool avatar : {false, true}) {
-    const EditorFigures f = Editor(binary, avatar);
+  std::printf("editor screen files: bytes sent, the difference's bound, "
+              "ratio\n");
+  std::printf("%-7s %6s %8s %8s %7s %10s %8s %7s\n", "caller", "bps",
+              "C sent", "bound", "ratio", "Enter sent", "bound", "ratio");
+  for (const auto& [avatar, bps] : {std::pair{false, 38400u},
+                                    std::pair{true, 38400u},
+                                    std::pair{false, 2400u}}) {
+    const EditorFigures f = Editor(binary, avatar, bps);
     if (!f.ok) {
-      std::printf("%-7s measurement failed\n", avatar ? "AVATAR" : "ANSI");
+      std::printf("%-7s %6u measurement failed\n", avatar ? "AVATAR" : "ANSI",
+                  bps);
       ++failures;
       continue;
     }
-    std::printf("%-7s %8zu %8zu %7.2f %10zu %8zu %7.2f\n",
-                avatar ? "AVATAR" : "ANSI", f.on_c.sent, f.on_c.bound,
+    std::printf("%-7s %6u %8zu %8zu %7.2f %10zu %8zu %7.2f\n",
+                avatar ? "AVATAR" : "ANSI", bps, f.on_c.sent, f.on_c.bound,
                 static_cast<double>(f.on_c.sent) / f.on_c.bound,
                 f.on_enter.sent, f.on_enter.bound,
                 static_cast<double>(f.on_enter.sent) / f.on_enter.bound);
-    std::printf("        profile.ans alone: %zu sent, bound %zu, ratio %.2f\n",
-                f.profile_ans.sent, f.profile_ans.bound,
-                static_cast<double>(f.profile_ans.sent) / f.profile_ans.bound);
+    if (f.profile_ans.sent == 0) {
+      std::printf("               profile.ans went with what the editor "
+                  "drew over it (its bound alone %zu)\n",
+                  f.profile_ans.bound);
+    } else {
+      std::printf("               profile.ans alone: %zu sent, bound %zu, "
+                  "ratio %.2f\n",
+                  f.profile_ans.sent, f.profile_ans.bound,
+                  static_cast<double>(f.profile_ans.sent) /
+                      f.profile_ans.bound);
+    }
   }
 
   test_support::TempDir dir;

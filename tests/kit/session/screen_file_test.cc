@@ -148,6 +148,31 @@ TEST_F(ScreenFileTest, FileGoesOutUnchangedAndTheBarsLandRightAfterIt) {
   }
 }
 
+// On a fast link a file the frame takes whole goes out with what the door
+// draws over it next: the cells drawn over never reach the caller.
+TEST_F(ScreenFileTest, QuickFileGoesWithWhatIsDrawnOverIt) {
+  od_control.od_always_clear = 1;
+  ODSession().pacer = LinkPacer(kFastestLinkBps);
+  od_clr_scr();
+  ReadCaller();
+  Write("frame.ans", Title() + "\x1b[1;27H" + std::string(25, '#') +
+                         "\x1b[2;23H" + std::string(48, '%') + "\x1b[5;1Hkept");
+  ASSERT_TRUE(od_send_file("frame.ans"));
+  PaintBars();
+  const std::string got = ReadCaller();
+  EXPECT_EQ(got.find('#'), std::string::npos);
+  EXPECT_EQ(got.find('%'), std::string::npos);
+  VtermScreen vterm;
+  vterm.Feed(got);
+  EXPECT_EQ(test_support::RowText(vterm, 4), "kept");
+  EXPECT_EQ(test_support::TextAt(vterm, 0, 26, 12), "Captain Nova");
+  EXPECT_EQ(test_support::TextAt(vterm, 1, 22, 10), "first line");
+  ScreenModel want;
+  want.Feed(std::string("\f") + Title() + "\x1b[5;1Hkept" + kPlainBars);
+  std::string diff;
+  EXPECT_TRUE(test_support::SameScreen(want, vterm, &diff)) << diff;
+}
+
 // A stop key typed while a long file goes out on a 9600 bps link ends it
 // with no more than the link's window and one piece still sent, whether
 // the file goes as it stands or through the frame; and the kit's screen is
