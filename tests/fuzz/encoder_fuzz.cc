@@ -91,7 +91,9 @@ std::vector<ScreenOp> OpsFrom(Reader* r) {
         std::string raw = TextFrom(r);
         if (r->Next() % 2)
           raw += "\x1b[" + std::to_string(1 + r->Next() % 25) + "H";
-        ops.push_back(test_support::Raw(raw));
+        // A screen file now and then, which may go through the frame.
+        ops.push_back(r->Next() % 2 ? test_support::Raw(raw)
+                                    : test_support::File(raw));
         break;
       }
       default:

@@ -347,6 +347,59 @@ TEST(EncoderTest, ScreenFilesGoRawAndTheFrameTakesThemUp) {
 
 // Text that would scroll goes as it stands, once what the frame holds is
 // out: the screen model and the caller scroll together.
+// A screen file that the model reads whole goes through the frame: only the
+// difference, and nothing at all for a screen that shows it already; one
+// cut short or drawn over part way (the kit's own drawing, a sysop's chat)
+// leaves the kit's screen the caller's.
+TEST(EncoderTest, ScreenFilesThroughTheFrameSendTheDifference) {
+  // Row 3 drawn twice: the difference sends only the second.
+  const std::string file =
+      "\x1b[0m\x1b[2J\x1b[1;1H\x1b[1;33mTitle\x1b[3;1H" +
+      std::string(60, '-') + "\x1b[3;1H\x1b[7m" + std::string(60, '=') +
+      "\x1b[27m\x1b[5;10Hend";
+  auto send = [](Encoder* e, const std::string& bytes, std::size_t cut,
+                 std::string* out) {
+    std::string plan;
+    e->BeginFile(bytes, /*may_frame=*/true, out, &plan);
+    std::size_t n = std::min(cut, plan.size());
+    e->SentFile(std::string_view(plan).substr(0, n));
+    while (e->InSequence() && n < plan.size()) {  // never cut inside one
+      e->SentFile(std::string_view(plan).substr(n++, 1));
+    }
+    out->append(plan, 0, n);
+    return plan.size();
+  };
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    Encoder e(kind);
+    std::string out;
+    e.ClearScreen(&out);
+    EXPECT_LT(send(&e, file, SIZE_MAX, &out), file.size());  // the frame
+    e.EndFile();
+    std::string again;
+    EXPECT_EQ(send(&e, file, SIZE_MAX, &again), 0u);  // already shown
+    e.EndFile();
+    // Cut short after a few bytes, then drawn over before it ends.
+    e.ClearScreen(&out);
+    send(&e, file, 9, &out);
+    e.MoveTo(10, 1, &out);
+    EXPECT_FALSE(e.InFile());
+    e.Text("chat", &out);
+    e.Flush(&out);
+    ScreenModel caller;
+    caller.SetAvatar(kind == TermKind::kAvatar);
+    caller.Feed(out);
+    EXPECT_EQ(RowText(caller, 9), "chat");
+    for (int r = 0; r < kScreenRows; ++r) {
+      EXPECT_EQ(RowText(caller, r), RowText(e.wanted(), r)) << r;
+      for (int c = 0; c < kScreenCols; ++c) {
+        ASSERT_EQ(caller.At(r, c), e.wanted().At(r, c)) << r << "," << c;
+      }
+    }
+    EXPECT_EQ(caller.cursor_row(), e.wanted().cursor_row());
+    EXPECT_EQ(caller.cursor_col(), e.wanted().cursor_col());
+  }
+}
+
 TEST(EncoderTest, ScrollingTextGoesAsItStands) {
   Encoder e = WithPage(TermKind::kAnsi, SamplePage());
   std::string out;
