@@ -1,5 +1,5 @@
-// The caller's character set as the start-up plan chose it; AUTO asks the
-// caller's terminal.
+// The caller's character set and the codes its terminal has, chosen at
+// start-up; AUTO asks the caller's terminal, both in one probe.
 #ifndef ZBX_KIT_SESSION_CHARSET_PROBE_H_
 #define ZBX_KIT_SESSION_CHARSET_PROBE_H_
 
