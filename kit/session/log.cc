@@ -152,6 +152,11 @@ void ODLogClose(int exit_code) {
   log.live = false;
 }
 
+void ODStartLog() {
+  ODFillLogDefaults(&od_control);
+  if (od_control.od_logfile != nullptr) od_control.od_logfile();
+}
+
 }  // namespace kit
 
 void ODLogEnable() { static_cast<void>(od_log_open()); }

@@ -43,6 +43,10 @@ enum class LogMessage : int {
 // end of start-up, before the log component's enable function.
 void ODFillLogDefaults(OdControl* control);
 
+// At the end of start-up: the defaults above into od_control, then the log
+// component's enable function (od_logfile), when the program set one.
+void ODStartLog();
+
 // The log file's path for `name`, relative to the current directory and
 // found whatever its case: what od_log_open opens, and what the start-up
 // plan reports.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "kit/session/kit_state.h"
-#include "kit/session/lifecycle.h"
+#include "kit/session/close_door.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 

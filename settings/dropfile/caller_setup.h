@@ -1,7 +1,7 @@
 // The caller's description at start-up (node number, local mode or the drop
 // file, post-processing) and the drop file written back at exit, each over
 // the state it is given. The kit runs them with its own state through the
-// OD* steps of kit/session/lifecycle.h.
+// OD* steps of kit/session/plan_startup.h and close_door.h.
 #ifndef ZBX_SETTINGS_DROPFILE_CALLER_SETUP_H_
 #define ZBX_SETTINGS_DROPFILE_CALLER_SETUP_H_
 

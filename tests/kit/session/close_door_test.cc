@@ -3,7 +3,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "kit/session/lifecycle.h"
+#include "kit/session/close_door.h"
 #include "od_kit.h"
 #include "tests/kit/session/session_fixture.h"
 #include "tests/support/vterm_screen.h"

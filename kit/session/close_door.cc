@@ -1,10 +1,12 @@
-// The log's start, and the exit procedure with the drop file written back.
+// The exit procedure every ending goes through, with the drop file written
+// back.
+#include "kit/session/close_door.h"
+
 #include <poll.h>
 
 #include <string>
 
 #include "kit/session/kit_state.h"
-#include "kit/session/lifecycle.h"
 #include "kit/session/limits.h"
 #include "kit/session/log.h"
 #include "kit/session/queues.h"
@@ -45,11 +47,6 @@ void ODWriteBackDropFile() {
   if (!WriteBackDropFile(od_control, ODState().drop, &err)) {
     od_log_write(("Drop file not written back: " + err).c_str());
   }
-}
-
-void ODStartLog() {
-  ODFillLogDefaults(&od_control);
-  if (od_control.od_logfile != nullptr) od_control.od_logfile();
 }
 
 void ODCloseDoor(int exit_code, bool hangup) {

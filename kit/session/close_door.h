@@ -1,12 +1,9 @@
-// The log's start at the end of start-up, and the exit procedure every
-// ending goes through.
-#ifndef ZBX_KIT_SESSION_LIFECYCLE_H_
-#define ZBX_KIT_SESSION_LIFECYCLE_H_
+// The exit procedure every ending goes through, the drop file written back
+// among its steps.
+#ifndef ZBX_KIT_SESSION_CLOSE_DOOR_H_
+#define ZBX_KIT_SESSION_CLOSE_DOOR_H_
 
 namespace kit {
-
-// Log defaults and the log component's enable function.
-void ODStartLog();
 
 // At exit, after returning to the start-up directory: writes the drop
 // file back in its package's format: EXITINFO.BBS patched, DOOR.SYS,
@@ -24,4 +21,4 @@ void ODCloseDoor(int exit_code, bool hangup);
 
 }  // namespace kit
 
-#endif  // ZBX_KIT_SESSION_LIFECYCLE_H_
+#endif  // ZBX_KIT_SESSION_CLOSE_DOOR_H_
