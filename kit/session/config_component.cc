@@ -8,9 +8,9 @@
 #include "kit/session/kit_state.h"
 #include "od_kit.h"
 #include "od_platform.h"
-#include "settings/config/held_apply.h"
 #include "settings/config/config_reader.h"
 #include "settings/config/custom_dropfile.h"
+#include "settings/config/held_apply.h"
 
 namespace kit {
 namespace {

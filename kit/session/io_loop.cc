@@ -85,7 +85,8 @@ static void WaitForRoom(bool blocked) {
   // at once on every turn until the next carrier check.
   if (n > 0 && (fds[1].revents & (POLLHUP | POLLERR))) ODCarrierLost();
   Meanwhile().timed_checks(/*allow_output=*/false);
-  Meanwhile().render_console(/*force=*/false);  // a long screen at 2400 bps: keep up
+  // A long screen at 2400 bps: the console keeps up.
+  Meanwhile().render_console(/*force=*/false);
 }
 
 // Writes what is queued, never more at a time than the link can carry in
