@@ -23,6 +23,11 @@ constexpr std::int64_t kLocalBytesPerSecond = kDefaultLinkBps / 10;
 
 }  // namespace
 
+AskingForKey::AskingForKey() : was_(ODSession().asking_for_key) {
+  ODSession().asking_for_key = true;
+}
+AskingForKey::~AskingForKey() { ODSession().asking_for_key = was_; }
+
 Session& ODSession() {
   static Session session;
   return session;
@@ -80,6 +85,9 @@ static void QueueBytes(std::string_view bytes) {
 // hang-up: a long screen at 2400 bps takes seconds.
 static void WaitForRoom(bool blocked) {
   Session& s = ODSession();
+  // A screen the caller waits for; a notice or an animation while the door
+  // asks for a key is not.
+  if (!s.asking_for_key) s.last_busy_ms = ODNowMs();
   const int ms =
       blocked ? kMaxRoomWaitMs : s.pacer.WaitMs(ODNowMs(), kMaxRoomWaitMs);
   pollfd fds[3] = {
@@ -191,6 +199,7 @@ void ODWaitForInput(std::int64_t until_ms, std::size_t baseline) {
   Session& s = ODSession();
   ODFlushOutput();
   ODRenderConsole(/*force=*/true);
+  const AskingForKey asking;
   while (s.keys.size() <= baseline) {
     const std::int64_t now = ODNowMs();
     if (now >= until_ms) return;

@@ -43,6 +43,11 @@ struct Session {
   // Limits, in the clock's seconds / milliseconds.
   std::int64_t deadline_s = 0;       // the caller's time runs out
   std::int64_t last_key_ms = 0;      // for the inactivity limit
+  // Inactivity counts only while the door asks for a key with none queued
+  // and nothing owed to the caller: this is the last moment it did not
+  // (keys waiting, the program at work, a screen going out).
+  std::int64_t last_busy_ms = 0;
+  bool asking_for_key = false;  // what goes out now is nothing owed
   std::int64_t next_check_ms = 0;    // next timed check
   std::int64_t next_turn_ms = 0;     // od_kernel() does more than look
   std::int64_t next_render_ms = 0;   // next local redraw

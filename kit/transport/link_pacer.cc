@@ -12,7 +12,7 @@ constexpr std::size_t kSmallestLimit = 16;
 
 LinkPacer::LinkPacer(std::uint32_t bits_per_second) {
   const std::uint32_t bps =
-      bits_per_second == 0 || bits_per_second > kFastestLinkBps
+      bits_per_second < kSlowestLinkBps || bits_per_second > kFastestLinkBps
           ? kDefaultLinkBps
           : bits_per_second;
   bytes_per_second_ = std::max<std::int64_t>(1, bps / 10);

@@ -21,12 +21,15 @@ inline constexpr std::uint32_t kDefaultLinkBps = 115200;
 // The fastest serial adapters; a stated speed past theirs is no link's (a
 // drop file's -1 read as a number) and counts as unknown.
 inline constexpr std::uint32_t kFastestLinkBps = 4000000;
+// No modem ran slower; a stated speed under this is a drop file's "1" or a
+// line it misread, and pacing to it would send a few bytes a second.
+inline constexpr std::uint32_t kSlowestLinkBps = 300;
 inline constexpr std::int64_t kInFlightMs = 100;
 
 class LinkPacer final {
  public:
-  // `bits_per_second` 0 or past kFastestLinkBps: the speed is unknown
-  // (kDefaultLinkBps). Ten bits carry a byte (8N1).
+  // `bits_per_second` under kSlowestLinkBps or past kFastestLinkBps: the
+  // speed is unknown (kDefaultLinkBps). Ten bits carry a byte (8N1).
   explicit LinkPacer(std::uint32_t bits_per_second = 0);
 
   std::int64_t bytes_per_second() const { return bytes_per_second_; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -190,6 +191,62 @@ TEST_F(PacedLinkTest, SysopKeysAreReadWhileTheLinkIsBusy) {
   EXPECT_EQ(link->written(), std::string(600, 'x'));
   ODSession().key_help = false;
   ODSession().console.reset();
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// Inactivity counts only while the door asks for a key with none queued and
+// nothing owed: a caller who typed ahead of a slow screen, or who watches
+// it come in, is not idle; one who leaves the door waiting is. One second
+// of limit, three seconds of screen at 2400 bps.
+TEST_F(PacedLinkTest, InactivityCountsOnlyWhileTheDoorAsksForAKey) {
+  od_control.od_logfile_disable = 1;
+  const struct {
+    const char* what;
+    void (*run)(FakeTransport* link);
+    int exit_code;  // 0: still on after three seconds
+  } cases[] = {
+      {"typed ahead of a slow screen",
+       [](FakeTransport* link) {
+         ASSERT_EQ(::write(link->caller_end(), "xC", 2), 2);
+         od_kernel();
+         ODSendBytes(std::string(720, 'x'));
+         ODFlushOutput();
+       },
+       0},
+      {"watching a slow screen come in",
+       [](FakeTransport*) {
+         ODSendBytes(std::string(720, 'x'));
+         ODFlushOutput();
+       },
+       0},
+      {"the door asks for a key, none comes",
+       [](FakeTransport*) { ODWaitForInput(ODNowMs() + 3000); }, 4},
+      {"a splash drawn while the door looks for a key",
+       [](FakeTransport*) {
+         const std::int64_t until = ODNowMs() + 3000;
+         while (ODNowMs() < until) {
+           ODSendText("x");
+           if (od_get_key(false) != 0) return;
+         }
+       },
+       4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          od_control.od_inactivity = 1;
+          FakeTransport* link = Use(std::make_unique<FakeTransport>(), 2400);
+          c.run(link);
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(c.exit_code), "")
+        << c.what;
+  }
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ class KitSessionTest : public ::testing::Test {
     s.keys.clear();
     s.caller_is_local = false;
     s.deadline_s = s.last_key_ms = s.next_check_ms = s.next_turn_ms = 0;
+    s.last_busy_ms = 0;
+    s.asking_for_key = false;
     s.next_render_ms = 0;
     s.last_time_warning = 0;
     s.inactivity_warned = false;

@@ -26,6 +26,11 @@ TEST(LinkPacerTest, WindowIsATenthOfASecondOfTheStatedSpeed) {
       {4294967295u, 1152},
       // Never a window too small for a cursor move.
       {300, 16},
+      // Under the slowest modem: a drop file's "1" or a misread line, not a
+      // speed to send a few bytes a second at.
+      {299, 1152},
+      {1, 1152},
+      {2, 1152},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LinkPacer(c.bps).limit(), c.limit) << c.bps;
