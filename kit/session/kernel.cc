@@ -223,7 +223,8 @@ void od_kernel() {
   if (!kit::ODState().started || kit::ODState().exit_done) return;
   if (kit::ODHangupSignalled()) kit::ODCarrierLost();
   kit::Session& s = kit::ODSession();
-  const std::int64_t now = kit::ODNowMs();
+  // Called after every record of a large file: the rough clock will do.
+  const std::int64_t now = kit::ODState().clock->RoughMillis();
   // The program at work (a long file, a save) is no caller idling.
   if (!s.asking_for_key) s.last_busy_ms = now;
   if (now < s.next_turn_ms) return;
