@@ -81,6 +81,15 @@ bool Encoder::Framing() const {
   return kind_ != TermKind::kPlain && cells_known_;
 }
 
+bool Encoder::Resync(const ScreenModel& terminal) {
+  if (!Framing() || sequence_ != Sequence::kNone) return false;
+  shown_->CopyScreen(terminal);
+  cursor_ = CursorKnown::kNo;
+  attr_ = kUnknownAttr;
+  dirty_ = true;
+  return true;
+}
+
 void Encoder::SetAttr(std::uint8_t attr, std::string* /*out*/) {
   if (kind_ == TermKind::kPlain) return;
   wanted_->SetAttr(attr);

@@ -95,6 +95,12 @@ class Encoder {
   // asked for: for whoever writes next without the encoder (the BBS once
   // the door has closed).
   void Settle(std::string* out) { CatchUp(out); }
+  // The bytes appended since the terminal showed `terminal` were never
+  // sent (newer ones replace them): the next Flush() goes from there, with
+  // an absolute move and a complete colour. Only while the frame knows the
+  // terminal's cells and no control sequence is left open; false, and
+  // nothing changed, otherwise.
+  bool Resync(const ScreenModel& terminal);
   // The terminal's cells are no longer to be trusted (its screen was taken
   // over): the next Flush() writes every cell of the frame.
   void DistrustCells();

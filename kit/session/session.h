@@ -29,6 +29,12 @@ struct Session {
   Encoder encoder{TermKind::kAnsi};
   std::string out;              // encoded bytes not yet written to the caller
   LinkPacer pacer;              // how much of `out` the link may take now
+  // The caller's screen as the bytes written so far leave it. While keys
+  // wait and the link is busy the frame runs ahead of it; what was queued
+  // meanwhile is then replaced by the difference from here to the frame.
+  ScreenModel sent_model;
+  bool ran_ahead = false;       // `out` holds screens the caller need not see
+  bool sent_at_rest = true;     // the bytes written leave no sequence open
   // A caller on a UTF-8 terminal: the CP437 bytes for the model are turned
   // into UTF-8 for the channel, and typed UTF-8 back into CP437.
   std::optional<Utf8Output> utf8_out;

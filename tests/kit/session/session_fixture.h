@@ -85,6 +85,12 @@ class KitSessionTest : public ::testing::Test {
     s.encoder = kit::Encoder(kit::TermKind::kAnsi);
     s.out.clear();
     s.pacer = kit::LinkPacer{};
+    {
+      const kit::ScreenModel fresh;
+      s.sent_model.CopyScreen(fresh);
+    }
+    s.ran_ahead = false;
+    s.sent_at_rest = true;
     s.utf8_out.reset();
     s.utf8_in.reset();
     s.late_probe_reply_until_ms = 0;
