@@ -66,6 +66,9 @@ class Encoder {
   // What the bytes appended so far leave on the terminal: the colour and
   // cursor where known.
   TermState terminal() const;
+  // False until the first form feed (or a screen file that clears): the
+  // caller's screen, and the cursor's row on it, are whatever the BBS left.
+  bool cells_known() const { return cells_known_; }
   // The screen the drawing calls ask for, and the one the terminal shows.
   const ScreenModel& wanted() const;
   const ScreenModel& shown() const;

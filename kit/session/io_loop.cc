@@ -212,7 +212,11 @@ static void WriteQueued(bool may_run_ahead) {
       if (status == IoStatus::kOk) continue;
       blocked = true;  // the descriptor itself is full
     }
-    if (may_run_ahead && follow && !s.keys.empty() &&
+    // Keys wait: the program may take the next one. Or what is queued is
+    // already passed over, and a screen file, which cannot replace it
+    // until its end, is on its way: no waiting for bytes nobody needs.
+    const bool passed_over = s.ran_ahead && s.in_screen_file;
+    if (may_run_ahead && follow && (!s.keys.empty() || passed_over) &&
         s.out.size() < kMostAhead) {
       s.ran_ahead = true;
       return;
