@@ -161,6 +161,10 @@ static void ReplaceBacklog() {
   ODFlushEncoder();
 }
 
+void ODReplacePassedOver() {
+  if (ODSession().ran_ahead) ReplaceBacklog();
+}
+
 // Writes what is queued, never more at a time than the link can carry in
 // its window. Leaves what the encoder holds back alone, so a full buffer in
 // mid-paint costs the caller no extra bytes. With `may_run_ahead`, while

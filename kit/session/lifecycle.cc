@@ -67,7 +67,9 @@ void ODCloseDoor(int exit_code, bool hangup) {
   KitState& st = ODState();
   if (!st.started || st.exit_done) return;
   // What the encoder held back is part of the last screen, and the BBS
-  // writes next in the colour and at the place the program left.
+  // writes next in the colour and at the place the program left; screens
+  // typed past are not sent now either.
+  ODReplacePassedOver();
   ODSettleEncoder();
   st.exit_done = true;
   Session& s = ODSession();

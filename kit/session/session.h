@@ -84,6 +84,9 @@ void ODSettleEncoder();
 // link's pace: waits while about 100 ms of the link's time is in flight,
 // reading keys meanwhile; carrier loss ends the door.
 void ODFlushOutput();
+// What was queued while the frame ran ahead of a busy link gives way to
+// the difference from the caller's screen to the frame. Never waits.
+void ODReplacePassedOver();
 // Sleeps in poll() until more than `baseline` keys are queued or `until_ms`
 // passes, keeping the kernel's checks running. Flushes first.
 void ODWaitForInput(std::int64_t until_ms, std::size_t baseline = 0);
