@@ -130,10 +130,14 @@ void LinkPacer::Judge(std::uint64_t sent, std::int64_t span,
   if (sent < sent_at_stretch_) return;
   const auto rate = static_cast<std::int64_t>(
       (sent - sent_at_stretch_) * 1000 / static_cast<std::uint64_t>(span));
-  // In doubt, slower: a pace under the line's costs a little time, one
-  // over it fills the caller's buffer unseen.
-  const bool slower = rate * 2 < bytes_per_second_ ||
-                      (span >= kSteadyVerdictMs && rate < bytes_per_second_);
+  // Far off, or clearly under the pace: slower. (A line at exactly the
+  // pace measures a hair either side of it, and must not wear it down.)
+  // Then the pace is set a little under the rate measured: a pace over the
+  // line's would fill the caller's buffer unseen.
+  const bool slower =
+      rate * 2 < bytes_per_second_ ||
+      (span >= kSteadyVerdictMs &&
+       rate < bytes_per_second_ - bytes_per_second_ / 16);
   // The pace is set a little under the rate measured: a measure that came
   // out a few bytes high would otherwise fill the caller's buffer by as
   // much every second, unseen until it is full.
