@@ -56,11 +56,14 @@ enum class SaveStatus {
 // the table becomes the merged file plus a spare slot, `*count` its
 // profiles and `seen` its summary; otherwise table, count and seen are left
 // as they were and the file is untouched. Holds at most the table and one
-// copy of the file (plus the summaries).
+// copy of the file (plus the summaries). `others`, when given, gets how
+// many profiles others changed in the file since `seen` (CountChangesSince)
+// on kSaved and kSavedInPlace.
 // REQUIRES: 0 <= *count <= table->size().
 [[nodiscard]] SaveStatus Save(const char* file_name, od_platform::Clock& clock,
                               std::vector<prf>* table, int* count,
-                              profile_merge::Seen* seen, std::string* err);
+                              profile_merge::Seen* seen, std::string* err,
+                              int* others = nullptr);
 
 // A change to the stored profiles that is not one run's table (the sysop's
 // tool): `change` gets the file's whole bytes as they are under the lock and

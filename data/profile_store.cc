@@ -36,6 +36,19 @@ void EnsureSpareSlot() {
   profiles[static_cast<std::size_t>(record_count)] = prf{};
 }
 
+// The save's entry in the sysop's log, with the node: nodes share the log.
+void LogSave(const std::string& what) {
+  od_log_write(("Node " + std::to_string(od_control.od_node) + ": " +
+                kFileName + " " + what)
+                   .c_str());
+}
+
+std::string Merged(int others) {
+  if (others <= 0) return "";
+  return ", merged with " + std::to_string(others) + " other change" +
+         (others == 1 ? "" : "s");
+}
+
 }  // namespace
 
 void read_file() {
@@ -61,33 +74,38 @@ void write_file() {
   if (!loaded.complete) {
     EnsureSpareSlot();
     loaded.last_save = SaveOutcome::kNotLoaded;
+    LogSave("not saved: it could not be read when the caller came in, so "
+            "saving is off for this call");
     return;
   }
   std::string err;
+  int others = 0;
   profile_io::SaveStatus status;
   try {
     status = profile_io::Save(kFileName, od_platform::SystemClock(), &profiles,
-                              &record_count, &loaded.seen, &err);
+                              &record_count, &loaded.seen, &err, &others);
   } catch (const std::bad_alloc&) {
     status = profile_io::SaveStatus::kFailed;
+    err = "not enough memory";
   }
   EnsureSpareSlot();
   switch (status) {
     case profile_io::SaveStatus::kSaved:
       loaded.last_save = SaveOutcome::kSaved;
+      LogSave("saved" + Merged(others));
       break;
     case profile_io::SaveStatus::kSavedInPlace:
       loaded.last_save = SaveOutcome::kSaved;
-      od_log_write((std::string(kFileName) +
-                    " saved in place, not atomically: " + err)
-                       .c_str());
+      LogSave("saved in place, not atomically" + Merged(others) + ": " + err);
       break;
     case profile_io::SaveStatus::kBusy:
       loaded.last_save = SaveOutcome::kBusy;
+      LogSave("not saved: another node held it for " +
+              std::to_string(profile_io::kWaitSeconds) + " seconds");
       break;
     case profile_io::SaveStatus::kFailed:
       loaded.last_save = SaveOutcome::kFailed;
-      od_log_write((std::string(kFileName) + " not saved: " + err).c_str());
+      LogSave("not saved: " + err);
       break;
   }
 }

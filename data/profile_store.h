@@ -36,7 +36,9 @@ void read_file();
 // the spare slot. When no save can be made, nothing in the file changes and
 // the table keeps the edit, so a later save still carries it. Writes
 // nothing to the caller: last_save_outcome() says how it went, and the
-// editor tells the caller.
+// editor tells the caller. Each save writes one log entry with the node
+// number: "Node 2: profile.lst saved[, merged with N other changes]", or
+// "... not saved: <why>".
 void write_file();
 
 enum class SaveOutcome {

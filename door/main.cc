@@ -40,8 +40,9 @@ bool CheckCaller(const char* door_dir, const char* user_name, char* about,
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  od_catch_hangup_signals();  // a BBS may hang up at once
   fixed_text::Assign(od_control.od_prog_name, "Zembrayl 32 bit IGM - Profile");
-  fixed_text::Assign(od_control.od_prog_version, "1.32");
+  fixed_text::Assign(od_control.od_prog_version, ZBX_VERSION);
   fixed_text::Assign(od_control.od_prog_copyright,
                      "Copyright (C) 2026 the Zembrayl profile door authors");
   od_control.od_check_files = kDoorFiles;

@@ -178,6 +178,15 @@ struct OdControl {
 extern OdControl od_control;
 
 // Start and end.
+// From this call on, SIGHUP and SIGTERM are the caller's carrier lost: noted
+// at once, and the door ends with exit code 1 and its log line as soon as
+// the kernel runs (at the end of od_init at the latest). Also unblocks them,
+// should the BBS start the door with them blocked, and ignores SIGPIPE.
+// Call it first thing in main, so a BBS that hangs up at once is heard;
+// od_init calls it too. (Before main the dynamic loader runs, which no
+// program code can cover: a BBS that wants no gap at all starts the door
+// with the two signals blocked, and they are taken here.)
+void od_catch_hangup_signals();
 void od_parse_cmd_line(int argc, char* argv[]);  // may exit(1): help, bad use
 void od_init();  // with -CHECK: reports the set-up and ends the process
 [[noreturn]] void od_exit(int errorlevel, bool hangup);

@@ -12,6 +12,7 @@
 
 #include "kit/platform/path_parts.h"
 #include "kit/platform/posix_status.h"
+#include "kit/platform/trace.h"
 #include "kit/platform/whole_lock.h"
 
 namespace kit {
@@ -100,6 +101,7 @@ class TempFileGuard final {
 };
 
 ReplaceResult Failed(std::string err) {
+  ZBX_TRACE("not replaced: %s", err.c_str());
   ReplaceResult result;
   result.err = std::move(err);
   return result;
@@ -122,6 +124,8 @@ ReplaceResult InPlace(const ReplaceRequest& request, const std::string& target,
   }
   ReplaceResult result;
   result.outcome = ReplaceOutcome::kInPlace;
+  ZBX_TRACE("%s rewritten in place, %zu bytes: %s", target.c_str(),
+            bytes.size(), why.c_str());
   result.in_place_why = std::move(why);
   return result;
 }
@@ -154,7 +158,11 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   struct stat old {};
   const bool have_old = request.old_fd >= 0 ? ::fstat(request.old_fd, &old) == 0
                                             : ::stat(target.c_str(), &old) == 0;
-  if (!have_old) return Failed(ErrnoMessage("examine", target, errno));
+  const bool fresh = !have_old && errno == ENOENT && request.may_be_missing &&
+                     request.old_fd < 0;
+  if (!have_old && !fresh) {
+    return Failed(ErrnoMessage("examine", target, errno));
+  }
 
   const std::string dir = DirPart(target);
   std::string prefix(1, '.');
@@ -170,7 +178,15 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   }
   TempFileGuard guard(temp);
   int e = 0;
-  if (!TakeOverRights(out.get(), old, &e)) {
+  if (fresh) {
+    // mkstemp made it 0600; a file created by name would be readable as
+    // the umask allows (a web server must read the page). One thread.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(out.get(), 0666 & ~mask) != 0) {
+      return Failed(ErrnoMessage("set the mode of", temp, errno));
+    }
+  } else if (!TakeOverRights(out.get(), old, &e)) {
     const std::string why =
         ErrnoMessage("give the new file the group and mode of", target, e);
     out.Reset();
@@ -198,6 +214,8 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   }
   guard.Dismiss();
   SyncDirectory(dir);
+  ZBX_TRACE("%s replaced by a new file, %zu bytes", target.c_str(),
+            bytes.size());
   ReplaceResult result;
   result.outcome = ReplaceOutcome::kRenamed;
   if (request.lock_new) result.new_file = std::move(out);

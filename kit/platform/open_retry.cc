@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "kit/platform/trace.h"
 #include "od_platform.h"
 
 namespace od_platform {
@@ -34,8 +35,17 @@ OpenStatus OpenWithRetry(const std::string& name, LockMode mode,
   for (;;) {
     const OpenStatus status = LockedFile::Open(name, mode, out);
     if (status != OpenStatus::kDenied && status != OpenStatus::kReplaced) {
+      ZBX_TRACE("%s %s lock: %s", name.c_str(),
+                mode == LockMode::kShared ? "shared" : "exclusive",
+                status == OpenStatus::kOk         ? "taken"
+                : status == OpenStatus::kNotFound ? "no such file"
+                                                  : "failed");
       return status;
     }
+    ZBX_TRACE("%s %s lock: %s, retrying in up to %d ms", name.c_str(),
+              mode == LockMode::kShared ? "shared" : "exclusive",
+              status == OpenStatus::kDenied ? "held by another" : "replaced",
+              pause);
     if (between) between();
     if (!seeded) {
       jitter.seed(std::random_device{}());
@@ -44,7 +54,11 @@ OpenStatus OpenWithRetry(const std::string& name, LockMode mode,
     clock.SleepMillis(std::uniform_int_distribution<int>(
         std::max(1, pause / 2), pause)(jitter));
     pause = std::min(pause * 2, kLongestPauseMillis);
-    if (clock.NowSeconds() > last) return OpenStatus::kDenied;
+    if (clock.NowSeconds() > last) {
+      ZBX_TRACE("%s: still held after %d s, giving up", name.c_str(),
+                static_cast<int>(wait_seconds));
+      return OpenStatus::kDenied;
+    }
   }
 }
 

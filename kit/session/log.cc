@@ -1,11 +1,14 @@
 #include "kit/session/log.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "fixed_text.h"
 #include "kit/platform/regular_file.h"
@@ -68,9 +71,21 @@ std::tm LocalNow() {
   return when;
 }
 
+// One write() of the whole entry to a file opened with O_APPEND: the
+// kernel puts it at the end in one piece, so the lines of nodes sharing
+// the log never mix inside a line, each lands in the order it was made,
+// and what was logged stays logged when the door is killed. Write errors
+// are not checked; a short write (a full disk) goes on with the rest.
 void Put(std::string_view text) {
   const std::string bytes = ToDosLineEnds(text);
-  std::fwrite(bytes.data(), 1, bytes.size(), ODState().log.file);
+  const int fd = ODState().log.fd.get();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 void WriteEntry(std::string_view text) {
@@ -97,9 +112,13 @@ void ODFillLogDefaults(OdControl* control) {
   }
 }
 
+std::string ODLogPath(std::string_view name) {
+  return od_platform::ResolveDosName("", std::string(name));
+}
+
 bool ODLogEvent(LogMessage entry) {
   LogState& log = ODState().log;
-  if (!log.live || log.file == nullptr) return false;
+  if (!log.live || !log.fd.valid()) return false;
   if (entry < LogMessage::kCarrierLost || entry > LogMessage::kEntering) {
     return false;
   }
@@ -120,7 +139,7 @@ bool ODLogEvent(LogMessage entry) {
 void ODLogClose(int exit_code) {
   KitState& st = ODState();
   LogState& log = st.log;
-  if (od_control.od_logfile_disable || log.file == nullptr) return;
+  if (od_control.od_logfile_disable || !log.fd.valid()) return;
   if (st.closing_at_process_end) {
     WriteEntry(Message(LogMessage::kExiting));
   } else if (st.exit_reason != KitExit::kNone) {
@@ -129,8 +148,7 @@ void ODLogClose(int exit_code) {
     WriteEntry(FillLogMessage(Message(LogMessage::kErrorlevel),
                               std::to_string(exit_code)));
   }
-  std::fclose(log.file);
-  log.file = nullptr;
+  log.fd.Reset();
   log.live = false;
 }
 
@@ -143,14 +161,14 @@ bool od_log_open() {
   if (!st.started) od_init();
   if (od_control.od_logfile_disable) return true;
   kit::LogState& log = st.log;
-  if (log.file != nullptr) return true;
+  if (log.fd.valid()) return true;
   if (log.opened_once) return false;  // closed for good after its last entry
   const std::string_view name = fixed_text::View(od_control.od_logfile_name);
   if (name.empty()) return false;
   // Relative to the directory of this moment: the start-up directory, as
-  // the change to the door directory comes later. "ab" plus our own CR LF:
-  // DOS text mode, byte for byte.
-  const std::string path = od_platform::ResolveDosName("", std::string(name));
+  // the change to the door directory comes later. Appended to with our own
+  // CR LF: DOS text mode, byte for byte.
+  const std::string path = kit::ODLogPath(name);
   // A FIFO or a device under the name would hang the door or fill up
   // something that is no log: only a regular file is written to. The open
   // is close-on-exec, so the shell does not inherit it.
@@ -164,9 +182,7 @@ bool od_log_open() {
     return false;
   }
   if (status != kit::RegularFileStatus::kOk) return false;
-  log.file = ::fdopen(fd.get(), "ab");
-  if (log.file == nullptr) return false;
-  (void)fd.Release();  // the stream owns it now
+  log.fd = std::move(fd);
   log.opened_once = true;
   kit::WriteHeader();
   kit::WriteEntry(kit::FillLogMessage(kit::Message(kit::LogMessage::kEntering),
@@ -177,8 +193,8 @@ bool od_log_open() {
 
 bool od_log_write(const char* text) {
   if (od_control.od_logfile_disable) return true;
-  if (kit::ODState().log.file == nullptr && !od_log_open()) return false;
-  if (kit::ODState().log.file == nullptr) return true;  // disabled by od_init
+  if (!kit::ODState().log.fd.valid() && !od_log_open()) return false;
+  if (!kit::ODState().log.fd.valid()) return true;  // disabled by od_init
   kit::WriteEntry(text != nullptr ? text : "");
   return true;
 }

@@ -4,11 +4,16 @@
 // od_kit.h; this header has the kit's internal side. State lives in
 // ODState().log; times come from ODState().clock as local time.
 //
-// One thread. The file is opened for appending, held open and buffered for
-// the whole run, and not locked: nodes sharing a log add whole buffers.
-// Write errors after opening are not checked.
+// One thread. The file is opened for appending and held open for the run,
+// not locked: each entry is written as it is made, in one write() of the
+// whole line, so nodes sharing a log add whole lines in the order they
+// happen, and a door that is killed leaves every entry it made. Write
+// errors after opening are not checked.
 #ifndef ZBX_KIT_SESSION_LOG_H_
 #define ZBX_KIT_SESSION_LOG_H_
+
+#include <string>
+#include <string_view>
 
 #include "kit/session/kit_state.h"
 #include "od_kit.h"
@@ -37,6 +42,11 @@ enum class LogMessage : int {
 // are still null, and "DOOR.LOG" into an empty od_logfile_name. Run at the
 // end of start-up, before the log component's enable function.
 void ODFillLogDefaults(OdControl* control);
+
+// The log file's path for `name`, relative to the current directory and
+// found whatever its case: what od_log_open opens, and what the start-up
+// plan reports.
+std::string ODLogPath(std::string_view name);
 
 // The event writer. While the log is live, kCarrierLost to kEntering write
 // that entry and return true (kEntering names od_control.user_name;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "fixed_text.h"
+#include "settings/cmdline/help_more.h"
 #include "settings/cmdline/number_text.h"
 
 namespace kit {
@@ -15,7 +17,7 @@ enum class Opt {
   kConfig, kLocal, kBaud, kPort, kNode, kHelp, kPersonality, kMaxTime,
   kAddress, kIrq, kNoFossil, kNoFifo, kDropFile, kUserName, kTimeLeft,
   kSecurity, kLocation, kGraphics, kBbsName, kHandle, kSilent, kStdio,
-  kUtf8, kCheck,
+  kUtf8, kCheck, kTrace, kVersion,
 };
 
 struct OptionWord {
@@ -23,7 +25,7 @@ struct OptionWord {
   Opt opt;
 };
 
-constexpr std::array<OptionWord, 40> kOptions = {{
+constexpr std::array<OptionWord, 44> kOptions = {{
     {"C", Opt::kConfig},         {"CONFIG", Opt::kConfig},
     {"CONFIGFILE", Opt::kConfig}, {"CFGFILE", Opt::kConfig},
     {"CFG", Opt::kConfig},       {"L", Opt::kLocal},
@@ -45,6 +47,12 @@ constexpr std::array<OptionWord, 40> kOptions = {{
     {"STDIO", Opt::kStdio},      {"UTF8", Opt::kUtf8},
     // Ours: report what start-up would do, and start nothing.
     {"CHECK", Opt::kCheck},
+    // Ours: a trace of start-up's and the kit's decisions, to a file.
+    {"TRACE", Opt::kTrace},
+    // Ours: the version, and the words a Linux user types first ("--help"
+    // started the door, which then waited for a caller that never came).
+    {"VERSION", Opt::kVersion},  {"-VERSION", Opt::kVersion},
+    {"-HELP", Opt::kHelp},
 }};
 
 // The option an argument names, if it is one ("-x" or "/x", any case).
@@ -64,7 +72,7 @@ bool TakesNextArgument(Opt opt) {
     case Opt::kConfig: case Opt::kBaud: case Opt::kPort: case Opt::kNode:
     case Opt::kMaxTime: case Opt::kAddress: case Opt::kIrq:
     case Opt::kDropFile: case Opt::kTimeLeft: case Opt::kSecurity:
-    case Opt::kHandle:
+    case Opt::kHandle: case Opt::kTrace:
       return true;
     default:
       return false;
@@ -76,17 +84,38 @@ bool TakesText(Opt opt) {
          opt == Opt::kBbsName;
 }
 
-// -P: "COMn" is port n-1, anything else its decimal value.
-std::int16_t PortValue(std::string_view value) {
+// -P: "COMn" is port n-1, anything else its decimal value (-1 is the
+// field's "none"); nullopt when that is no port. Cut to 16 bits, 999999
+// became /dev/ttyS16959.
+std::optional<std::int16_t> PortValue(std::string_view value) {
+  std::int64_t port = 0;
   if (value.size() >= 3 &&
       fixed_text::EqualIgnoringAsciiCase(value.substr(0, 3), "COM")) {
-    return static_cast<std::int16_t>(LeadingDecimal(value.substr(3)) - 1);
+    port = SaturatingDecimal(value.substr(3)) - 1;
+  } else {
+    port = SaturatingDecimal(value);
   }
-  return static_cast<std::int16_t>(LeadingDecimal(value));
+  if (port < -1 || port > INT16_MAX) return std::nullopt;
+  return static_cast<std::int16_t>(port);
 }
 
-void ApplyValue(Opt opt, const std::string& value, OdControl* od,
-                StartupFacts* facts) {
+// The value after -G that turns ANSI off: a number that is 0, or N or NO in
+// any case. Nothing else is -G's, so "-G Y" leaves ANSI on, and an option
+// after -G ("-G -STDIO") is never eaten as its value.
+bool GraphicsOffValue(std::string_view value) {
+  if (value.empty() || value[0] == '-' || value[0] == '/') return false;
+  if (fixed_text::EqualIgnoringAsciiCase(value, "N") ||
+      fixed_text::EqualIgnoringAsciiCase(value, "NO")) {
+    return true;
+  }
+  const std::size_t digit = value.find_first_not_of(" \t+");
+  return digit != std::string_view::npos && value[digit] >= '0' &&
+         value[digit] <= '9' && SaturatingDecimal(value) == 0;
+}
+
+// Stores `value` for `opt`; false when the value is out of range.
+[[nodiscard]] bool ApplyValue(Opt opt, const std::string& value, OdControl* od,
+                              StartupFacts* facts) {
   const std::int32_t n = LeadingDecimal(value);
   switch (opt) {
     case Opt::kConfig:
@@ -97,10 +126,13 @@ void ApplyValue(Opt opt, const std::string& value, OdControl* od,
       od->baud = static_cast<std::uint32_t>(n);
       facts->speed_given = true;
       break;
-    case Opt::kPort:
-      od->port = PortValue(value);
+    case Opt::kPort: {
+      const std::optional<std::int16_t> port = PortValue(value);
+      if (!port) return false;
+      od->port = *port;
       facts->port_given = true;
       break;
+    }
     case Opt::kNode: od->od_node = static_cast<std::uint16_t>(n); break;
     case Opt::kMaxTime: od->od_maxtime = static_cast<std::uint16_t>(n); break;
     case Opt::kAddress:
@@ -121,6 +153,7 @@ void ApplyValue(Opt opt, const std::string& value, OdControl* od,
       od->user_security = static_cast<std::uint16_t>(
           std::clamp<std::int64_t>(SaturatingDecimal(value), 0, 65535));
       break;
+    case Opt::kTrace: facts->trace_path = value; break;
     case Opt::kHandle:
       // A signed 16-bit handle, widened: -1 stays "no handle" everywhere.
       od->od_open_handle = static_cast<std::uint32_t>(
@@ -130,6 +163,7 @@ void ApplyValue(Opt opt, const std::string& value, OdControl* od,
     default:
       break;
   }
+  return true;
 }
 
 void ApplyFlag(Opt opt, OdControl* od, StartupFacts* facts) {
@@ -173,6 +207,20 @@ CmdLineOutcome Missing(const std::string& as_typed) {
   return {1, "Missing parameter for option: " + as_typed + "\n"};
 }
 
+CmdLineOutcome OutOfRange(const std::string& as_typed,
+                          const std::string& value) {
+  return {1, "Serial port out of range for option: " + as_typed + " " +
+                 value + " (0 to 32767, or COM1 to COM32768)\n"};
+}
+
+CmdLineOutcome Version(const OdControl& od) {
+  std::string text(fixed_text::View(od.od_prog_name));
+  text.append(" ").append(fixed_text::View(od.od_prog_version)).append("\n");
+  const std::string_view copyright = fixed_text::View(od.od_prog_copyright);
+  if (!copyright.empty()) text.append(copyright).append("\n");
+  return {0, text};
+}
+
 }  // namespace
 
 const std::string& CommandLineHelpText() {
@@ -209,7 +257,8 @@ const std::string& CommandLineHelpText() {
       " -TIMELEFT x      - User's time remaining online.\n"
       " -SECURITY x      - User's security level.\n"
       " -LOCATION x      - Location from which user is calling.\n"
-      " -?, -H or -HELP  - Displays command-line help and exits.\n";
+      " -?, -H or -HELP  - Displays command-line help and exits.\n" +
+      std::string(kMoreHelpLines);
   return kText;
 }
 
@@ -222,19 +271,24 @@ CmdLineOutcome ParseCommandLine(std::span<const std::string> args,
   while (i < args.size()) {
     const std::string& arg = args[i++];
     const OptionWord* option = FindOption(arg);
-    if (option == nullptr) continue;  // a plain word
+    if (option == nullptr) {  // a plain word, or no option we know
+      if (arg.starts_with('-') || arg.starts_with('/')) {
+        facts->unknown_options.push_back(arg);
+      }
+      continue;
+    }
     const Opt opt = option->opt;
     if (opt == Opt::kHelp) return {1, CommandLineHelpText()};
+    if (opt == Opt::kVersion) return Version(*od);
     if (TakesNextArgument(opt)) {
       if (i >= args.size()) return Missing(arg);
-      ApplyValue(opt, args[i++], od, facts);
+      if (!ApplyValue(opt, args[i], od, facts)) return OutOfRange(arg, args[i]);
+      ++i;
     } else if (TakesText(opt)) {
       if (i >= args.size()) return Missing(arg);
       i = TakeText(args, i, TextField(opt, od));
     } else if (opt == Opt::kGraphics) {
-      // "-G 0", "-G N" or "-G -LOCAL": a following argument whose leading
-      // decimal value is 0 turns ANSI off and is used up.
-      if (i < args.size() && LeadingDecimal(args[i]) == 0) {
+      if (i < args.size() && GraphicsOffValue(args[i])) {
         od->user_ansi = 0;
         ++i;
       } else {

@@ -65,6 +65,14 @@ enum class ConfigKey {
 inline constexpr int kConfigKeyCount = 49;
 // Ours, beside the table: the caller's character set (CP437, UTF-8, AUTO).
 inline constexpr char kCharacterSetKeyword[] = "CHARACTERSET";
+// And the codes past ANSI.SYS the caller's terminal has (YES, NO, AUTO).
+inline constexpr char kExtendedCodesKeyword[] = "EXTENDEDCODES";
+// Whether the door speaks telnet on a socket, and opens a local console on
+// its terminal: Yes, No or Auto.
+inline constexpr char kTelnetKeyword[] = "TELNET";
+inline constexpr char kLocalConsoleKeyword[] = "LOCALCONSOLE";
+// Ours: where the kit's trace goes (as -TRACE FILE; the command line wins).
+inline constexpr char kTraceFileKeyword[] = "TRACEFILE";
 
 // Position in od_cfg_lines.
 enum class LineKey {

@@ -155,19 +155,35 @@ TEST_F(DropFileE2eTest, NoDropFile) {
             "mode.\n");
 }
 
-TEST_F(DropFileE2eTest, HelpAndMissingValueEndWithOne) {
+// Help, the version and a command line the door cannot use end at once,
+// before anything starts; only the version is a success.
+TEST_F(DropFileE2eTest, HelpVersionAndBadValuesEndAtOnce) {
   const struct {
+    std::string binary;
     std::vector<std::string> args;
+    int code;
     const char* starts;
   } cases[] = {
-      {{"-?"}, "AVALIABLE COMMAND LINE OPTIONS (Some can be overriden"},
-      {{"-LOCAL", "-NODE"}, "Missing parameter for option: -NODE\n"},
+      {ZBX_DOOR_BINARY, {"-?"}, 1,
+       "AVALIABLE COMMAND LINE OPTIONS (Some can be overriden"},
+      {ZBX_DOOR_BINARY, {"-LOCAL", "-NODE"}, 1,
+       "Missing parameter for option: -NODE\n"},
+      {ZBX_DOOR_BINARY, {"--version", "-LOCAL"}, 0,
+       "Zembrayl 32 bit IGM - Profile 1.32\nCopyright"},
+      {ZBX_DOOR_BINARY, {"-B", "2400", "-P", "999999"}, 1,
+       "Serial port out of range for option: -P 999999 "},
+      {ZBX_PROFILES_BINARY, {"--version"}, 0, "zbx-profiles 1.32\n"},
   };
   for (const auto& c : cases) {
     DoorProcess door;
-    ASSERT_TRUE(door.Start(c.args, CallerLink::kNone)) << door.error();
+    DoorOptions o;
+    o.binary = c.binary;
+    o.args = c.args;
+    o.link = CallerLink::kNone;
+    ASSERT_TRUE(door.Start(o)) << door.error();
     const test_support::ExitResult r = door.WaitExit();
-    EXPECT_TRUE(r.Exited(1)) << test_support::Describe(r);
+    EXPECT_TRUE(r.Exited(c.code)) << test_support::Describe(r) << " "
+                                  << c.args[0];
     EXPECT_TRUE(door.StdoutLog().starts_with(c.starts)) << door.StdoutLog();
   }
 }

@@ -216,6 +216,26 @@ TEST(EndingsE2eTest, TerminateSignalEndsTheDoorAtTheNamePrompt) {
   EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door");
 }
 
+// A hang-up signal sent at once after exec, or a few milliseconds into
+// start-up, over many runs: each ends the door with exit 1 and its log
+// line, never a death by the signal. The BBS here starts the door with the
+// two signals blocked, so one that comes while the dynamic loader still
+// runs (before any code of the door can) waits for the door to take it.
+TEST(EndingsE2eTest, HangUpSignalRightAfterExecIsACarrierLoss) {
+  for (int run = 0; run < 40; ++run) {
+    DoorProcess door;
+    WriteGame(door);
+    DoorOptions options = Remote("Bob Caller");
+    options.blocked_signals = {SIGHUP, SIGTERM};
+    ASSERT_TRUE(door.Start(options)) << door.error();
+    if (run % 8 != 0) ::usleep(static_cast<useconds_t>(run % 8) * 2000);
+    door.Kill(run % 2 == 0 ? SIGTERM : SIGHUP);
+    const test_support::ExitResult result = door.WaitExit(5000);
+    ASSERT_TRUE(result.Exited(1)) << "run " << run << ": " << Describe(result);
+    EXPECT_EQ(LastEntry(door), "Carrier lost, exiting door") << "run " << run;
+  }
+}
+
 TEST(EndingsE2eTest, IdleCallerIsWarnedThenLetGo) {
   DoorProcess door;
   WriteGame(door);
@@ -331,6 +351,8 @@ TEST(EndingsE2eTest, SysopKeysEndTheCallWithTheirCodes) {
     DoorProcess door;
     WriteGame(door);
     ASSERT_TRUE(door.WriteFile("DOOR.SYS", DoorSys()));
+    // A BBS that hands over a socket keeps its terminal unless told.
+    ASSERT_TRUE(door.WriteFile("door.cfg", "LocalConsole Yes\r\n"));
     DoorOptions options;
     options.link = CallerLink::kSocket;
     options.pty = true;
@@ -402,6 +424,7 @@ TEST(EndingsE2eTest, LongChatStaysReadableOnBothSides) {
   WriteGame(door);
   ASSERT_TRUE(door.Start(Remote("Bob Caller", /*console=*/true)))
       << door.error();
+  ASSERT_TRUE(door.WaitForSplash());
   ASSERT_TRUE(door.Send("x"));
   ASSERT_TRUE(door.ReadUntil("press any key to enter", 5000));
   ASSERT_TRUE(door.Send("x"));

@@ -502,14 +502,28 @@ TEST_F(ProfileScreensTest, SplashDrawsTableBlocksInItsField) {
   EXPECT_TRUE(solid) << "no block in one solid colour";
 }
 
-TEST_F(ProfileScreensTest, TypeAheadEndsTheSplashAfterOneBlock) {
-  WriteGame({});
-  Start();
-  ASSERT_TRUE(door_.Send("x"));  // waiting before the splash starts
-  ASSERT_TRUE(door_.ReadUntil("press any key to enter", 5000));
-  ASSERT_TRUE(door_.Send(" "));
-  ASSERT_TRUE(WaitForName("Default Dude")) << Dump();
-  EXPECT_EQ(CountBlocks(SplashBytes(door_.output())), 1);
+// Keys waiting before the door started (the Enter that ended a BBS's menu
+// prompt) answer the BBS: the splash stays until the caller's own key.
+// (Type-ahead once the door is up ends it after one block: splash_test.)
+TEST_F(ProfileScreensTest, KeysFromBeforeTheDoorStartedAreDropped) {
+  for (const char* typed : {"\r", "x\r\n", " "}) {
+    test_support::DoorProcess door;
+    ASSERT_TRUE(door.CopyScreenFiles());
+    ASSERT_TRUE(door.WriteFile(
+        "player.lst", test_support::PlayerRecord(kPilot, kBbsName, 1)));
+    test_support::DoorOptions options;
+    options.args = {"-USERNAME", "Bob", "Walker", "-B", "38400", "-P", "1"};
+    options.typed_before_start = typed;
+    ASSERT_TRUE(door.Start(options)) << door.error();
+    ASSERT_TRUE(door.WaitFor([&] { return CountBlocks(door.output()) > 20; },
+                             5000))
+        << "the splash ended at once";
+    door.ReadFor(300);
+    EXPECT_EQ(door.output().find("press any key to enter"), std::string::npos);
+    ASSERT_TRUE(door.Send(" "));
+    EXPECT_TRUE(door.ReadUntil("press any key to enter", 5000));
+    door.Send(" q");
+  }
 }
 
 // An arrow key pressed during the splash: ESC ends the splash, "[" ends the
@@ -543,3 +557,52 @@ TEST_F(ProfileScreensTest, LocalSplashEndsOnTheKeyWithTheTitleShown) {
 }
 
 }  // namespace
+
+// A BBS that sends every LF on as CR LF (ENiGMA½ on stdio, a tty with
+// output processing) must not change what the caller sees: the profile
+// screen, a flip, the editor and typing in it.
+TEST_F(ProfileScreensTest, SameScreensWhenLineFeedsArriveAsCrLf) {
+  WriteGame({MakeProfile("Vela Morrow", {"Trader by day.", "", "Pilot."}),
+             MakeProfile("Ixander", {"Short.", "A longer second line here."})});
+  StartAndEnter();
+  auto differences = [&] {
+    test_support::VtermScreen plain;
+    test_support::VtermScreen converted;
+    std::string crlf;
+    for (char c : door_.output()) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    plain.Feed(door_.output());
+    converted.Feed(crlf);
+    std::string found;
+    for (int r = 0; r < kit::kScreenRows; ++r) {
+      for (int c = 0; c < kit::kScreenCols; ++c) {
+        if (plain.At(r, c) == converted.At(r, c)) continue;
+        found += "row " + std::to_string(r) + " col " + std::to_string(c) +
+                 "\n  plain: " + test_support::RowText(plain, r) +
+                 "\n  CR LF: " + test_support::RowText(converted, r) + "\n";
+        break;
+      }
+    }
+    if (plain.cursor_row() != converted.cursor_row() ||
+        plain.cursor_col() != converted.cursor_col()) {
+      found += "cursor\n";
+    }
+    return found;
+  };
+  EXPECT_EQ(differences(), "") << "profile screen";
+  const std::string kRight = "\x1b[C";
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(door_.Send(kRight));
+    Settle();
+    EXPECT_EQ(differences(), "") << "flip " << k;
+  }
+  ASSERT_TRUE(door_.Send("C"));
+  ASSERT_TRUE(door_.ReadUntil("EDIT", 5000));
+  Settle();
+  EXPECT_EQ(differences(), "") << "editor";
+  ASSERT_TRUE(door_.Send("Typed a line\rand another\r"));
+  Settle();
+  EXPECT_EQ(differences(), "") << "typing";
+}

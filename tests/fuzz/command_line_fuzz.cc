@@ -1,9 +1,9 @@
 // Fuzz target for the command-line parser: the bytes, split at NULs, are the
 // arguments after the program's name.
 //
-// Properties: the parse either goes on (-1, nothing to print) or ends with
-// exit code 1 and the help text or a "Missing parameter" line naming the
-// last argument; text fields stay terminated; the configuration file name
+// Properties: the parse either goes on (-1, nothing to print), ends with
+// exit code 0 and the version, or with exit code 1 and the help text, a
+// "Missing parameter" line naming the last argument or a refused port; text fields stay terminated; the configuration file name
 // points into the facts when set; and ANSI is on or off, nothing else.
 #include <cstddef>
 #include <cstdint>
@@ -46,10 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (!facts.cmdline_parsed) __builtin_trap();
   if (out.exit_code == -1) {
     if (!out.text.empty()) __builtin_trap();
+  } else if (out.exit_code == 0) {
+    if (out.text != " \n") __builtin_trap();  // od's name and version are ""
   } else if (out.exit_code == 1) {
     const std::string missing = "Missing parameter for option: ";
     if (out.text != kit::CommandLineHelpText() &&
-        out.text != missing + args.back() + "\n") {
+        out.text != missing + args.back() + "\n" &&
+        !out.text.starts_with("Serial port out of range for option: ")) {
       __builtin_trap();
     }
   } else {

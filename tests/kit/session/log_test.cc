@@ -4,10 +4,13 @@
 #include "kit/session/log.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "fixed_text.h"
 #include "gtest/gtest.h"
@@ -61,7 +64,6 @@ class LogTest : public ::testing::Test {
   }
   void TearDown() override {
     kit::KitState& st = kit::ODState();
-    if (st.log.file != nullptr) std::fclose(st.log.file);
     st.log = {};
     st.exit_reason = kit::KitExit::kNone;
     st.closing_at_process_end = false;
@@ -193,15 +195,82 @@ TEST_F(LogTest, OneHeaderOneEnteringAndAtMostOneClosingPerRun) {
                        ">  9:05:07  Exiting door with errorlevel 0\r\n");
 }
 
-TEST_F(LogTest, AppendsToWhatIsThereAndFlushesOnClose) {
+// Each entry is in the file as soon as it is made: `tail -f` shows who is
+// on, and a door killed later leaves what it logged.
+TEST_F(LogTest, AppendsEachEntryToTheFileAsItIsMade) {
   dir_.Write("ZBX.LOG", "earlier run\r\n");
   ASSERT_TRUE(od_log_open());
-  ASSERT_TRUE(od_log_write("buffered"));
-  // Entries wait in the stream's buffer; the disk sees them at the close.
-  EXPECT_EQ(Log(), "earlier run\r\n");
+  EXPECT_EQ(Log(), "earlier run\r\n" + std::string(kHeader1996) +
+                       ">  9:05:07  Bob Smith entering door\r\n");
+  ASSERT_TRUE(od_log_write("at once"));
+  EXPECT_TRUE(Log().ends_with(">  9:05:07  Bob Smith entering door\r\n"
+                              ">  9:05:07  at once\r\n"));
+  EXPECT_TRUE(kit::ODLogEvent(kit::LogMessage::kChatStart));
+  EXPECT_TRUE(Log().ends_with("at once\r\n"
+                              ">  9:05:07  Entering sysop chat mode\r\n"));
   kit::ODLogClose(0);
-  EXPECT_EQ(Log().rfind("earlier run\r\n" + std::string(kHeader1996), 0), 0u);
-  EXPECT_NE(Log().find("buffered"), std::string::npos);
+  EXPECT_TRUE(Log().ends_with("Exiting door with errorlevel 0\r\n"));
+}
+
+// Several nodes appending to one log at once: every line arrives whole, and
+// each node's lines in the order it made them. (Through a buffered stream
+// the lines were cut wherever a buffer filled, and mixed.)
+TEST_F(LogTest, NodesSharingTheLogNeverMixInsideALine) {
+  constexpr int kNodes = 4;
+  constexpr int kEntries = 400;
+  const std::string padding(90, '.');
+  std::vector<pid_t> nodes;
+  for (int node = 1; node <= kNodes; ++node) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      fixed_text::Assign(od_control.user_name, "Node " + std::to_string(node));
+      if (!od_log_open()) ::_exit(2);
+      for (int k = 0; k < kEntries; ++k) {
+        const std::string text = "node " + std::to_string(node) + " entry " +
+                                 std::to_string(k) + " " + padding;
+        if (!od_log_write(text.c_str())) ::_exit(3);
+      }
+      kit::ODLogClose(0);
+      ::_exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  for (const pid_t pid : nodes) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const std::string log = Log();
+  std::vector<int> next(kNodes + 1, 0);
+  int lines = 0;
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t end = log.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "a line without its end";
+    const std::string line = log.substr(start, end - start);
+    start = end + 2;
+    ++lines;
+    if (line.empty() || line.starts_with("----------  ") ||
+        line.ends_with(" entering door") ||
+        line.ends_with("Exiting door with errorlevel 0")) {
+      continue;
+    }
+    int node = 0;
+    int entry = 0;
+    char rest[128] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), ">  9:05:07  node %d entry %d %127s",
+                          &node, &entry, rest),
+              3)
+        << line;
+    ASSERT_TRUE(node >= 1 && node <= kNodes) << line;
+    EXPECT_EQ(entry, next[node]) << line;
+    EXPECT_EQ(rest, padding) << line;
+    next[node] = entry + 1;
+  }
+  for (int node = 1; node <= kNodes; ++node) {
+    EXPECT_EQ(next[node], kEntries) << "node " << node;
+  }
+  EXPECT_EQ(lines, kNodes * (kEntries + 4));
 }
 
 TEST_F(LogTest, DisabledLogTouchesNoFile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,23 +60,56 @@ TEST(CommandLineTest, FlagsInEitherPrefixAndAnyCase) {
 }
 
 TEST(CommandLineTest, HelpPrintsTheTextAndEndsWithOne) {
-  for (const char* arg : {"-?", "/H", "-help"}) {
+  for (const char* arg : {"-?", "/H", "-help", "--help"}) {
     Parsed p;
     Parse({"-N", "3", arg, "-LOCAL"}, &p);
     EXPECT_EQ(p.outcome.exit_code, 1) << arg;
     EXPECT_EQ(p.outcome.text, CommandLineHelpText()) << arg;
     EXPECT_EQ(p.od.od_force_local, 0) << "nothing after help runs";
   }
+}
+
+// The classic lines stand first, as they always were; the options beyond
+// them follow, one line each (made from docs/man/zbx.options).
+TEST(CommandLineTest, HelpKeepsTheClassicLinesAndAddsTheOthers) {
   const std::string& help = CommandLineHelpText();
-  EXPECT_TRUE(help.starts_with(
+  const std::string classic_end =
+      " -LOCATION x      - Location from which user is calling.\n"
+      " -?, -H or -HELP  - Displays command-line help and exits.\n";
+  const std::size_t end = help.find(classic_end);
+  ASSERT_NE(end, std::string::npos);
+  const std::string classic = help.substr(0, end + classic_end.size());
+  EXPECT_TRUE(classic.starts_with(
       "AVALIABLE COMMAND LINE OPTIONS (Some can be overriden by config/drop "
       "file)\n -C or -CONFIG    - Specfies configuration filename.\n"));
-  EXPECT_TRUE(help.ends_with(
-      " -LOCATION x      - Location from which user is calling.\n"
-      " -?, -H or -HELP  - Displays command-line help and exits.\n"));
-  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 23);
-  EXPECT_EQ(help.find("HANDLE"), std::string::npos);
+  EXPECT_EQ(std::count(classic.begin(), classic.end(), '\n'), 23);
+  EXPECT_EQ(classic.find("HANDLE"), std::string::npos);
+  const std::string more = help.substr(classic.size());
+  for (const char* option :
+       {"\n -STDIO ", "\n -HANDLE n ", "\n -UTF8 ", "\n -CHECK ",
+        "\n -VERSION or --version ", "\n -BAUD x "}) {
+    EXPECT_NE(("\n" + more).find(option), std::string::npos) << option;
+  }
   EXPECT_EQ(help.find("PERSONALITY"), std::string::npos);
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = help.find('\n', start)) != std::string::npos;
+       start = nl + 1) {
+    EXPECT_LE(nl - start, 79u) << help.substr(start, nl - start);
+  }
+  EXPECT_EQ(start, help.size()) << "ends with a line end";
+}
+
+TEST(CommandLineTest, VersionPrintsNameAndVersionAndEndsWithZero) {
+  for (const char* arg : {"--version", "-VERSION", "/version"}) {
+    Parsed p;
+    fixed_text::Assign(p.od.od_prog_name, "Door");
+    fixed_text::Assign(p.od.od_prog_version, "9.8");
+    fixed_text::Assign(p.od.od_prog_copyright, "(C) us");
+    Parse({arg, "-LOCAL"}, &p);
+    EXPECT_EQ(p.outcome.exit_code, 0) << arg;
+    EXPECT_EQ(p.outcome.text, "Door 9.8\n(C) us\n") << arg;
+    EXPECT_EQ(p.od.od_force_local, 0) << "nothing after it runs";
+  }
 }
 
 TEST(CommandLineTest, MissingValueNamesTheOptionAsTyped) {
@@ -128,25 +162,42 @@ TEST(CommandLineTest, TextValues) {
   EXPECT_EQ(fixed_text::View(longer.od.user_location), std::string(25, 'x'));
 }
 
+// -G takes 0, N or NO as the value that turns ANSI off; an argument with
+// "-" or "/" in front is always the option it names, never -G's value.
 TEST(CommandLineTest, Graphics) {
   const struct {
     std::vector<std::string> args;
     int ansi;
     bool local;
+    bool stdio;
+    const char* drop_dir;
   } cases[] = {
-      {{"-G"}, 1, false},
-      {{"-G", "0"}, 0, false},
-      {{"-G", "N"}, 0, false},
-      {{"-GRAPHICS", "NO"}, 0, false},
-      {{"-G", "-LOCAL"}, 0, false},  // -LOCAL is used up as the value
-      {{"-G", "1", "-LOCAL"}, 1, true},
-      {{"-G", "0", "-G"}, 1, false},
+      {{"-G"}, 1, false, false, ""},
+      {{"-G", "0"}, 0, false, false, ""},
+      {{"-G", "00"}, 0, false, false, ""},
+      {{"-G", "N"}, 0, false, false, ""},
+      {{"-G", "n"}, 0, false, false, ""},
+      {{"-GRAPHICS", "NO"}, 0, false, false, ""},
+      {{"/g", "no", "-LOCAL"}, 0, true, false, ""},
+      {{"-G", "Y"}, 1, false, false, ""},
+      {{"-G", "YES"}, 1, false, false, ""},
+      {{"-G", "1", "-LOCAL"}, 1, true, false, ""},
+      {{"-G", "4294967296"}, 1, false, false, ""},  // not 0, however cut
+      {{"-G", "-LOCAL"}, 1, true, false, ""},
+      {{"-G", "/L"}, 1, true, false, ""},
+      {{"-G", "-STDIO"}, 1, false, true, ""},
+      {{"-STDIO", "-G", "-D", "/bbs/node2"}, 1, false, true, "/bbs/node2"},
+      {{"-G", "0", "-G"}, 1, false, false, ""},
+      {{"-G", "N", "-D", "/x"}, 0, false, false, "/x"},
   };
   for (const auto& c : cases) {
     Parsed p;
     Parse(c.args, &p);
+    EXPECT_EQ(p.outcome.exit_code, -1) << Joined(c.args);
     EXPECT_EQ(p.od.user_ansi, c.ansi) << Joined(c.args);
     EXPECT_EQ(p.od.od_force_local, c.local ? 1 : 0) << Joined(c.args);
+    EXPECT_EQ(p.facts.use_stdio, c.stdio) << Joined(c.args);
+    EXPECT_EQ(fixed_text::View(p.od.info_path), c.drop_dir) << Joined(c.args);
   }
 }
 
@@ -156,7 +207,8 @@ TEST(CommandLineTest, Ports) {
     int port;
   } cases[] = {
       {"COM2", 1}, {"com2", 1}, {"1", 1}, {"2", 2}, {"COM1", 0}, {"0", 0},
-      {"COM10", 9},
+      {"COM10", 9}, {"32767", 32767}, {"COM32768", 32767}, {"-1", -1},
+      {"COM0", -1},
   };
   for (const auto& c : cases) {
     Parsed p;
@@ -164,6 +216,24 @@ TEST(CommandLineTest, Ports) {
     EXPECT_EQ(p.od.port, c.port) << c.value;
     EXPECT_TRUE(p.facts.port_given) << c.value;
     EXPECT_FALSE(p.facts.speed_given) << c.value;
+  }
+}
+
+// A port that does not fit is refused, not cut to 16 bits (999999 was
+// /dev/ttyS16959).
+TEST(CommandLineTest, PortOutOfRangeIsRefused) {
+  for (const char* value :
+       {"999999", "32768", "-2", "-65536", "COM-1", "COM32769",
+        "com99999999999"}) {
+    Parsed p;
+    Parse({"-PORT", value, "-LOCAL"}, &p);
+    EXPECT_EQ(p.outcome.exit_code, 1) << value;
+    EXPECT_EQ(p.outcome.text,
+              std::string("Serial port out of range for option: -PORT ") +
+                  value + " (0 to 32767, or COM1 to COM32768)\n")
+        << value;
+    EXPECT_FALSE(p.facts.port_given) << value;
+    EXPECT_EQ(p.od.od_force_local, 0) << value;
   }
 }
 
