@@ -28,9 +28,27 @@ double ToEditor(const std::string& binary, const std::string& bps, int taps) {
   options.binary = binary;
   options.args = {"-USERNAME", "Bob", "Walker", "-B", bps, "-P", "1"};
   if (!door.Start(options)) return -1;
-  if (!door.Send("x") || !door.ReadUntil("Zembrayl", 60000) ||
-      !door.Send("x") || !door.ReadUntil("Default Dude", 120000) ||
+  // Screens may go through the frame: read the caller's screen, not bytes.
+  const auto shows = [&door](const char* text) {
+    return [&door, text] {
+      for (int row = 0; row < 25; ++row) {
+        if (test_support::RowText(door.caller_screen(), row).find(text) !=
+            std::string::npos) {
+          return true;
+        }
+      }
+      return false;
+    };
+  };
+  // Keys from before the first screen are dropped: the splash first.
+  if (!door.WaitFor([&door] { return door.output().size() > 200; }, 30000) ||
+      !door.Send("x") || !door.WaitFor(shows("Zembrayl"), 60000)) {
+    std::fprintf(stderr, "no title screen\n");
+    return -1;
+  }
+  if (!door.Send("x") || !door.WaitFor(shows("Default Dude"), 120000) ||
       !door.WaitQuiet(500, 120000)) {
+    std::fprintf(stderr, "no start page\n");
     return -1;
   }
   const Clock::time_point start = Clock::now();
@@ -40,6 +58,7 @@ double ToEditor(const std::string& binary, const std::string& bps, int taps) {
                "pick a line") != std::string::npos;
   };
   if (!door.WaitFor(prompt_shown, 180000) || !door.WaitQuiet(300, 180000)) {
+    std::fprintf(stderr, "no editor\n");
     return -1;
   }
   return std::chrono::duration<double>(Clock::now() - start).count() - 0.3;
