@@ -11,7 +11,7 @@ namespace kit {
 void ODStartLimits() {
   Session& s = ODSession();
   s.deadline_s = ODNowS() + std::int64_t{od_control.user_timelimit} * 60;
-  s.last_key_ms = ODNowMs();
+  s.last_key_ms = s.last_busy_ms = ODNowMs();
   s.next_check_ms = 0;
   s.next_turn_ms = 0;
   // Warnings are for minutes that run out here, not for a short stay the

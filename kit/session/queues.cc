@@ -10,6 +10,20 @@ namespace {
 
 constexpr std::size_t kMaxQueuedKeys = 4096;
 
+// The caller need not see what was queued while the frame ran ahead: it
+// gives way to the difference from the caller's screen to the frame as it
+// stands now. Not in the middle of a screen file, whose bytes go as they
+// are, nor while the wire is inside a sequence.
+void ReplaceBacklog() {
+  Session& s = ODSession();
+  if (s.in_screen_file || !s.sent_at_rest) return;
+  if (!s.encoder.Resync(s.sent_model)) return;
+  s.out.clear();
+  s.ran_ahead = false;
+  s.model.CopyScreen(s.sent_model);  // the console follows the bytes again
+  ODFlushEncoder();
+}
+
 }  // namespace
 
 void ODQueueBytes(std::string_view bytes) {
@@ -53,6 +67,10 @@ void ODQueueCallerBytes(std::string_view bytes) {
     s.keys.push_back(QueuedKey{c, true, now});
   }
   s.last_key_ms = now;
+}
+
+void ODReplacePassedOver() {
+  if (ODSession().ran_ahead) ReplaceBacklog();
 }
 
 }  // namespace kit

@@ -20,6 +20,9 @@ void ODSettleEncoder();
 // Bytes from the caller, as the transport gave them, into the key queue
 // (taken back to CP437 for a UTF-8 caller).
 void ODQueueCallerBytes(std::string_view bytes);
+// What was queued while the frame ran ahead of a busy link gives way to
+// the difference from the caller's screen to the frame. Never waits.
+void ODReplacePassedOver();
 
 }  // namespace kit
 

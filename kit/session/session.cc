@@ -7,4 +7,9 @@ Session& ODSession() {
   return session;
 }
 
+AskingForKey::AskingForKey() : was_(ODSession().asking_for_key) {
+  ODSession().asking_for_key = true;
+}
+AskingForKey::~AskingForKey() { ODSession().asking_for_key = was_; }
+
 }  // namespace kit

@@ -40,6 +40,12 @@ struct Session {
   Encoder encoder{TermKind::kAnsi};
   std::string out;              // encoded bytes not yet written to the caller
   LinkPacer pacer;              // how much of `out` the link may take now
+  // The caller's screen as the bytes written so far leave it. While keys
+  // wait and the link is busy the frame runs ahead of it; what was queued
+  // meanwhile is then replaced by the difference from here to the frame.
+  ScreenModel sent_model;
+  bool ran_ahead = false;       // `out` holds screens the caller need not see
+  bool sent_at_rest = true;     // the bytes written leave no sequence open
   // A caller on a UTF-8 terminal: the CP437 bytes for the model are turned
   // into UTF-8 for the channel, and typed UTF-8 back into CP437.
   std::optional<Utf8Output> utf8_out;
@@ -54,6 +60,11 @@ struct Session {
   // Limits, in the clock's seconds / milliseconds.
   std::int64_t deadline_s = 0;       // the caller's time runs out
   std::int64_t last_key_ms = 0;      // for the inactivity limit
+  // Inactivity counts only while the door asks for a key with none queued
+  // and nothing owed to the caller: this is the last moment it did not
+  // (keys waiting, the program at work, a screen going out).
+  std::int64_t last_busy_ms = 0;
+  bool asking_for_key = false;  // what goes out now is nothing owed
   std::int64_t next_check_ms = 0;    // next timed check
   std::int64_t next_turn_ms = 0;     // od_kernel() does more than look
   std::int64_t next_render_ms = 0;   // next local redraw
@@ -70,6 +81,20 @@ struct Session {
 // The one session, made on first use (the exit handler's registration
 // makes it early, so it outlives the handler).
 Session& ODSession();
+
+// While one lives, the door asks for a key: the time counts as the
+// caller's inactivity unless keys are queued, and output meanwhile is no
+// screen the caller waits for.
+class AskingForKey {
+ public:
+  AskingForKey();
+  ~AskingForKey();
+  AskingForKey(const AskingForKey&) = delete;
+  AskingForKey& operator=(const AskingForKey&) = delete;
+
+ private:
+  bool was_;
+};
 
 }  // namespace kit
 

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "kit/session/kit_state.h"
 #include "kit/session/close_door.h"
+#include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 
