@@ -15,6 +15,7 @@
 
 #include "fixed_text.h"
 #include "kit/console/terminal_caps.h"
+#include "kit/platform/regular_file.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "od_kit.h"
@@ -58,11 +59,6 @@ std::string Absolute(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path abs = std::filesystem::absolute(path, ec);
   return ec ? path : abs.lexically_normal().string();
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Which name LoadConfigFile read: the name as given, else its bare name.

@@ -22,7 +22,7 @@ constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
 // start-up, nor a device be read for ever).
 bool ReadDosNamedFile(const std::string& name, std::string* text) {
   const std::string path = od_platform::ResolveDosName("", name);
-  return ReadRegularFile(path, text, kMaxConfigBytes) == ReadFileStatus::kRead;
+  return ReadRegularFile(path, text, kMaxConfigBytes).ok();
 }
 
 }  // namespace
