@@ -11,19 +11,28 @@ namespace kit {
 using od_platform::Status;
 using od_platform::StatusCode;
 
+namespace {
+
+Status NotRegular(const std::string& path) {
+  return {StatusCode::kNotRegular, path, "not a regular file"};
+}
+
+}  // namespace
+
 Status OpenRegularFile(const std::string& path, int flags, UniqueFd* out) {
-  const Status not_regular(StatusCode::kNotRegular, path, "not a regular file");
   UniqueFd fd(
       ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd.valid()) {
     Status failed = Status::FromErrno("open", path, errno);
     // O_WRONLY on a FIFO nobody reads, O_RDWR on a directory.
-    if (failed.code() == StatusCode::kNotRegular) return not_regular;
+    if (failed.code() == StatusCode::kNotRegular) return NotRegular(path);
     return failed;
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return Status::FromErrno("examine", path, errno);
-  if (!S_ISREG(st.st_mode)) return not_regular;
+  if (::fstat(fd.get(), &st) != 0) {
+    return Status::FromErrno("examine", path, errno);
+  }
+  if (!S_ISREG(st.st_mode)) return NotRegular(path);
   const int now = ::fcntl(fd.get(), F_GETFL);
   if (now >= 0) ::fcntl(fd.get(), F_SETFL, now & ~O_NONBLOCK);
   *out = std::move(fd);
