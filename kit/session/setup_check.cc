@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "fixed_text.h"
 #include "kit/console/terminal_caps.h"
+#include "kit/platform/path_parts.h"
 #include "kit/platform/regular_file.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
@@ -54,12 +54,6 @@ class Report {
   std::string lines_;
   std::vector<std::string> problems_;
 };
-
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path abs = std::filesystem::absolute(path, ec);
-  return ec ? path : abs.lexically_normal().string();
-}
 
 // Which name LoadConfigFile read: the name as given, else its bare name.
 std::string ConfigPathRead(const char* named) {
@@ -245,7 +239,7 @@ SetupCheckResult CheckSetup() {
   ODFillConfigKeywords(&od);
   switch (LoadConfigFile(od.od_config_filename, &text)) {
     case ConfigFileStatus::kFound: {
-      r.Line("Configuration: " + Absolute(ConfigPathRead(od.od_config_filename)) +
+      r.Line("Configuration: " + AbsolutePath(ConfigPathRead(od.od_config_filename)) +
              " read");
       ReadConfigText(text, ODSystemConfigContext(), &od, &held);
       break;
@@ -262,7 +256,7 @@ SetupCheckResult CheckSetup() {
       const std::string why = S_ISDIR(info.st_mode)   ? "it is a directory"
                               : S_ISREG(info.st_mode) ? std::strerror(EACCES)
                                                       : "it is no plain file";
-      r.Line("Configuration: " + Absolute(there) + " cannot be read (" + why +
+      r.Line("Configuration: " + AbsolutePath(there) + " cannot be read (" + why +
              "); the kit's defaults would apply");
       r.Problem("door.cfg in " + start_dir + " cannot be read (" + why +
                 "), so none of its settings would be used; make it a file "
@@ -287,7 +281,7 @@ SetupCheckResult CheckSetup() {
     struct stat info {};
     const bool ok = ::stat(local.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
                     ::access(local.c_str(), X_OK) == 0;
-    r.Line("Door directory: " + Absolute(local) + " (DoorDir)" +
+    r.Line("Door directory: " + AbsolutePath(local) + " (DoorDir)" +
            (ok ? "" : ", which cannot be entered"));
     door_dir_ok = ok;
     if (!ok) {
@@ -330,7 +324,7 @@ SetupCheckResult CheckSetup() {
     if (choice && ReadDropChoice(*choice, &fields, &raw, &err)) {
       ApplyDropFields(fields, drop.node_from_dropfile, &od);
       if (fields.door32_comm_type) drop.door32_comm_type = *fields.door32_comm_type;
-      r.Line("Drop file: " + Absolute(choice->path) + ", read as " +
+      r.Line("Drop file: " + AbsolutePath(choice->path) + ", read as " +
              KindName(od.od_info_type));
     } else if (facts.speed_given && facts.port_given) {
       r.Line("Drop file: none usable" + (err.empty() ? "" : " (" + err + ")") +
@@ -411,7 +405,7 @@ SetupCheckResult CheckSetup() {
     r.Line("Log: none (disabled)");
   } else {
     const std::string path =
-        Absolute(od_platform::ResolveDosName("", log_name));
+        AbsolutePath(od_platform::ResolveDosName("", log_name));
     const bool exists = ::access(path.c_str(), F_OK) == 0;
     const bool writable =
         exists ? ::access(path.c_str(), W_OK) == 0
