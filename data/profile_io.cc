@@ -37,19 +37,18 @@ ExclusiveFile OpenCreating(const char* file_name, LockMode mode,
     bool existed = false;
     const Status made =
         od_platform::LockedFile::CreateIfMissing(file_name, &existed);
-    if (made.code() != StatusCode::kOk &&
-        made.code() != StatusCode::kNotFound &&
-        made.code() != StatusCode::kReplaced) {
+    // Not found here: the directory itself is gone, which no wait mends.
+    if (!made.ok() && made.code() != StatusCode::kReplaced) {
       return file;
     }
     if (!existed && made.ok()) {
       *created = true;
       return OpenLocked(file_name, mode, SecondsLeft(last, clock), clock);
     }
-    // There after all, or a view of the directory that is out of date: on
-    // a network file system this machine's view of a name another machine
-    // just renamed a file over can say "missing" for a moment. That is a
-    // replaced file: try again within the wait.
+    // The create found the name that the open could not: on a network
+    // file system this machine's view of a name another machine just
+    // renamed a file over can say "missing" for a moment. That is a
+    // replaced file, just seen: try again within the wait.
     if (clock.NowSeconds() > last) {
       file.status = Status(StatusCode::kBusy, file_name,
                            "replaced by other saves all through the wait");
@@ -166,8 +165,8 @@ Status RewriteLocked(const char* file_name, od_platform::Clock& clock,
   const Status& open = opened.file.status;
   if (!opened.file) {
     if (open.code() == StatusCode::kBusy) return open;
-    return {open.code(), std::string("cannot open ") + file_name + " for writing",
-            open.why(), open.error()};
+    return {open.code(), "", od_platform::DescribeOpenProblem(file_name, open),
+            open.error()};
   }
   std::string refused;
   if (!change(now, &refused)) return {StatusCode::kFailed, "", refused};

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian, where missing, with apt-get
 # (after apt-get update), through sudo only when not root:
-#   scripts/install-deps.sh            the build with its tests (scripts/test.sh)
+#   scripts/install-deps.sh            the build with its tests (scripts/test.sh;
+#                                      chromium and tidy check the web page)
 #   scripts/install-deps.sh --package  the release build and its .deb
 #                                      (scripts/build-deb.sh): no test libraries
 set -euo pipefail
 case "${1:-}" in
   "")
     pkgs=(cmake g++ make pkg-config libncurses-dev libvterm-dev libgtest-dev
-          libgmock-dev tmux faketime python3 groff-base) ;;
+          libgmock-dev nlohmann-json3-dev tmux faketime python3 groff-base
+          chromium tidy) ;;
   --package)
     # `file` and dpkg-shlibdeps (dpkg-dev) work out the package's
     # dependencies; fakeroot gives its files root as owner.
-    pkgs=(cmake g++ make pkg-config libncurses-dev python3 file dpkg-dev
-          fakeroot) ;;
+    pkgs=(cmake g++ make pkg-config libncurses-dev nlohmann-json3-dev python3
+          file dpkg-dev fakeroot) ;;
   *)
     echo "usage: $0 [--package]" >&2; exit 2 ;;
 esac

@@ -147,7 +147,11 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   struct stat old {};
   const bool have_old = request.old_fd >= 0 ? ::fstat(request.old_fd, &old) == 0
                                             : ::stat(target.c_str(), &old) == 0;
-  if (!have_old) return Failed(Status::FromErrno("examine", target, errno));
+  const bool fresh = !have_old && errno == ENOENT && request.may_be_missing &&
+                     request.old_fd < 0;
+  if (!have_old && !fresh) {
+    return Failed(Status::FromErrno("examine", target, errno));
+  }
 
   const std::string dir = DirPart(target);
   std::string prefix(1, '.');
@@ -162,8 +166,16 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
     return Failed(why);
   }
   TempFileGuard guard(temp);
-  int e = TakeOverRights(out.get(), old);
-  if (e != 0) {
+  int e = 0;
+  if (fresh) {
+    // mkstemp made it 0600; a file created by name would be readable as
+    // the umask allows (a web server must read the page). One thread.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(out.get(), 0666 & ~mask) != 0) {
+      return Failed(Status::FromErrno("set the mode of", temp, errno));
+    }
+  } else if ((e = TakeOverRights(out.get(), old)) != 0) {
     out.Reset();
     ::unlink(temp.c_str());
     guard.Dismiss();

@@ -29,6 +29,10 @@ struct ReplaceRequest {
   // Lock the new file exclusively (open-file-description lock) before its
   // name appears, so the hold on the file under the name never lapses.
   bool lock_new = false;
+  // A missing file is made: a new one under the name, with the mode a file
+  // created by name would get (0666 less the umask). Otherwise a missing
+  // file is an error.
+  bool may_be_missing = false;
 };
 
 struct ReplaceResult {

@@ -122,7 +122,16 @@ Status LockedFile::Open(const std::string& name, LockMode mode,
     if (!fd.valid()) {
       // Missing after an earlier attempt saw it: renamed over meanwhile.
       if (IsStale(errno) || (errno == ENOENT && attempt > 0)) continue;
-      return Status::FromErrno("open", path, errno);
+      Status failed = Status::FromErrno("open", path, errno);
+      // A link to nothing is no missing file: creating it would write
+      // wherever the link points, and waiting would not make it resolve.
+      struct stat link {};
+      if (failed.code() == StatusCode::kNotFound && failed.error() == ENOENT &&
+          ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        return {StatusCode::kFailed, failed.what(), failed.why(),
+                failed.error()};
+      }
+      return failed;
     }
     struct stat held {};
     if (::fstat(fd.get(), &held) != 0) {

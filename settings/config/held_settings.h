@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/platform/personality.h"
+#include "settings/config/auto_switch.h"
 #include "settings/config/caller_charset.h"
 
 namespace kit {
@@ -28,7 +30,18 @@ struct HeldSettings {
   bool custom_file_read = false;  // the custom drop file is the caller's
   Personality personality = Personality::kStandard;
   std::optional<CallerCharset> charset;  // CharacterSet
+  AutoSwitch telnet = AutoSwitch::kAuto;         // Telnet
+  AutoSwitch local_console = AutoSwitch::kAuto;  // LocalConsole
   std::optional<std::string> trace_path;  // TraceFile
+
+  // Where settings came from, for a sysop checking the set-up: line
+  // numbers (1-based, 0 when not given) and the lines the reader skipped.
+  int bbs_dir_line = 0;
+  int door_dir_line = 0;
+  int log_file_line = 0;
+  int node_line = 0;
+  std::vector<std::string> unknown_keywords;  // "line 4: CHARSET"
+  std::vector<int> long_lines;  // longer than a line may be: read in pieces
 };
 
 }  // namespace kit

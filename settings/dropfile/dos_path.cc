@@ -1,5 +1,6 @@
 #include "settings/dropfile/dos_path.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,18 +9,16 @@
 #include "od_platform.h"
 
 namespace kit {
-namespace {
 
-bool StatRegular(const std::string& path, FoundFile* out) {
+bool StatRegularFile(const std::string& path, FoundFile* out) {
   if (!IsRegularFile(path, &out->mtime)) return false;
   out->path = path;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   out->readable = fd >= 0;
+  out->open_error = fd >= 0 ? 0 : errno;
   if (fd >= 0) ::close(fd);
   return true;
 }
-
-}  // namespace
 
 std::string UncutPath(std::string_view field_text, std::size_t field_width,
                       std::initializer_list<const std::string*> whole) {
@@ -34,7 +33,7 @@ std::string UncutPath(std::string_view field_text, std::size_t field_width,
 
 bool FindRegularFile(const std::string& dir, const std::string& name,
                      FoundFile* out) {
-  return StatRegular(od_platform::ResolveDosName(dir, name), out);
+  return StatRegularFile(od_platform::ResolveDosName(dir, name), out);
 }
 
 bool FindRegularPath(const std::string& path, FoundFile* out) {

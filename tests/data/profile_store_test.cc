@@ -42,8 +42,10 @@ class ProfileStoreTest : public ::testing::Test {
     return profile_io::Load(kFile, clock_, &table_, &seen_);
   }
   od_platform::Status Save() {
-    return profile_io::Save(kFile, clock_, &table_, &count_, &seen_, nullptr,
-                            &in_place_);
+    od_platform::Status status = profile_io::Save(
+        kFile, clock_, &table_, &count_, &seen_, nullptr, &in_place_);
+    last_error_ = status.message();
+    return status;
   }
   int Count() const { return static_cast<int>(table_.size()) - 1; }
 
@@ -53,6 +55,7 @@ class ProfileStoreTest : public ::testing::Test {
   profile_merge::Seen seen_;
   int count_ = 0;
   od_platform::Status in_place_;  // of the last Save
+  std::string last_error_;        // of the last Save, "" when it saved
 };
 
 // A record whose unseen bytes are all set: a 48-byte line without a
@@ -141,6 +144,38 @@ TEST_F(ProfileStoreTest, UnreadableFileIsLeftAlone) {
   EXPECT_FALSE(profile_io::TableIsComplete(LoadStatus::kUnreadable));
   EXPECT_EQ(Count(), 0);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path(kFile)));
+}
+
+TEST_F(ProfileStoreTest, ANameThatDoesNotResolveIsReportedWithoutWaiting) {
+  // A link to nothing (the shared store's mount is missing, say): neither
+  // a held file nor a missing one, so no wait and nothing created through
+  // it. Then a door directory removed under a running door.
+  ASSERT_EQ(::symlink("elsewhere.lst", kFile), 0);
+  EXPECT_EQ(Load(), LoadStatus::kUnreadable);
+  EXPECT_EQ(clock_.slept_millis(), 0);
+  count_ = 0;
+  table_[0] = NumberedProfile(1);
+  count_ = 1;
+  EXPECT_FALSE(Save().ok());
+  EXPECT_EQ(clock_.slept_millis(), 0);
+  EXPECT_NE(last_error_.find(
+                "profile.lst is a symbolic link to \"elsewhere.lst\", which "
+                "does not exist"),
+            std::string::npos)
+      << last_error_;
+  EXPECT_FALSE(dir_.Exists("elsewhere.lst"));
+
+  const std::string gone = dir_.Sub("gone");
+  ASSERT_EQ(::chdir(gone.c_str()), 0);
+  ASSERT_EQ(::rmdir(gone.c_str()), 0);
+  EXPECT_EQ(Load(), LoadStatus::kCannotCreate);
+  EXPECT_FALSE(Save().ok());
+  EXPECT_EQ(clock_.slept_millis(), 0);
+  EXPECT_NE(last_error_.find("profile.lst is in a directory that has been "
+                             "removed"),
+            std::string::npos)
+      << last_error_;
+  ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
 }
 
 TEST_F(ProfileStoreTest, SaveWritesUntouchedBytesBackExactly) {

@@ -39,9 +39,13 @@ std::uint8_t PcColor(const VTermColor& c, std::uint8_t def) {
 }  // namespace
 
 VtermScreen::VtermScreen(Charset charset, Adapt adapt)
+    : VtermScreen(kit::kScreenRows, charset, adapt) {}
+
+VtermScreen::VtermScreen(int rows, Charset charset, Adapt adapt)
     : charset_(charset),
       adapt_(adapt),
-      vt_(vterm_new(kit::kScreenRows, kit::kScreenCols)),
+      rows_(rows),
+      vt_(vterm_new(rows, kit::kScreenCols)),
       screen_(vterm_obtain_screen(vt_)),
       state_(vterm_obtain_state(vt_)) {
   vterm_set_utf8(vt_, 1);

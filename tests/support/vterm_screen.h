@@ -37,6 +37,10 @@ class VtermScreen final {
   explicit VtermScreen(Charset charset = Charset::kCp437,
                        Adapt adapt = Adapt::kToOurTerminals);
   explicit VtermScreen(Adapt adapt) : VtermScreen(Charset::kCp437, adapt) {}
+  // A screen of `rows` rows (80 columns), for bytes that must come out the
+  // same on a terminal taller than the 25 rows they were made for.
+  explicit VtermScreen(int rows, Charset charset = Charset::kCp437,
+                       Adapt adapt = Adapt::kToOurTerminals);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -49,6 +53,7 @@ class VtermScreen final {
   kit::Cell At(int row, int col) const;
   int cursor_row() const;
   int cursor_col() const;
+  int rows() const { return rows_; }
 
  private:
   enum class Seq { kGround, kEscape, kCsi };
@@ -60,6 +65,7 @@ class VtermScreen final {
 
   const Charset charset_;
   const Adapt adapt_;
+  const int rows_;
   std::string utf8_;  // a UTF-8 character not yet complete
   VTerm* vt_;
   VTermScreen* screen_;
