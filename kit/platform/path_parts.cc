@@ -25,14 +25,19 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return path;
 }
 
+std::string AbsolutePath(std::string_view path, std::string_view from) {
+  if (path.starts_with('/') || from.empty()) return std::string(path);
+  while (path.starts_with("./")) path.remove_prefix(2);
+  if (path.empty() || path == ".") return std::string(from);
+  return JoinPath(from, path);
+}
+
 std::string AbsolutePath(std::string_view path) {
   std::string cwd;
-  if (path.starts_with('/') || !od_platform::GetCurrentDir(&cwd) ||
-      cwd.empty()) {
+  if (path.starts_with('/') || !od_platform::GetCurrentDir(&cwd)) {
     return std::string(path);
   }
-  while (path.starts_with("./")) path.remove_prefix(2);
-  return JoinPath(cwd, path);
+  return AbsolutePath(path, cwd);
 }
 
 }  // namespace kit

@@ -38,6 +38,9 @@ TEST(PathPartsTest, AbsolutePathTakesRelativeOnesFromHere) {
   EXPECT_EQ(AbsolutePath("./DOOR.SYS"), JoinPath(cwd, "DOOR.SYS"));
   EXPECT_EQ(AbsolutePath("node1/../DOOR.SYS"),
             JoinPath(cwd, "node1/../DOOR.SYS"));  // links make ".." no parent
+  EXPECT_EQ(AbsolutePath(".", "/bbs"), "/bbs");
+  EXPECT_EQ(AbsolutePath("./door/", "/bbs"), "/bbs/door/");
+  EXPECT_EQ(AbsolutePath("/etc/door.cfg", "/bbs"), "/etc/door.cfg");
 }
 
 }  // namespace
