@@ -19,13 +19,14 @@ enum class StatusCode {
   kReplaced,    // renamed over while in use (stale handle): open it again
   kNotRegular,  // a directory, FIFO, device or socket where a file belongs
   kTooLarge,    // more than the limit the caller set
-  kFailed,      // anything else: permissions, I/O errors, a full disk
+  kNoAccess,    // the user the door runs as may not: the fix is a chmod
+  kFailed,      // anything else: I/O errors, a full disk
 };
 
 // The class of a failed system call's errno: EAGAIN and EWOULDBLOCK are
 // kBusy, ENOENT and ENOTDIR kNotFound, ESTALE kReplaced, EISDIR and ENXIO
-// (a FIFO nobody reads) kNotRegular, EFBIG kTooLarge, 0 kOk, the rest
-// kFailed. A refused lock is LockStatus's to classify (EACCES there is a
+// (a FIFO nobody reads) kNotRegular, EFBIG kTooLarge, EACCES and EPERM
+// kNoAccess, 0 kOk, the rest kFailed. A refused lock is LockStatus's to classify (EACCES there is a
 // conflict, not a permission).
 StatusCode ClassifyErrno(int err);
 

@@ -36,7 +36,9 @@ int WriteAllAt(int fd, std::string_view bytes) {
 
 // Errors that say the directory will not take a new entry (or the new file
 // its place), where a rewrite of the old file may still work.
-bool DirectoryRefuses(int err) { return err == EACCES || err == EPERM; }
+bool DirectoryRefuses(int err) {
+  return od_platform::ClassifyErrno(err) == od_platform::StatusCode::kNoAccess;
+}
 
 // Makes the rename itself durable. The new contents are already on disk, so
 // a failure here is not worth undoing a finished replace for.

@@ -26,6 +26,9 @@ StatusCode ClassifyErrno(int err) {
       return StatusCode::kNotRegular;
     case EFBIG:
       return StatusCode::kTooLarge;
+    case EACCES:
+    case EPERM:
+      return StatusCode::kNoAccess;
     default:
       return StatusCode::kFailed;
   }

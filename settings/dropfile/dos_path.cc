@@ -1,6 +1,6 @@
 #include "settings/dropfile/dos_path.h"
 
-#include <errno.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,7 +15,8 @@ bool StatRegularFile(const std::string& path, FoundFile* out) {
   out->path = path;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   out->readable = fd >= 0;
-  out->open_error = fd >= 0 ? 0 : errno;
+  out->unreadable = fd >= 0 ? od_platform::Status()
+                            : od_platform::Status::FromErrno("open", path, errno);
   if (fd >= 0) ::close(fd);
   return true;
 }

@@ -20,7 +20,7 @@ TEST(StatusTest, ErrnoIsClassifiedOnceAndToldWithItsFile) {
       {EAGAIN, StatusCode::kBusy},       {EWOULDBLOCK, StatusCode::kBusy},
       {ESTALE, StatusCode::kReplaced},   {EISDIR, StatusCode::kNotRegular},
       {ENXIO, StatusCode::kNotRegular},  {EFBIG, StatusCode::kTooLarge},
-      {EACCES, StatusCode::kFailed},     {EPERM, StatusCode::kFailed},
+      {EACCES, StatusCode::kNoAccess},   {EPERM, StatusCode::kNoAccess},
       {EIO, StatusCode::kFailed},        {ENOSPC, StatusCode::kFailed},
       {0, StatusCode::kFailed},  // a failure with no errno stays one
   };
@@ -44,7 +44,7 @@ TEST(StatusTest, RefusedLockIsBusyOnlyForAConflict) {
   // open() is a permission, so only the lock's own table says busy.
   EXPECT_EQ(Status::LockFailure("f", EAGAIN), StatusCode::kBusy);
   EXPECT_EQ(Status::LockFailure("f", EACCES), StatusCode::kBusy);
-  EXPECT_EQ(Status::FromErrno("open", "f", EACCES), StatusCode::kFailed);
+  EXPECT_EQ(Status::FromErrno("open", "f", EACCES), StatusCode::kNoAccess);
   const Status other = Status::LockFailure("f", ENOLCK);
   EXPECT_EQ(other, StatusCode::kFailed);
   EXPECT_EQ(other.message(), std::string("cannot lock f: ") + std::strerror(ENOLCK));
