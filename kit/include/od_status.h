@@ -26,8 +26,8 @@ enum class StatusCode {
 // The class of a failed system call's errno: EAGAIN and EWOULDBLOCK are
 // kBusy, ENOENT and ENOTDIR kNotFound, ESTALE kReplaced, EISDIR and ENXIO
 // (a FIFO nobody reads) kNotRegular, EFBIG kTooLarge, EACCES and EPERM
-// kNoAccess, 0 kOk, the rest kFailed. A refused lock is LockStatus's to classify (EACCES there is a
-// conflict, not a permission).
+// kNoAccess, 0 kOk, the rest kFailed. A refused lock is
+// Status::LockFailure's to classify: EACCES there is a conflict.
 StatusCode ClassifyErrno(int err);
 
 // A failure is told in two parts, as "<what>: <why>": what was being done
