@@ -1,5 +1,7 @@
 #include "kit/transport/telnet_filter.h"
 
+#include "kit/platform/trace.h"
+
 namespace kit {
 namespace {
 
@@ -70,6 +72,12 @@ void TelnetFilter::Negotiate(std::uint8_t verb, std::uint8_t option,
     if (verb == kDo) Command(kWill, kTimingMark, reply);
     return;
   }
+  ZBX_TRACE("peer sends %s %u",
+            verb == kDo     ? "DO"
+            : verb == kDont ? "DONT"
+            : verb == kWill ? "WILL"
+                            : "WONT",
+            static_cast<unsigned>(option));
   const bool about_us = verb == kDo || verb == kDont;
   Side& side = about_us ? local_[option] : remote_[option];
   std::uint8_t& answers =
