@@ -29,6 +29,11 @@ class ChannelTransport : public Transport, protected ReleaseGuard {
     return out().WriteSome(bytes, written);
   }
   std::size_t Unsent() final { return out().Unsent(); }
+  // A local socket on stdout counts buffer memory, not bytes.
+  Backlog AskBacklog() final {
+    const std::size_t unsent = Unsent();
+    return {unsent, unsent, out().unsent_in_bytes()};
+  }
   int poll_fd() const final { return in_.fd(); }
   int write_fd() const final { return out_ ? out_->fd() : in_.fd(); }
 
