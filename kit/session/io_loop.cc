@@ -18,7 +18,7 @@ constexpr std::size_t kMaxQueuedKeys = 4096;
 // Longest sleep while the link is busy: the checks keep running meanwhile.
 constexpr int kMaxRoomWaitMs = 50;
 // Most the frame runs ahead of a busy link by, in queued bytes.
-constexpr std::size_t kMostAhead = 256 * 1024;
+constexpr std::size_t kMostAhead = std::size_t{256} * 1024;
 // A caller at the console has no link to set the pace; drawing as if over a
 // fast one keeps a door that draws until a key is pressed from spinning.
 constexpr std::int64_t kLocalBytesPerSecond = kDefaultLinkBps / 10;
@@ -129,12 +129,11 @@ static std::size_t RestingCut(std::string_view out, std::size_t n) {
     if (b == 0x1B) {
       state = kEscape;
       begun = i;
-    } else if (b == 0x18 || b == 0x1A) {
-      state = kText;  // CAN and SUB cancel a sequence
+    } else if (b == 0x18 || b == 0x1A ||  // CAN and SUB cancel a sequence
+               (state == kCsi && b >= 0x40 && b <= 0x7E)) {
+      state = kText;
     } else if (state == kEscape) {
       state = b == '[' ? kCsi : kText;
-    } else if (state == kCsi && b >= 0x40 && b <= 0x7E) {
-      state = kText;
     }
   };
   for (std::size_t i = 0; i < n; ++i) step(i);
