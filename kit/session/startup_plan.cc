@@ -159,10 +159,13 @@ bool Planner::Caller() {
       Step("caller", "none", "no usable drop file");
       return false;
   }
-  Step("ANSI", od.user_ansi ? "yes" : "no",
-       plan_.caller == CallerSetup::kDropFile
-           ? "from " + drop_file + ", whose graphics flag replaces -G"
-           : "from the command line: on unless -G 0 or -G N");
+  std::string ansi_from = "from the command line: on unless -G 0 or -G N";
+  if (plan_.caller == CallerSetup::kDropFile) {
+    ansi_from = "from ";
+    ansi_from += drop_file;
+    ansi_from += ", whose graphics flag replaces -G";
+  }
+  Step("ANSI", od.user_ansi ? "yes" : "no", std::move(ansi_from));
   return true;
 }
 
