@@ -17,28 +17,38 @@ bool ModeWrites(const char* access) {
 
 }  // namespace
 
-GuardedFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
-                              std::int32_t Wait, od_platform::Clock& clock) {
+GuardedFile OpenLocked(const std::string& name, od_platform::LockMode mode,
+                       std::int32_t wait, od_platform::Clock& clock) {
   GuardedFile result;
-  if (pszFileName != nullptr) result.name = pszFileName;
-  if (pszFileName == nullptr || pszAccess == nullptr ||
-      std::strchr("rwa", pszAccess[0]) == nullptr || pszAccess[0] == '\0') {
-    result.status = od_platform::OpenStatus::kFailed;
-    return result;
-  }
-  const od_platform::LockMode mode = ModeWrites(pszAccess)
-                                         ? od_platform::LockMode::kExclusive
-                                         : od_platform::LockMode::kShared;
+  result.name = name;
   result.status = od_platform::OpenWithRetry(
-      pszFileName, mode, Wait, clock, [] { od_kernel(); }, &result.locked);
+      name, mode, wait, clock, [] { od_kernel(); }, &result.locked);
   return result;
 }
 
-od_platform::ReadStatus GuardedFile::ReadAll(std::string* bytes,
-                                             std::size_t room) const {
+GuardedFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
+                              std::int32_t Wait, od_platform::Clock& clock) {
+  if (pszFileName == nullptr || pszAccess == nullptr ||
+      std::strchr("rwa", pszAccess[0]) == nullptr || pszAccess[0] == '\0') {
+    GuardedFile result;
+    if (pszFileName != nullptr) result.name = pszFileName;
+    result.status = od_platform::Status(
+        od_platform::StatusCode::kFailed, result.name,
+        std::string("no stream mode to open it with: \"") +
+            (pszAccess != nullptr ? pszAccess : "") + "\"");
+    return result;
+  }
+  return OpenLocked(pszFileName,
+                    ModeWrites(pszAccess) ? od_platform::LockMode::kExclusive
+                                          : od_platform::LockMode::kShared,
+                    Wait, clock);
+}
+
+od_platform::Status GuardedFile::ReadAll(std::string* bytes,
+                                         std::size_t room) const {
   std::error_code unknown;
-  const std::uintmax_t size = std::filesystem::file_size(
-      od_platform::ResolveDosName("", name), unknown);
+  const std::uintmax_t size =
+      std::filesystem::file_size(od_platform::ResolveDosName("", name), unknown);
   bytes->clear();
   if (!unknown) bytes->reserve(static_cast<std::size_t>(size) + room);
   return locked.ReadAll(bytes);

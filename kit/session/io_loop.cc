@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "kit/platform/trace.h"
 #include "kit/session/charset_probe.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/queues.h"
@@ -75,6 +76,8 @@ static void WaitForRoom(bool blocked) {
   if (!s.asking_for_key) s.last_busy_ms = ODNowMs();
   const int ms =
       blocked ? kMaxRoomWaitMs : s.pacer.WaitMs(ODNowMs(), kMaxRoomWaitMs);
+  ZBX_TRACE("%s: up to %d ms",
+            blocked ? "the channel takes nothing" : "paced to the link", ms);
   pollfd fds[3] = {
       {s.transport->poll_fd(), POLLIN, 0},
       {s.transport->write_fd(), static_cast<short>(blocked ? POLLOUT : 0), 0},
