@@ -108,7 +108,7 @@ void Encoder::Text(std::string_view text, std::string* out) {
     return;
   }
   // A control sequence split over two calls ends as it began.
-  if (!Framing() || sequence_ != Sequence::kNone) {
+  if (!Framing() || shown_->InSequence()) {
     Stream(text, out);
     return;
   }
@@ -118,7 +118,7 @@ void Encoder::Text(std::string_view text, std::string* out) {
   std::size_t start = 0;
   auto frame_up_to = [&](std::size_t end) {
     if (end > start) {
-      wanted_->Feed(text.substr(start, end - start));
+      wanted_->Draw(text.substr(start, end - start));
       dirty_ = true;
     }
     start = end;
@@ -197,7 +197,6 @@ void Encoder::Raw(std::string_view bytes, std::string* out) {
   CatchUp(out);
   out->append(bytes);
   shown_->Feed(bytes);
-  for (char c : bytes) TrackSequence(static_cast<std::uint8_t>(c));
   // A screen file is art made for the screen model's terminal: where it
   // leaves the cursor and colour is taken from the model, clears aside.
   attr_ = shown_->attr();
@@ -213,7 +212,7 @@ void Encoder::Raw(std::string_view bytes, std::string* out) {
 
 void Encoder::Flush(std::string* out) {
   // Nothing of ours goes into the middle of a control sequence.
-  if (kind_ == TermKind::kPlain || sequence_ != Sequence::kNone) return;
+  if (kind_ == TermKind::kPlain || shown_->InSequence()) return;
   if (!Framing()) {
     CatchUp(out);
     return;
@@ -236,7 +235,7 @@ void Encoder::DistrustCells() {
 }
 
 void Encoder::CatchUp(std::string* out) {
-  if (sequence_ != Sequence::kNone) return;
+  if (shown_->InSequence()) return;
   if (Framing()) Flush(out);
   std::string bytes;
   if (cursor_ == CursorKnown::kYes || move_asked_ || Framing()) {
@@ -263,7 +262,6 @@ void Encoder::Stream(std::string_view bytes, std::string* out) {
   for (char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
     shown_->Feed(std::string_view(&c, 1));
-    TrackSequence(b);
     const bool avatar_code =
         kind_ == TermKind::kAvatar && (b == kCtrlV || b == kCtrlY);
     if (b == kEsc || avatar_code) {
@@ -284,43 +282,6 @@ void Encoder::Stream(std::string_view bytes, std::string* out) {
   }
   if (bytes.find("\x1b[2J") != std::string_view::npos) cells_known_ = true;
   TakeUpShown();
-}
-
-// Where the bytes sent so far leave the terminal's parser: ECMA-48 ESC
-// and CSI sequences (CAN and SUB cancel, ESC restarts), and on AVATAR the
-// ^V codes and ^Y with their argument bytes.
-void Encoder::TrackSequence(std::uint8_t b) {
-  const bool avatar = kind_ == TermKind::kAvatar;
-  if (b == 0x18 || b == 0x1A) {
-    sequence_ = Sequence::kNone;
-    return;
-  }
-  switch (sequence_) {
-    case Sequence::kNone:
-      if (b == kEsc) sequence_ = Sequence::kEscape;
-      if (avatar && b == kCtrlV) sequence_ = Sequence::kAvatarCode;
-      if (avatar && b == kCtrlY) {
-        sequence_ = Sequence::kOwed;
-        owed_ = 2;  // ^Y character count
-      }
-      return;
-    case Sequence::kEscape:
-      if (b != kEsc) sequence_ = b == '[' ? Sequence::kCsi : Sequence::kNone;
-      return;
-    case Sequence::kCsi:
-      if (b == kEsc)
-        sequence_ = Sequence::kEscape;
-      else if (b < 0x20 || b > 0x3F)
-        sequence_ = Sequence::kNone;
-      return;
-    case Sequence::kAvatarCode:
-      owed_ = b == 0x01 ? 1 : b == 0x08 ? 2 : 0;  // ^V^A attr, ^V^H row col
-      sequence_ = owed_ > 0 ? Sequence::kOwed : Sequence::kNone;
-      return;
-    case Sequence::kOwed:
-      if (--owed_ == 0) sequence_ = Sequence::kNone;
-      return;
-  }
 }
 
 // Plain text goes as it is; the screens follow it, so that state() still

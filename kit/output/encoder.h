@@ -102,7 +102,6 @@ class Encoder {
  private:
   void Stream(std::string_view bytes, std::string* out);
   void Plain(std::string_view bytes, std::string* out);
-  void TrackSequence(std::uint8_t b);
   void CatchUp(std::string* out);  // Flush, then exact cursor and colour
   void TakeUpShown();
   bool Framing() const;
@@ -119,10 +118,6 @@ class Encoder {
   // text goes where the BBS left the cursor unless it was moved.
   bool move_asked_ = false;
   bool attr_asked_ = false;
-  // A control sequence the bytes sent so far leave open.
-  enum class Sequence { kNone, kEscape, kCsi, kAvatarCode, kOwed };
-  Sequence sequence_ = Sequence::kNone;
-  int owed_ = 0;  // kOwed: argument bytes still to come
 };
 
 }  // namespace kit

@@ -47,6 +47,13 @@ class ScreenModel {
   void SetAvatar(bool on);
   // Interprets bytes; any chunking gives the same result.
   void Feed(std::string_view bytes);
+  // Draws text without the parser, as Feed() would outside a sequence:
+  // printable bytes and the C0 controls that start no code. REQUIRES no
+  // ESC, CAN or SUB, and with AVATAR on no ^L, ^V or ^Y.
+  void Draw(std::string_view text);
+  // The bytes fed so far leave a control sequence (or an AVATAR code) open:
+  // a terminal would take what comes next as part of it.
+  bool InSequence() const;
   void Clear();  // blank cells in the current attribute, cursor home
   // Sets the attribute used for text that follows, as SGR would.
   void SetAttr(std::uint8_t attr);
@@ -68,6 +75,9 @@ class ScreenModel {
   // has moved the cursor since: the model has wrapped, a real terminal may
   // still sit in column 80, so its cursor position is not known.
   bool wrapped_at_last_column() const { return wrapped_; }
+  // Bytes Feed() has given the parser, for the tests that check each byte
+  // sent to the caller is parsed once.
+  std::uint64_t parsed_bytes() const { return parsed_bytes_; }
 
   // Used by the interpreter (kit/screen internals).
   class Interpreter;
@@ -80,6 +90,7 @@ class ScreenModel {
   std::uint8_t attr_ = 0x07;
   std::uint64_t generation_ = 0;
   bool wrapped_ = false;
+  std::uint64_t parsed_bytes_ = 0;
   std::unique_ptr<Interpreter> interpreter_;
 };
 

@@ -60,10 +60,10 @@ static void PaceLocalOutputIfDue() {
   }
 }
 
-// Feeds the model and queues the bytes for the caller; never waits.
+// Queues the bytes for the caller; never waits. The encoder that made
+// them has taken them up in its model of the caller's screen.
 static void QueueBytes(std::string_view bytes) {
   Session& s = ODSession();
-  s.model.Feed(bytes);
   if (s.transport) {
     if (s.utf8_out) {
       s.utf8_out->Convert(bytes, &s.out);

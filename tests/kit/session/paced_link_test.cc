@@ -16,37 +16,20 @@
 #include "od_kit.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_transport.h"
+#include "tests/kit/session/session_fixture.h"
 
 namespace kit {
 namespace {
 
 using test_support::FakeTransport;
 
-class PacedLinkTest : public ::testing::Test {
+// The pacing waits on the real clock unless a test sets a fake one.
+class PacedLinkTest : public test_support::KitSessionTest {
  protected:
   void SetUp() override {
-    od_control.user_ansi = 1;
-    od_control.user_avatar = 0;
-    od_control.user_timelimit = 60;
+    KitSessionTest::SetUp();
     od_control.od_inactivity = 200;
-    Session& s = ODSession();
-    s.console.reset();
-    s.keys.clear();
-    s.out.clear();
-    s.model.Clear();
-    s.encoder = Encoder(TermKind::kAnsi);
-    ODState().started = true;
-    ODState().exit_done = false;
-  }
-
-  void TearDown() override {
-    Session& s = ODSession();
-    s.out.clear();
-    s.keys.clear();
-    s.transport.reset();
-    s.pacer = LinkPacer();
     ODState().clock = &od_platform::SystemClock();
-    ODState().started = false;
   }
 
   // The caller's channel becomes `transport`, at `bps`.
