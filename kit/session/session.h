@@ -1,7 +1,7 @@
 // The kit's live session: the caller's channel, the local console, the
 // encoder (whose shown screen is the one model of the caller's screen that
 // the console mirrors), the key queue and the limits. Owned by the kit from
-// od_init() to exit; reached through ODSession(). A fresh Session{} is the
+// od_init() to exit; reached through ODSession(). A fresh Session() is the
 // state od_init starts from.
 #ifndef ZBX_KIT_SESSION_SESSION_H_
 #define ZBX_KIT_SESSION_SESSION_H_

@@ -74,7 +74,7 @@ class KitSessionTest : public ::testing::Test {
 
  private:
   // The session as od_init starts from it.
-  static void ResetSession() { kit::ODSession() = kit::Session{}; }
+  static void ResetSession() { kit::ODSession() = kit::Session(); }
 
   OdControl saved_control_{};
 };
