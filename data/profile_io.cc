@@ -37,9 +37,10 @@ ExclusiveFile OpenCreating(const char* file_name, const char* access,
     if (file || file.status != OpenStatus::kNotFound) return file;
     bool existed = false;
     int error = 0;
+    // ENOENT here: the directory itself is gone, which no wait mends.
     if (!od_platform::LockedFile::CreateIfMissing(file_name, &existed,
                                                   &error) &&
-        error != ENOENT && error != ESTALE) {
+        error != ESTALE) {
       return file;
     }
     if (!existed && error == 0) {
@@ -47,10 +48,10 @@ ExclusiveFile OpenCreating(const char* file_name, const char* access,
       return OpenExclusiveFile(file_name, access, SecondsLeft(last, clock),
                                clock);
     }
-    // There after all, or a view of the directory that is out of date: on
-    // a network file system this machine's view of a name another machine
-    // just renamed a file over can say "missing" for a moment. That is a
-    // replaced file: try again within the wait.
+    // The create found the name that the open could not: on a network
+    // file system this machine's view of a name another machine just
+    // renamed a file over can say "missing" for a moment. That is a
+    // replaced file, just seen: try again within the wait.
     if (clock.NowSeconds() > last) {
       file.status = OpenStatus::kDenied;
       return file;
@@ -172,8 +173,7 @@ SaveStatus RewriteLocked(const char* file_name, od_platform::Clock& clock,
   }
   if (!opened.file) {
     if (opened.file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
-    *err = Why(std::string("cannot open ") + file_name + " for writing",
-               opened.error);
+    *err = od_platform::DescribeOpenProblem(file_name, opened.error);
     return SaveStatus::kFailed;
   }
   if (!change(now, err)) return SaveStatus::kFailed;

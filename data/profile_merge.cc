@@ -173,14 +173,40 @@ void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
     return -1;
   };
 
+  // A profile this run made may have been made meanwhile by another hand:
+  // the sysop renamed or imported one into the caller's name, or another
+  // node of the same caller saved first. The door shows the caller one
+  // profile of their name (matched without regard to case), so the new one
+  // goes into that record rather than beside it. Only where no record of
+  // the name was there when this run loaded: one that was is another
+  // profile, and its own edits are not this run's to overwrite.
+  std::unordered_set<std::string> names_seen;  // upper-cased, made when needed
+  const auto appeared = [&](std::string_view name) -> std::ptrdiff_t {
+    if (name.empty()) return -1;
+    if (names_seen.empty()) {
+      for (const SeenRecord& s : seen) {
+        names_seen.insert(fixed_text::AsciiUpper(NameOf(s)));
+      }
+      names_seen.insert("");  // made, even for an empty seen
+    }
+    if (names_seen.contains(fixed_text::AsciiUpper(name))) return -1;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!taken[k] && NameMatches(RecordAt(*file, k), name)) {
+        return static_cast<std::ptrdiff_t>(k);
+      }
+    }
+    return -1;
+  };
+
   // Room for every edit appended, so a large file is not regrown.
   file->reserve(file->size() + edits.size() * kRecord);
   std::string record;
   for (const Edit& edit : edits) {
     record.clear();
     profile_record::Encode(table[edit.table_index], &record);
-    if (!edit.added) {
-      const std::ptrdiff_t k = target(edit);
+    {
+      const std::ptrdiff_t k =
+          edit.added ? appeared(NameOf(std::string_view(record))) : target(edit);
       if (k >= 0) {
         const auto at = static_cast<std::size_t>(k);
         file->replace(at * kRecord, kRecord, record);
@@ -274,29 +300,58 @@ bool Rename(std::string_view old_name, std::string_view new_name,
   return true;
 }
 
-void Import(std::span<const prf> records, std::string* file, int* replaced,
-            int* appended) {
-  DropTrailingPiece(file);
-  std::unordered_map<std::string, std::vector<std::size_t>> places;
-  for (std::size_t k = 0; k < file->size() / kRecord; ++k) {
-    places[std::string(NameOf(RecordAt(*file, k)))].push_back(k);
+bool PlanImport(std::span<const prf> records, std::string_view file,
+                ImportPlan* plan, std::string* err) {
+  // The door shows a caller the first profile whose name matches theirs
+  // without regard to case, so that is the key on both sides.
+  std::unordered_map<std::string, std::size_t> in_records;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string_view name = fixed_text::View(records[i].player_name);
+    const auto [it, fresh] =
+        in_records.try_emplace(fixed_text::AsciiUpper(name), i);
+    if (!fresh) {
+      *err = "profiles " + std::to_string(it->second + 1) + " (\"" +
+             std::string(fixed_text::View(records[it->second].player_name)) +
+             "\") and " + std::to_string(i + 1) + " (\"" + std::string(name) +
+             "\") have one name, as the door matches names (without regard "
+             "to case); keep one of them";
+      return false;
+    }
   }
-  std::unordered_map<std::string, std::size_t> seen_so_far;
-  *replaced = 0;
-  *appended = 0;
+  std::unordered_map<std::string, std::size_t> stored;
+  for (std::size_t k = 0; k < file.size() / kRecord; ++k) {
+    stored.try_emplace(fixed_text::AsciiUpper(NameOf(RecordAt(file, k))), k);
+  }
+  plan->target.assign(records.size(), -1);
+  plan->replaced = 0;
+  plan->appended = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto it = stored.find(
+        fixed_text::AsciiUpper(fixed_text::View(records[i].player_name)));
+    if (it != stored.end()) {
+      plan->target[i] = static_cast<std::ptrdiff_t>(it->second);
+      ++plan->replaced;
+    } else {
+      ++plan->appended;
+    }
+  }
+  return true;
+}
+
+void ApplyImport(std::span<const prf> records, const ImportPlan& plan,
+                 std::string* file) {
+  DropTrailingPiece(file);
+  file->reserve(file->size() +
+                static_cast<std::size_t>(plan.appended) * kRecord);
   std::string record;
-  for (const prf& r : records) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
     record.clear();
-    profile_record::Encode(r, &record);
-    const std::string name(NameOf(record));
-    const std::size_t n = seen_so_far[name]++;
-    const auto it = places.find(name);
-    if (it != places.end() && n < it->second.size()) {
-      file->replace(it->second[n] * kRecord, kRecord, record);
-      ++*replaced;
+    profile_record::Encode(records[i], &record);
+    if (plan.target[i] >= 0) {
+      file->replace(static_cast<std::size_t>(plan.target[i]) * kRecord,
+                    kRecord, record);
     } else {
       file->append(record);
-      ++*appended;
     }
   }
 }

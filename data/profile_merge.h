@@ -70,7 +70,12 @@ std::vector<Edit> FindEdits(std::span<const prf> table, std::string_view seen);
 // overwrites only a record of its name that is byte for byte as seen, and
 // is appended otherwise. Either way a record that holds bytes this run
 // loaded for another place is never taken for another node's version of
-// the edited profile. Nothing else in `file` changes.
+// the edited profile. A profile this run added, whose name (matched as the
+// door matches callers) no record had when this run loaded, goes into the
+// first record of that name now there, when one appeared meanwhile (a
+// rename or import into the caller's name, or the same caller's save on
+// another node), so the caller never has two. Nothing else in `file`
+// changes.
 void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
                 const Seen& seen, std::string* file);
 // The same with seen as the file's bytes.
@@ -100,12 +105,27 @@ void ApplyEdits(std::span<const prf> table, const std::vector<Edit>& edits,
 [[nodiscard]] bool Rename(std::string_view old_name, std::string_view new_name,
                           std::string* file, int* renamed, std::string* err);
 
-// Stores `records`: the n-th record of a name (exact stored name) replaces
-// the n-th record of that name in the file, as a door's edit does; the rest
-// are appended in order. Into an empty file this gives `records` byte for
-// byte.
-void Import(std::span<const prf> records, std::string* file, int* replaced,
-            int* appended);
+// What storing `records` into `file` (its bytes now) does: `target[i]` is
+// the record that records[i] replaces, -1 when it is added at the end. A
+// record replaces the first stored one whose name matches it as the door
+// matches a caller (A-Z without regard to case). Refused, with `err`, when
+// two of `records` match each other that way: the door would show only
+// the first. Holds a key per stored record.
+struct ImportPlan {
+  std::vector<std::ptrdiff_t> target;
+  int replaced = 0;
+  int appended = 0;
+};
+[[nodiscard]] bool PlanImport(std::span<const prf> records,
+                              std::string_view file, ImportPlan* plan,
+                              std::string* err);
+
+// Carries out `plan` (made by PlanImport over these `records` and this
+// `file`): replaced records are overwritten in place, added ones appended
+// in order, after a trailing piece is dropped. Into an empty file this
+// gives `records` byte for byte.
+void ApplyImport(std::span<const prf> records, const ImportPlan& plan,
+                 std::string* file);
 
 }  // namespace profile_merge
 

@@ -9,12 +9,13 @@ set -euo pipefail
 case "${1:-}" in
   "")
     pkgs=(cmake g++ make pkg-config libncurses-dev libvterm-dev libgtest-dev
-          libgmock-dev tmux faketime python3 groff-base chromium tidy) ;;
+          libgmock-dev nlohmann-json3-dev tmux faketime python3 groff-base
+          chromium tidy) ;;
   --package)
     # `file` and dpkg-shlibdeps (dpkg-dev) work out the package's
     # dependencies; fakeroot gives its files root as owner.
-    pkgs=(cmake g++ make pkg-config libncurses-dev python3 file dpkg-dev
-          fakeroot) ;;
+    pkgs=(cmake g++ make pkg-config libncurses-dev nlohmann-json3-dev python3
+          file dpkg-dev fakeroot) ;;
   *)
     echo "usage: $0 [--package]" >&2; exit 2 ;;
 esac

@@ -87,6 +87,13 @@ class LockedFile {
   std::string path_;
 };
 
+// Why `name` (current directory) could not be opened, as a sentence that
+// names it and says what a sysop can act on: "NAME is a symbolic link to
+// \"T\", which does not exist", "NAME is not a regular file (a FIFO)",
+// "NAME is in a directory that has been removed", else "cannot open NAME:
+// strerror(error)". Looks at the name as it is now.
+std::string DescribeOpenProblem(const std::string& name, int error);
+
 // Retries Open while the clock's whole seconds are not later than
 // start + wait_seconds (10 gives 10 to 11 seconds), calling `between` after
 // every denied or replaced attempt and sleeping a pause that grows from

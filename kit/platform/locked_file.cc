@@ -128,7 +128,14 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
       // Missing after an earlier attempt saw it: renamed over meanwhile.
       if (IsStale(errno) || (errno == ENOENT && attempt > 0)) continue;
       out->error_ = errno;
-      return kit::OpenStatusFromErrno(errno);
+      // A link to nothing is no missing file: creating it would write
+      // wherever the link points, and waiting would not make it resolve.
+      struct stat link {};
+      if (errno == ENOENT && ::lstat(path.c_str(), &link) == 0 &&
+          S_ISLNK(link.st_mode)) {
+        return OpenStatus::kFailed;
+      }
+      return kit::OpenStatusFromErrno(out->error_);
     }
     struct stat held {};
     if (::fstat(fd.get(), &held) != 0) {

@@ -1,5 +1,5 @@
-// The caller's character set, chosen at start-up: CP437 unless -UTF8 or
-// CharacterSet says otherwise; AUTO asks the caller's terminal.
+// The caller's character set as the start-up plan chose it (CP437 unless
+// -UTF8 or CharacterSet says otherwise); AUTO asks the caller's terminal.
 #include <poll.h>
 
 #include <algorithm>
@@ -79,9 +79,7 @@ void ODSetUpCallerCharset() {
   const KitState& st = ODState();
   // A caller at the console sees the glyphs the console draws.
   if (!s.transport) return;
-  CallerCharset charset = st.startup.utf8 ? CallerCharset::kUtf8
-                                          : st.held.charset.value_or(
-                                                CallerCharset::kCp437);
+  CallerCharset charset = st.plan.charset;
   std::string typed;
   if (charset == CallerCharset::kAuto) {
     // Only an ANSI terminal answers a cursor position request.

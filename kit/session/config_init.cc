@@ -8,7 +8,6 @@
 #include "od_kit.h"
 #include "od_platform.h"
 #include "settings/config/config_init.h"
-#include "settings/config/config_keywords.h"
 #include "settings/config/config_reader.h"
 #include "settings/config/custom_dropfile.h"
 
@@ -40,35 +39,18 @@ ConfigContext ODSystemConfigContext() {
 
 }  // namespace kit
 
+// The configuration file itself is read by the start-up plan, as long as
+// this component is switched on; it runs the second pass and then what the
+// file held back.
 void ODConfigInit() {
   kit::KitState& st = kit::ODState();
   if (st.in_config_reader) return;  // od_init's second pass re-entered us
-  kit::ODFillConfigKeywords(&od_control);
-
-  std::string text;
-  switch (kit::LoadConfigFile(od_control.od_config_filename, &text)) {
-    case kit::ConfigFileStatus::kMissingNamed:
-      // Nothing has reached the caller yet: the port is not open.
-      kit::ODPrintStartupText(
-          stdout,
-          std::string(od_control.od_prog_name) +
-              ": Unable to access configuration file.\n"
-              "Use the -HELP command line option for help, or -LOCAL for "
-              "local mode.\n");
-      std::exit(od_control.od_errorlevel[1]);
-    case kit::ConfigFileStatus::kMissingDefault:
-      break;
-    case kit::ConfigFileStatus::kFound:
-      {
-        kit::ConfigContext ctx = kit::ODSystemConfigContext();
-        ctx.cmdline_info_path = st.startup.info_path;
-        kit::ReadConfigText(text, ctx, &od_control, &st.held);
-      }
-      break;
+  if (!st.first_pass_done) {
+    od_init();  // the plan first; od_init comes back here
+    return;
   }
-
   st.in_config_reader = true;
-  od_init();  // the second pass: caller, defaults, console, log
+  od_init();  // the second pass: channel, console, log
   st.in_config_reader = false;
 
   kit::ApplyHeldSettings(st.held, &od_control);

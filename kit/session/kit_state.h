@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/session/log_state.h"
+#include "kit/session/startup_plan.h"
 #include "od_platform.h"
 #include "settings/cmdline/startup_facts.h"
 #include "settings/config/held_settings.h"
@@ -27,6 +28,7 @@ enum class KitExit : int {
 
 struct KitState {
   StartupFacts startup;
+  StartupPlan plan;  // what start-up decided, from the first pass on
   HeldSettings held;
   DropState drop;
   LogState log;

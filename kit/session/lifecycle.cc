@@ -36,17 +36,6 @@ void FlushForExit() {
 
 }  // namespace
 
-void ODSetUpCaller(StartupFailureFn fail) {
-  ODSettleNode();
-  if (ODState().held.custom_file_read) {
-    ODFinishCustomDropFile();
-  } else {
-    ODReadCallerInfo(fail);
-  }
-  ODApplyKitDefaults(&od_control);
-  ODPostProcess();
-}
-
 void ODStartLog() {
   ODFillLogDefaults(&od_control);
   if (od_control.od_logfile != nullptr) od_control.od_logfile();

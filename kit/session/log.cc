@@ -112,6 +112,10 @@ void ODFillLogDefaults(OdControl* control) {
   }
 }
 
+std::string ODLogPath(std::string_view name) {
+  return od_platform::ResolveDosName("", std::string(name));
+}
+
 bool ODLogEvent(LogMessage entry) {
   LogState& log = ODState().log;
   if (!log.live || !log.fd.valid()) return false;
@@ -164,7 +168,7 @@ bool od_log_open() {
   // Relative to the directory of this moment: the start-up directory, as
   // the change to the door directory comes later. Appended to with our own
   // CR LF: DOS text mode, byte for byte.
-  const std::string path = od_platform::ResolveDosName("", std::string(name));
+  const std::string path = kit::ODLogPath(name);
   // A FIFO or a device under the name would hang the door or fill up
   // something that is no log: only a regular file is written to. The open
   // is close-on-exec, so the shell does not inherit it.

@@ -12,6 +12,9 @@
 #ifndef ZBX_KIT_SESSION_LOG_H_
 #define ZBX_KIT_SESSION_LOG_H_
 
+#include <string>
+#include <string_view>
+
 #include "kit/session/kit_state.h"
 #include "od_kit.h"
 
@@ -39,6 +42,11 @@ enum class LogMessage : int {
 // are still null, and "DOOR.LOG" into an empty od_logfile_name. Run at the
 // end of start-up, before the log component's enable function.
 void ODFillLogDefaults(OdControl* control);
+
+// The log file's path for `name`, relative to the current directory and
+// found whatever its case: what od_log_open opens, and what the start-up
+// plan reports.
+std::string ODLogPath(std::string_view name);
 
 // The event writer. While the log is live, kCarrierLost to kEntering write
 // that entry and return true (kEntering names od_control.user_name;

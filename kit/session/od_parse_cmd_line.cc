@@ -16,6 +16,8 @@ void od_parse_cmd_line(int argc, char* argv[]) {
   }
   std::vector<std::string> args;
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) args.emplace_back(argv[i]);
+  kit::ODState().startup.program = argc > 0 && argv[0] ? argv[0] : "zbx";
+  kit::ODState().startup.all_args = args;
   const kit::CmdLineOutcome outcome =
       kit::ParseCommandLine(args, &od_control, &kit::ODState().startup);
   if (!outcome.text.empty()) {

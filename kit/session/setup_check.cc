@@ -1,31 +1,25 @@
 #include "kit/session/setup_check.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "fixed_text.h"
-#include "kit/console/terminal_caps.h"
 #include "kit/session/kit_state.h"
-#include "kit/session/lifecycle.h"
+#include "kit/session/setup_access.h"
+#include "kit/session/setup_dropfile.h"
+#include "kit/session/startup_plan.h"
 #include "od_kit.h"
 #include "od_platform.h"
-#include "settings/config/config_init.h"
-#include "settings/config/config_keywords.h"
-#include "settings/config/config_reader.h"
-#include "settings/config/custom_dropfile.h"
-#include "settings/dropfile/caller_setup.h"
-#include "settings/dropfile/dos_path.h"
-#include "settings/dropfile/drop_select.h"
 
 namespace kit {
 namespace {
@@ -34,6 +28,7 @@ class Report {
  public:
   void Line(const std::string& text) { lines_ += text + "\n"; }
   void Problem(const std::string& reason) { problems_.push_back(reason); }
+  void Warning(const std::string& text) { warnings_.push_back(text); }
   SetupCheckResult Finish(const char* prog) const {
     SetupCheckResult r;
     r.would_start = problems_.empty();
@@ -45,6 +40,10 @@ class Report {
                  "start for a caller:\n";
       for (const std::string& p : problems_) r.report += "  - " + p + "\n";
     }
+    if (!warnings_.empty()) {
+      r.report += "Warnings:\n";
+      for (const std::string& w : warnings_) r.report += "  - " + w + "\n";
+    }
     r.report += "\n" + lines_;
     return r;
   }
@@ -52,174 +51,52 @@ class Report {
  private:
   std::string lines_;
   std::vector<std::string> problems_;
+  std::vector<std::string> warnings_;
 };
 
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path abs = std::filesystem::absolute(path, ec);
-  return ec ? path : abs.lexically_normal().string();
+std::string UserName(uid_t uid) {
+  const passwd* pw = ::getpwuid(uid);
+  return pw != nullptr ? pw->pw_name : std::to_string(uid);
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// `word` as a shell takes it back: quoted when it holds anything but
+// letters, digits and -_./:=+,%@.
+std::string ShellWord(const std::string& word) {
+  const bool plain =
+      !word.empty() &&
+      word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVW"
+                             "XYZ0123456789-_./:=+,%@") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
-// Which name LoadConfigFile read: the name as given, else its bare name.
-std::string ConfigPathRead(const char* named) {
-  const std::string name =
-      named != nullptr && named[0] != '\0' ? named : "door.cfg";
-  std::string given = od_platform::ResolveDosName("", name);
-  if (IsRegularFile(given)) return given;
-  const std::size_t cut = name.find_last_of("\\/:");
-  return od_platform::ResolveDosName("", name.substr(cut + 1));
-}
-
-const char* KindName(std::uint8_t info_type) {
-  switch (info_type) {
-    case OD_DROP_DORINFO: return "DORINFOx.DEF";
-    case OD_DROP_EXITINFO: return "EXITINFO.BBS with DORINFO1.DEF";
-    case OD_DROP_CHAIN: return "CHAIN.TXT";
-    case OD_DROP_SFDOORS: return "SFDOORS.DAT";
-    case OD_DROP_DOORSYS: return "DOOR.SYS (long form)";
-    case OD_DROP_DOORSYS_SHORT: return "DOOR.SYS (short form)";
-    case OD_DROP_CALLINFO: return "CALLINFO.BBS";
-    case OD_DROP_DOOR32: return "DOOR32.SYS";
-    case OD_DROP_CUSTOM: return "custom drop file";
-    default: return "none";
-  }
-}
-
-std::string When(std::int64_t mtime) {
-  const std::time_t t = static_cast<std::time_t>(mtime);
-  std::tm local {};
-  char text[32] = "?";
-  if (::localtime_r(&t, &local) != nullptr) {
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  }
-  return text;
-}
-
-void ReportSearch(const DropChoiceTrace& trace, const std::string& info_path,
-                  const std::vector<DropTableEntry>& table, Report* r) {
-  if (!info_path.empty()) {
-    if (trace.direct_tried) {
-      r->Line(std::string("  -D/BBSDir \"") + info_path + "\" names a drop file: " +
-              (trace.direct_used ? "found and readable, taken"
-                                 : "not found or unreadable, searching"));
-    } else {
-      r->Line("  -D/BBSDir \"" + info_path + "\" is searched as a directory");
-    }
-  }
-  if (trace.direct_used) return;
-  for (const DropSearchLook& look : trace.looks) {
-    // The search names the place by its field; the sysop knows it by option.
-    const std::string source =
-        look.source == "info_path" ? "-D/BBSDir" : look.source;
-    const std::string where = "  " + source + " \"" + look.dir + "\"";
-    bool any = false;
-    for (const auto& e : look.found) any = any || !e.skipped;
-    if (!any) {
-      struct stat info {};
-      const bool dir =
-          ::stat(look.dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-      r->Line(where + ": no drop file" + (dir ? "" : " (no such directory)"));
-      continue;
-    }
-    r->Line(where + ": holds drop files, so the search stops here:");
-    std::vector<std::string> listed;
-    for (const auto& e : look.found) {
-      // The node's DORINFO may be DORINFO1.DEF itself: list a file once.
-      if (std::find(listed.begin(), listed.end(), e.file.path) != listed.end()) {
-        continue;
-      }
-      listed.push_back(e.file.path);
-      const std::string& name = table[static_cast<std::size_t>(e.index)].name;
-      r->Line("      " + name + " as " + e.file.path + ", written " +
-              When(e.file.mtime) +
-              (e.skipped ? " (passed over: the node's DORINFO comes first)"
-               : e.file.readable ? ""
-                                 : " (cannot be read)"));
-    }
-    return;
-  }
-}
-
-// The caller's channel as start-up would open it; false with a reason.
-bool ReportChannel(const OdControl& od, const StartupFacts& facts,
-                   const DropState& drop, Report* r, bool* local) {
-  const bool handle = facts.handle_given || od.od_open_handle != 0 ||
-                      drop.door32_comm_type == 2;
-  *local = od.od_force_local || (od.baud == 0 && !handle && !facts.use_stdio);
-  if (*local) {
-    r->Line("Caller's channel: the local console (a local call)");
-    return true;
-  }
-  if (facts.use_stdio) {
-    r->Line("Caller's channel: standard input/output (-STDIO)");
-    return true;
-  }
-  if (handle) {
-    const int fd = static_cast<int>(static_cast<std::int32_t>(od.od_open_handle));
+// The user the BBS most likely runs doors as: whoever wrote the drop file,
+// else owns the door directory, when that is not root.
+std::string LikelyBbsUser(const StartupPlan& plan) {
+  for (const std::string& path : {plan.drop.path, plan.door_dir}) {
     struct stat info {};
-    std::string what;
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
-      r->Line("Caller's channel: handle " + std::to_string(fd) +
-              ", which is no open descriptor in this process");
-      r->Problem("handle " + std::to_string(fd) +
-                 " is not open; the BBS must hand the caller's socket or "
-                 "terminal to the door on that descriptor");
-      return false;
+    if (!path.empty() && ::stat(path.c_str(), &info) == 0 && info.st_uid != 0) {
+      return UserName(info.st_uid);
     }
-    what = S_ISSOCK(info.st_mode) ? "a socket (telnet)"
-           : ::isatty(fd)          ? "a terminal"
-                                   : "a descriptor";
-    r->Line("Caller's channel: handle " + std::to_string(fd) + ", " + what);
-    return true;
   }
-  const std::string device = "/dev/ttyS" + std::to_string(od.port);
-  const bool exists = ::access(device.c_str(), R_OK | W_OK) == 0;
-  r->Line("Caller's channel: serial port " + std::to_string(od.port + 1) +
-          " (" + device + ") at " + std::to_string(od.baud) + " bps" +
-          (exists ? "" : ", which cannot be opened"));
-  if (!exists) {
-    r->Problem(device + " cannot be opened for reading and writing");
-    return false;
-  }
-  return true;
-}
-
-bool HasTerminal() {
-  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return false;
-  ::close(tty);
-  return true;
-}
-
-// Why the door's terminal would not do as the console: its type or size.
-std::string TerminalProblem() {
-  std::string problem = TerminalTypeProblem(std::getenv("TERM"));
-  if (!problem.empty()) return problem;
-  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return {};
-  winsize size {};
-  if (::ioctl(tty, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    problem = TerminalSizeProblem(size.ws_col, size.ws_row);
-  }
-  ::close(tty);
-  return problem;
+  return "bbs";
 }
 
 void ReportFiles(const std::string& dir, const OdDoorFile* files, Report* r) {
   if (files == nullptr) return;
-  std::string found, missing;
+  std::string missing;
   for (const OdDoorFile* f = files; f->name != nullptr; ++f) {
     const std::string path = od_platform::ResolveDosName(dir, f->name);
-    const bool here = IsRegularFile(path);
+    FoundFile file;
+    const bool here = StatRegularFile(path, &file);
     r->Line(std::string("  ") + (here ? "found   " : "missing ") + f->name +
             " (" + f->about + ")" +
             (here || f->required ? "" : ", not needed"));
-    if (!here && f->required) missing += (missing.empty() ? "" : ", ") + std::string(f->name);
+    if (!here && f->required) {
+      missing += (missing.empty() ? "" : ", ") + std::string(f->name);
+    }
   }
   if (!missing.empty()) {
     r->Problem("missing from the door directory: " + missing +
@@ -228,204 +105,220 @@ void ReportFiles(const std::string& dir, const OdDoorFile* files, Report* r) {
   }
 }
 
+void ReportConfiguration(const StartupPlan& plan, const std::string& start_dir,
+                         Report* r) {
+  if (plan.config_status == ConfigFileStatus::kMissingNamed) {
+    r->Problem(std::string("the configuration file \"") +
+               plan.od.od_config_filename +
+               "\" named with -C cannot be read; check the name and its "
+               "permissions");
+  }
+  if (plan.config_read && plan.config_status == ConfigFileStatus::kMissingDefault) {
+    // There but not readable: the door would quietly run on defaults.
+    const std::string there = od_platform::ResolveDosName("", "door.cfg");
+    struct stat info {};
+    if (::stat(there.c_str(), &info) == 0) {
+      const std::string why = S_ISDIR(info.st_mode)   ? "it is a directory"
+                              : S_ISREG(info.st_mode) ? std::strerror(EACCES)
+                                                      : "it is no plain file";
+      r->Problem("door.cfg in " + start_dir + " cannot be read (" + why +
+                 "), so none of its settings would be used; make it a file "
+                 "the user the BBS runs doors as can read");
+    }
+  }
+  for (const std::string& k : plan.held.unknown_keywords) {
+    r->Warning("door.cfg " + k + " is no keyword the door knows; the line "
+               "is ignored");
+  }
+  for (int line : plan.held.long_lines) {
+    r->Warning("door.cfg line " + std::to_string(line) +
+               " is longer than 256 characters; the rest is read as a line "
+               "of its own, so a path there is cut");
+  }
+  const StartupFacts& facts = ODState().startup;
+  if (plan.held.bbs_dir_line > 0 && !facts.info_path.empty()) {
+    r->Warning("BBSDir in door.cfg (line " +
+               std::to_string(plan.held.bbs_dir_line) + ") overrides -D \"" +
+               facts.info_path + "\": the drop file is looked for in \"" +
+               plan.info_path +
+               "\"; with one door.cfg for all nodes, give each node -D and "
+               "leave BBSDir out");
+  }
+}
+
+void ReportCaller(const StartupPlan& plan, Report* r) {
+  const OdControl& od = plan.od;
+  r->Line("Caller: \"" + std::string(fixed_text::View(od.user_name)) +
+          "\", node " + std::to_string(od.od_node) + ", " +
+          std::to_string(od.user_timelimit) + " minutes left" +
+          (plan.drop.minutes_cut ? " (cut by the maximum door time)" : "") +
+          ", security " + std::to_string(od.user_security) + ", ANSI " +
+          (od.user_ansi ? "yes" : "no") + ", AVATAR " +
+          (od.user_avatar ? "yes" : "no"));
+  if (!od.user_ansi && od_control.od_check_needs_ansi) {
+    r->Problem(
+        plan.caller == CallerSetup::kDropFile
+            ? "the caller has no ANSI graphics, and this door turns such "
+              "callers away: the drop file " + plan.drop.path +
+                  " says so, and its graphics flag replaces -G; set the "
+                  "caller's terminal to ANSI on the BBS"
+            : "the caller has no ANSI graphics, and this door turns such "
+              "callers away; leave -G 0 / -G N off the command line");
+  }
+  if (plan.drop.name_prompt_due) {
+    r->Line("  (local mode: the sysop is asked for a name, offering this one)");
+  } else if (od_control.od_check_caller != nullptr && plan.door_dir_enterable) {
+    char about[512] = "";
+    const bool found = od_control.od_check_caller(
+        plan.door_dir.c_str(), od.user_name, about, sizeof about);
+    r->Line(std::string("  ") + about);
+    if (!found) r->Problem(about);
+  }
+}
+
+void ReportAccess(const StartupPlan& plan, const std::string& user, Report* r) {
+  r->Line("Write access, as " + user + ":");
+  const std::vector<AccessFinding> findings = CheckWriteAccess(
+      plan.door_dir_enterable ? plan.door_dir : std::string(), plan.log_path,
+      user);
+  for (const AccessFinding& f : findings) {
+    r->Line("  " + f.line);
+    if (!f.problem.empty()) r->Problem(f.problem);
+    if (!f.warning.empty()) r->Warning(f.warning);
+  }
+}
+
+// Takes on `name`'s user and groups for good. False, with `err`, when it
+// is not a user here or this process may not (only root may).
+bool BecomeUser(const std::string& name, std::string* err) {
+  const passwd* pw = ::getpwnam(name.c_str());
+  if (pw == nullptr) {
+    *err = "no such user";
+    return false;
+  }
+  if (::geteuid() != 0 && pw->pw_uid != ::geteuid()) {
+    *err = "only root can check as another user; run -CHECK as " + name;
+    return false;
+  }
+  if (::initgroups(pw->pw_name, pw->pw_gid) != 0 || ::setgid(pw->pw_gid) != 0 ||
+      ::setuid(pw->pw_uid) != 0) {
+    *err = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// The arguments without "--as USER", which -CHECK alone reads.
+std::vector<std::string> DoorArgs(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--as") {
+      ++i;
+      continue;
+    }
+    out.push_back(args[i]);
+  }
+  return out;
+}
+
 }  // namespace
 
 SetupCheckResult CheckSetup() {
   Report r;
-  KitState& st = ODState();
-  OdControl od = od_control;
-  HeldSettings held;
-  const StartupFacts& facts = st.startup;
-  std::string start_dir;
-  od_platform::GetCurrentDir(&start_dir);
+  PlanInputs in = ProcessPlanInputs();
+  in.od.od_config_function = nullptr;  // the program's hook may change things
+  const StartupPlan plan = PlanStartup(in);
+  const StartupFacts& facts = ODState().startup;
+  const std::string user = UserName(::geteuid());
 
-  // Start-up's first pass: the command line's forced speed and port.
-  DropState drop;
-  if (od.baud != 0) drop.forced_speed = od.baud;
-  if (od.port != 0) drop.forced_port = od.port;
+  if (::geteuid() == 0) {
+    const std::string bbs_user = LikelyBbsUser(plan);
+    std::string args;
+    for (const std::string& a : DoorArgs(facts.all_args)) args += " " + ShellWord(a);
+    r.Warning("this check runs as root, which may read and write anything; "
+              "the BBS runs the door as another user, so check as that "
+              "user: sudo -u " + bbs_user + " " + facts.program + args +
+              " (or add --as " + bbs_user + ")");
+  }
+  for (const std::string& o : facts.unknown_options) {
+    if (o == "--as") continue;
+    r.Warning("\"" + o + "\" is no option the door knows; it is ignored");
+  }
 
-  // The configuration file.
-  std::string text;
-  ODFillConfigKeywords(&od);
-  switch (LoadConfigFile(od.od_config_filename, &text)) {
-    case ConfigFileStatus::kFound: {
-      r.Line("Configuration: " + Absolute(ConfigPathRead(od.od_config_filename)) +
-             " read");
-      ReadConfigText(text, ODSystemConfigContext(), &od, &held);
-      break;
-    }
-    case ConfigFileStatus::kMissingDefault: {
-      // There but not readable: the door would quietly run on defaults.
-      const std::string there = od_platform::ResolveDosName("", "door.cfg");
-      struct stat info {};
-      if (::stat(there.c_str(), &info) != 0) {
-        r.Line("Configuration: none (no door.cfg in " + start_dir +
-               "); the kit's defaults apply");
-        break;
+  r.Line("Plan:");
+  for (const PlanStep& step : plan.steps) {
+    std::string field = step.field;
+    field[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(field[0])));
+    r.Line("  " + field + ": " + step.value +
+           (step.from.empty() ? "" : " (" + step.from + ")"));
+  }
+  ReportConfiguration(plan, in.start_dir, &r);
+
+  if (!plan.door_dir_enterable) {
+    r.Problem("DoorDir \"" + *plan.held.door_dir +
+              "\" is not a directory the door can enter; fix DoorDir in "
+              "the configuration file");
+  }
+  r.Line("Door files in " + plan.door_dir + ":");
+  if (plan.door_dir_enterable) {
+    ReportFiles(plan.door_dir, od_control.od_check_files, &r);
+  }
+
+  if (plan.config_status != ConfigFileStatus::kMissingNamed) {
+    if (plan.od.od_force_local) {
+      r.Line("Drop file: none needed (local mode)");
+    } else if (plan.held.custom_file_read) {
+      r.Line("Drop file: the custom drop file of the configuration (read)");
+    } else {
+      r.Line("Drop-file search:");
+      std::vector<std::string> search;
+      ReportDropSearch(plan, &search);
+      for (const std::string& line : search) r.Line(line);
+      if (plan.caller == CallerSetup::kDropFile) {
+        r.Line("Drop file: " + plan.drop.path + ", read as " +
+               DropKindName(plan.od.od_info_type));
+      } else if (plan.caller == CallerSetup::kRemoteWithoutDropFile) {
+        r.Line("Drop file: none usable" +
+               (plan.drop_error.empty() ? "" : " (" + plan.drop_error + ")") +
+               "; -B and -P given, so the door runs without one");
+      } else {
+        const std::string why = NoDropFileReason(plan, user);
+        r.Line("Drop file: none usable: " + why);
+        r.Problem("Unable to read door information (drop) file: " + why);
       }
-      const std::string why = S_ISDIR(info.st_mode)   ? "it is a directory"
-                              : S_ISREG(info.st_mode) ? std::strerror(EACCES)
-                                                      : "it is no plain file";
-      r.Line("Configuration: " + Absolute(there) + " cannot be read (" + why +
-             "); the kit's defaults would apply");
-      r.Problem("door.cfg in " + start_dir + " cannot be read (" + why +
-                "), so none of its settings would be used; make it a file "
-                "the user the BBS runs doors as can read");
-      break;
-    }
-    case ConfigFileStatus::kMissingNamed:
-      r.Line(std::string("Configuration: \"") + od.od_config_filename +
-             "\" cannot be read");
-      r.Problem(std::string("the configuration file \"") +
-                od.od_config_filename +
-                "\" named with -C cannot be read; check the name and its "
-                "permissions");
-      break;
-  }
-
-  // The door directory and the program's files in it.
-  std::string door_dir = start_dir;
-  bool door_dir_ok = true;
-  if (held.door_dir) {
-    const std::string local = od_platform::FromDosPath(*held.door_dir);
-    struct stat info {};
-    const bool ok = ::stat(local.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-                    ::access(local.c_str(), X_OK) == 0;
-    r.Line("Door directory: " + Absolute(local) + " (DoorDir)" +
-           (ok ? "" : ", which cannot be entered"));
-    door_dir_ok = ok;
-    if (!ok) {
-      r.Problem("DoorDir \"" + *held.door_dir +
-                "\" is not a directory the door can enter; fix DoorDir in " +
-                "the configuration file");
-    } else {
-      door_dir = local;
-    }
-  } else {
-    r.Line("Door directory: " + start_dir +
-           " (the start-up directory; DoorDir not set)");
-  }
-  if (door_dir_ok) ReportFiles(door_dir, od_control.od_check_files, &r);
-
-  // The node, then local mode, a custom drop file or the search.
-  const char* task = std::getenv("TASK");
-  drop.node_from_dropfile = task == nullptr && !held.node && od.od_node == 0;
-  od.od_node = SettleNode(task, held.node, od.od_node);
-  r.Line("Node: " + std::to_string(od.od_node) +
-         (task ? " (from $TASK)" : held.node ? " (from the configuration)"
-                                             : " (from -N, else 1)"));
-  bool caller_ok = true;
-  if (od.od_force_local) {
-    SetUpLocalMode(held, &od, &drop);
-    r.Line("Drop file: none needed (local mode)");
-  } else if (held.custom_file_read) {
-    FinishCustomDropFile(&od);
-    r.Line("Drop file: the custom drop file of the configuration (read)");
-  } else {
-    const std::string info_path(fixed_text::View(od.info_path));
-    const std::vector<DropTableEntry> table = DropNameTable(od.od_node);
-    DropChoiceTrace trace;
-    const std::optional<DropChoice> choice =
-        ChooseDropFile(info_path, od.od_node, nullptr, &trace);
-    r.Line("Drop-file search:");
-    ReportSearch(trace, info_path, table, &r);
-    DropFields fields;
-    std::string raw, err;
-    if (choice && ReadDropChoice(*choice, &fields, &raw, &err)) {
-      ApplyDropFields(fields, drop.node_from_dropfile, &od);
-      if (fields.door32_comm_type) drop.door32_comm_type = *fields.door32_comm_type;
-      r.Line("Drop file: " + Absolute(choice->path) + ", read as " +
-             KindName(od.od_info_type));
-    } else if (facts.speed_given && facts.port_given) {
-      r.Line("Drop file: none usable" + (err.empty() ? "" : " (" + err + ")") +
-             "; -B and -P given, so the door runs without one");
-    } else {
-      caller_ok = false;
-      const std::string why = !choice ? "no drop file was found" : err;
-      r.Line("Drop file: none usable: " + why);
-      r.Problem("Unable to read door information (drop) file: " + why +
-                "; point -D (or BBSDir) at the node's drop file or its "
-                "directory");
     }
   }
-  ODApplyKitDefaults(&od);
-  PostProcess(held, &od, &drop);
-  if (caller_ok) {
-    r.Line("Caller: \"" + std::string(fixed_text::View(od.user_name)) +
-           "\", node " + std::to_string(od.od_node) + ", " +
-           std::to_string(od.user_timelimit) + " minutes left" +
-           (drop.minutes_cut ? " (cut by the maximum door time)" : "") +
-           ", security " + std::to_string(od.user_security) + ", ANSI " +
-           (od.user_ansi ? "yes" : "no") + ", AVATAR " +
-           (od.user_avatar ? "yes" : "no"));
-    if (!od.user_ansi && od_control.od_check_needs_ansi) {
-      r.Problem("the caller has no ANSI graphics, and this door turns such "
-                "callers away; -G on the command line forces ANSI on");
-    }
-    if (drop.name_prompt_due) {
-      r.Line("  (local mode: the sysop is asked for a name, offering this one)");
-    } else if (od_control.od_check_caller != nullptr && door_dir_ok) {
-      char about[512] = "";
-      const bool found = od_control.od_check_caller(
-          door_dir.c_str(), od.user_name, about, sizeof about);
-      r.Line(std::string("  ") + about);
-      if (!found) r.Problem(about);
+  if (plan.caller != CallerSetup::kNoDropFile && plan.failure.empty()) {
+    ReportCaller(plan, &r);
+    if (!plan.channel.problem.empty()) r.Problem(plan.channel.problem);
+    if (plan.console.fatal) {
+      r.Problem(plan.channel.kind == ChannelKind::kLocal &&
+                        plan.console.why.starts_with("Local mode")
+                    ? "a local call needs a terminal to run in; start the "
+                      "door from one"
+                    : "the terminal cannot be the console: " + plan.console.why);
     }
   }
-
-  bool local = false;
-  const bool channel_ok = caller_ok && ReportChannel(od, facts, drop, &r, &local);
-  if (caller_ok && channel_ok && !local) {
-    const CallerCharset charset =
-        facts.utf8 ? CallerCharset::kUtf8
-                   : held.charset.value_or(CallerCharset::kCp437);
-    r.Line(std::string("Caller's character set: ") +
-           (charset == CallerCharset::kUtf8   ? "UTF-8"
-            : charset == CallerCharset::kAuto ? "asked of the caller's terminal"
-                                              : "CP437") +
-           (facts.utf8 ? " (-UTF8)" : held.charset ? " (CharacterSet)" : ""));
-  }
-  if (caller_ok && channel_ok) {
-    const bool tty = HasTerminal() && !(od.od_silent_mode && !local);
-    const std::string unfit = tty ? TerminalProblem() : std::string();
-    if (local) {
-      r.Line(std::string("Console: the terminal the door runs in") +
-             (!tty ? " -- there is none here" : unfit.empty() ? "" : " -- " + unfit));
-      if (!tty) {
-        r.Problem("a local call needs a terminal to run in; start the door "
-                  "from one");
-      } else if (!unfit.empty()) {
-        r.Problem("the terminal cannot be the console: " + unfit);
-      }
-    } else if (od.od_silent_mode) {
-      r.Line("Console: none (-SILENT)");
-    } else {
-      r.Line(!tty ? "Console: none (no terminal of its own)"
-             : unfit.empty()
-                 ? "Console: the terminal the door was started in, with the "
-                   "sysop keys"
-                 : "Console: none, the door goes on without one: " + unfit);
-    }
-  }
-
-  const std::string log_name(fixed_text::View(od.od_logfile_name).empty()
-                                 ? "DOOR.LOG"
-                                 : fixed_text::View(od.od_logfile_name));
-  if (od.od_logfile_disable || od_control.od_logfile == nullptr) {
-    r.Line("Log: none (disabled)");
-  } else {
-    const std::string path =
-        Absolute(od_platform::ResolveDosName("", log_name));
-    const bool exists = ::access(path.c_str(), F_OK) == 0;
-    const bool writable =
-        exists ? ::access(path.c_str(), W_OK) == 0
-               : ::access(start_dir.c_str(), W_OK) == 0;
-    r.Line("Log: " + path + (writable ? "" : " -- cannot be written"));
-  }
+  ReportAccess(plan, user, &r);
   return r.Finish(od_control.od_prog_name);
 }
 
 void ODRunSetupCheck() {
+  const StartupFacts& facts = ODState().startup;
+  const auto as = std::find(facts.all_args.begin(), facts.all_args.end(), "--as");
+  if (as != facts.all_args.end()) {
+    // Root checks as the BBS's user: the same process, that user's rights.
+    std::string err;
+    if (as + 1 == facts.all_args.end()) {
+      err = "--as needs the name of the user the BBS runs doors as";
+    } else if (!BecomeUser(*(as + 1), &err)) {
+      err = "-CHECK --as " + *(as + 1) + ": " + err;
+    }
+    if (!err.empty()) {
+      std::fprintf(stdout, "%s: %s\n", od_control.od_prog_name, err.c_str());
+      std::exit(1);
+    }
+  }
   const SetupCheckResult result = CheckSetup();
   std::fwrite(result.report.data(), 1, result.report.size(), stdout);
   std::fflush(stdout);

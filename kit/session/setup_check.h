@@ -1,8 +1,10 @@
-// The set-up check (-CHECK): everything start-up would do for a caller,
-// reported for the sysop without opening a session, the port or the log:
-// the configuration file read, the door directory and the program's files
-// there, the drop-file search place by place, what the chosen file says,
-// the caller's channel, the console and the log's place.
+// The set-up check (-CHECK): the start-up plan (startup_plan.h), printed
+// with where each decision came from, and the checks around it for the
+// sysop: the door's files, the drop-file search place by place, the
+// caller's character, write access as the running user, and warnings
+// (running as root, unknown options and keywords, BBSDir over -D). Nothing
+// is opened for a caller; a temporary file made and removed in the door
+// directory is all it writes.
 #ifndef ZBX_KIT_SESSION_SETUP_CHECK_H_
 #define ZBX_KIT_SESSION_SETUP_CHECK_H_
 
@@ -16,11 +18,13 @@ struct SetupCheckResult {
 };
 
 // Runs the check on od_control and the start-up facts as the command line
-// left them, in the current directory and environment. Reads files only.
+// left them, in the current directory and environment.
 SetupCheckResult CheckSetup();
 
 // Prints CheckSetup()'s report on standard output and ends the process:
-// exit code 0 when the door would start for a caller, 1 when not.
+// exit code 0 when the door would start for a caller, 1 when not. With
+// "--as USER" among the arguments it first takes on that user (root only),
+// so the check has the rights the BBS gives the door.
 [[noreturn]] void ODRunSetupCheck();
 
 }  // namespace kit

@@ -271,7 +271,12 @@ CmdLineOutcome ParseCommandLine(std::span<const std::string> args,
   while (i < args.size()) {
     const std::string& arg = args[i++];
     const OptionWord* option = FindOption(arg);
-    if (option == nullptr) continue;  // a plain word
+    if (option == nullptr) {  // a plain word, or no option we know
+      if (arg.starts_with('-') || arg.starts_with('/')) {
+        facts->unknown_options.push_back(arg);
+      }
+      continue;
+    }
     const Opt opt = option->opt;
     if (opt == Opt::kHelp) return {1, CommandLineHelpText()};
     if (opt == Opt::kVersion) return Version(*od);

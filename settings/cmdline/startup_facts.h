@@ -3,6 +3,7 @@
 #define ZBX_SETTINGS_CMDLINE_STARTUP_FACTS_H_
 
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -18,6 +19,11 @@ struct StartupFacts {
   // -D whole; od_control.info_path keeps what fits of it (see UncutPath).
   std::string info_path;
   std::string trace_path;  // -TRACE FILE
+  // Words that look like options but are none (ignored, as DOS doors did).
+  std::vector<std::string> unknown_options;
+  // The program's name and its arguments as given, for -CHECK's advice.
+  std::string program;
+  std::vector<std::string> all_args;
 };
 
 }  // namespace kit

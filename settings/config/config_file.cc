@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "kit/platform/whole_file.h"
 #include "od_platform.h"
@@ -20,20 +21,26 @@ constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
 // Reads the file a DOS-style name finds, whole. False when it cannot be
 // opened or read, or is no regular file (a FIFO there must not hang the
 // start-up, nor a device be read for ever).
-bool ReadDosNamedFile(const std::string& name, std::string* text) {
-  const std::string path = od_platform::ResolveDosName("", name);
-  return ReadRegularFile(path, text, kMaxConfigBytes) == ReadFileStatus::kRead;
+bool ReadDosNamedFile(const std::string& name, std::string* text,
+                      std::string* path_read) {
+  std::string path = od_platform::ResolveDosName("", name);
+  if (ReadRegularFile(path, text, kMaxConfigBytes) != ReadFileStatus::kRead) {
+    return false;
+  }
+  if (path_read != nullptr) *path_read = std::move(path);
+  return true;
 }
 
 }  // namespace
 
-ConfigFileStatus LoadConfigFile(const char* named, std::string* text) {
+ConfigFileStatus LoadConfigFile(const char* named, std::string* text,
+                                std::string* path_read) {
   const bool is_named = named != nullptr && named[0] != '\0';
   const std::string name = is_named ? named : kDefaultConfigName;
-  if (ReadDosNamedFile(name, text)) return ConfigFileStatus::kFound;
+  if (ReadDosNamedFile(name, text, path_read)) return ConfigFileStatus::kFound;
   const std::size_t cut = name.find_last_of("\\/:");
   if (cut != std::string::npos && cut + 1 < name.size() &&
-      ReadDosNamedFile(name.substr(cut + 1), text)) {
+      ReadDosNamedFile(name.substr(cut + 1), text, path_read)) {
     return ConfigFileStatus::kFound;
   }
   text->clear();

@@ -23,9 +23,11 @@ enum class ConfigFileStatus {
 // "door.cfg" when null or empty, as given (relative to the current
 // directory), else its bare name after the last "\", "/" or ":" in the
 // current directory. Names match without regard to case; a directory is no
-// file. kFound leaves the file's bytes in *text.
+// file. kFound leaves the file's bytes in *text and, when given, the path
+// it was read from in *path_read.
 [[nodiscard]] ConfigFileStatus LoadConfigFile(const char* named,
-                                              std::string* text);
+                                              std::string* text,
+                                              std::string* path_read = nullptr);
 
 // The settings held back until the rest of start-up has run, in this
 // order: today's paging window, the inactivity limit (only when above 0),

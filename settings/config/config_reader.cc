@@ -67,8 +67,9 @@ class Reader {
   Reader(const ConfigContext& ctx, OdControl* control, HeldSettings* held)
       : ctx_(ctx), control_(*control), held_(*held) {}
 
-  // One piece of a line, at most 256 characters, without its line end.
-  void HandlePiece(std::string_view piece);
+  // One piece of line `line` (1-based), at most 256 characters, without
+  // its line end.
+  void HandlePiece(std::string_view piece, int line);
   // Closes the custom drop file; start-up takes it as the drop file then.
   void Finish();
 
@@ -83,9 +84,11 @@ class Reader {
   OdControl& control_;
   HeldSettings& held_;
   std::unique_ptr<CustomDropFile> custom_;
+  int line_ = 0;
 };
 
-void Reader::HandlePiece(std::string_view piece) {
+void Reader::HandlePiece(std::string_view piece, int line) {
+  line_ = line;
   piece = piece.substr(0, std::min(piece.size(), piece.find_first_of("\r\n;")));
   std::size_t pos = 0;
   while (pos < piece.size() && IsBlank(piece[pos])) ++pos;
@@ -105,6 +108,9 @@ void Reader::HandlePiece(std::string_view piece) {
     if (ParseCallerCharset(value, &charset)) held_.charset = charset;
   } else if (keyword == kTraceFileKeyword) {
     if (!value.empty()) held_.trace_path = std::string(value);
+  } else {
+    held_.unknown_keywords.push_back("line " + std::to_string(line) + ": " +
+                                     keyword);
   }
   if (control_.od_config_function != nullptr) {
     // The hook takes writable strings; give it copies it may change.
@@ -138,18 +144,22 @@ void Reader::Apply(ConfigKey key, std::string_view value) {
   switch (key) {
     case ConfigKey::kNode:
       held_.node = static_cast<std::uint16_t>(ParseNumber(value));
+      held_.node_line = line_;
       break;
     case ConfigKey::kBbsDir:
       fixed_text::Assign(control_.info_path, value);
       held_.info_path = value;
+      held_.bbs_dir_line = line_;
       break;
     case ConfigKey::kDoorDir:
       held_.door_dir = TrimDoorDir(Cut(value, kMaxDoorDir));
       held_.remembered_dir =
           ctx_.current_dir ? ctx_.current_dir() : std::nullopt;
+      held_.door_dir_line = line_;
       break;
     case ConfigKey::kLogFileName:
       fixed_text::Assign(control_.od_logfile_name, value);
+      held_.log_file_line = line_;
       break;
     case ConfigKey::kSundayPagingHours:
     case ConfigKey::kMondayPagingHours:
@@ -268,16 +278,19 @@ void ReadConfigText(std::string_view text, const ConfigContext& ctx,
                     OdControl* control, HeldSettings* held) {
   Reader reader(ctx, control, held);
   std::size_t pos = 0;
+  int number = 0;
   while (pos < text.size()) {
     const std::size_t lf = text.find('\n', pos);
     const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
     std::string_view line = text.substr(pos, end - pos);
     pos = lf == std::string_view::npos ? text.size() : lf + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF
+    ++number;
+    if (line.size() > kMaxLine) held->long_lines.push_back(number);
     do {
       const std::string_view piece = line.substr(0, std::min(line.size(), kMaxLine));
       line.remove_prefix(piece.size());
-      reader.HandlePiece(piece);
+      reader.HandlePiece(piece, number);
     } while (!line.empty());
   }
   reader.Finish();

@@ -37,7 +37,8 @@ struct ConfigContext {
 // Reads every line of `text` in order and carries out its keyword at once.
 // REQUIRES: the keyword tables of `control` filled (ODFillConfigKeywords).
 // Lines end at CR, LF or ";" (comments), and longer than 256 characters
-// they are read in pieces; unknown keywords are ignored. The hook
+// they are read in pieces; unknown keywords are ignored (and noted in
+// held->unknown_keywords). The hook
 // control->od_config_function, when set, receives every non-empty line as
 // upper-cased keyword and value. A custom drop file opened on the way is
 // read line by line under CustomFileLine and closed before this returns;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/platform/personality.h"
 #include "settings/config/caller_charset.h"
@@ -29,6 +30,15 @@ struct HeldSettings {
   Personality personality = Personality::kStandard;
   std::optional<CallerCharset> charset;  // CharacterSet
   std::optional<std::string> trace_path;  // TraceFile
+
+  // Where settings came from, for a sysop checking the set-up: line
+  // numbers (1-based, 0 when not given) and the lines the reader skipped.
+  int bbs_dir_line = 0;
+  int door_dir_line = 0;
+  int log_file_line = 0;
+  int node_line = 0;
+  std::vector<std::string> unknown_keywords;  // "line 4: CHARSET"
+  std::vector<int> long_lines;  // longer than a line may be: read in pieces
 };
 
 }  // namespace kit

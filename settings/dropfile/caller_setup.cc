@@ -58,7 +58,8 @@ void SetUpLocalMode(const HeldSettings& held, OdControl* od, DropState* drop) {
 
 CallerSetup SetUpCaller(const StartupFacts& facts, const HeldSettings& held,
                         const EnvFn& getenv_fn, OdControl* od, DropState* drop,
-                        std::string* err) {
+                        std::string* err, DropChoiceTrace* trace,
+                        DropFields* read) {
   if (od->od_force_local) {
     SetUpLocalMode(held, od, drop);
     return CallerSetup::kLocal;
@@ -66,7 +67,7 @@ CallerSetup SetUpCaller(const StartupFacts& facts, const HeldSettings& held,
   const std::optional<DropChoice> choice = ChooseDropFile(
       UncutPath(fixed_text::View(od->info_path), sizeof od->info_path,
                 {&held.info_path, &facts.info_path}),
-      od->od_node, getenv_fn);
+      od->od_node, getenv_fn, trace);
   DropFields fields;
   std::string raw;
   if (!choice) {
@@ -78,6 +79,7 @@ CallerSetup SetUpCaller(const StartupFacts& facts, const HeldSettings& held,
     drop->raw = std::move(raw);
     drop->write_back = fields.write_back;
     if (fields.door32_comm_type) drop->door32_comm_type = *fields.door32_comm_type;
+    if (read != nullptr) *read = std::move(fields);
     return CallerSetup::kDropFile;
   }
   if (facts.speed_given && facts.port_given) {

@@ -28,9 +28,12 @@ enum class CallerSetup { kLocal, kDropFile, kRemoteWithoutDropFile, kNoDropFile 
 void SetUpLocalMode(const HeldSettings& held, OdControl* od, DropState* drop);
 
 // Step (b) without the failure exit; `err` says why no file was read.
+// `trace` and `read`, when given, receive what the search looked at and
+// the fields the drop file gave.
 CallerSetup SetUpCaller(const StartupFacts& facts, const HeldSettings& held,
                         const EnvFn& getenv_fn, OdControl* od, DropState* drop,
-                        std::string* err);
+                        std::string* err, DropChoiceTrace* trace = nullptr,
+                        DropFields* read = nullptr);
 
 // Step (c).
 void PostProcess(const HeldSettings& held, OdControl* od, DropState* drop);

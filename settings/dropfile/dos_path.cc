@@ -1,5 +1,6 @@
 #include "settings/dropfile/dos_path.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,20 +9,18 @@
 #include "od_platform.h"
 
 namespace kit {
-namespace {
 
-bool StatRegular(const std::string& path, FoundFile* out) {
+bool StatRegularFile(const std::string& path, FoundFile* out) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   out->path = path;
   out->mtime = static_cast<std::int64_t>(st.st_mtime);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   out->readable = fd >= 0;
+  out->open_error = fd >= 0 ? 0 : errno;
   if (fd >= 0) ::close(fd);
   return true;
 }
-
-}  // namespace
 
 std::string UncutPath(std::string_view field_text, std::size_t field_width,
                       std::initializer_list<const std::string*> whole) {
@@ -36,7 +35,7 @@ std::string UncutPath(std::string_view field_text, std::size_t field_width,
 
 bool FindRegularFile(const std::string& dir, const std::string& name,
                      FoundFile* out) {
-  return StatRegular(od_platform::ResolveDosName(dir, name), out);
+  return StatRegularFile(od_platform::ResolveDosName(dir, name), out);
 }
 
 bool FindRegularPath(const std::string& path, FoundFile* out) {

@@ -21,7 +21,12 @@ struct FoundFile {
   std::string path;        // as it exists on disk
   std::int64_t mtime = 0;  // seconds
   bool readable = false;   // opens for reading
+  int open_error = 0;      // errno of the failed open when not readable
 };
+
+// The checks of FindRegularFile on a path already resolved: false unless
+// it is a regular file (a link to one counts).
+[[nodiscard]] bool StatRegularFile(const std::string& path, FoundFile* out);
 
 // Looks in `dir` ("" or "./" for the current one) for a regular file named
 // `name` without regard to letter case (an exact match is preferred).

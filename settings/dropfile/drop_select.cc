@@ -81,8 +81,13 @@ std::optional<DropChoice> ChooseDropFile(const std::string& info_path,
     FoundFile file;
     const std::optional<DropKind> kind = KindOfDropPath(info_path);
     if (trace != nullptr) trace->direct_tried = kind.has_value();
-    if (kind && FindRegularPath(od_platform::FromDosPath(info_path), &file) &&
-        file.readable) {
+    const bool found =
+        kind && FindRegularPath(od_platform::FromDosPath(info_path), &file);
+    if (trace != nullptr && found) {
+      trace->direct_found = true;
+      trace->direct = file;
+    }
+    if (found && file.readable) {
       if (trace != nullptr) trace->direct_used = true;
       return DropChoice{*kind, file.path, DirPart(file.path)};
     }

@@ -50,6 +50,8 @@ using EnvFn = std::function<const char*(const char*)>;
 struct DropChoiceTrace {
   bool direct_tried = false;  // info_path ends in a drop-file name
   bool direct_used = false;   // ... and is a readable regular file
+  bool direct_found = false;  // ... and is a regular file, `direct` then
+  FoundFile direct;
   std::vector<DropSearchLook> looks;
 };
 

@@ -1,8 +1,13 @@
 #include "settings/dropfile/dropfile_search.h"
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
+#include "fixed_text.h"
 #include "kit/platform/path_parts.h"
 #include "kit/platform/trace.h"
 #include "od_platform.h"
@@ -20,19 +25,91 @@ struct Choice {
   FoundFile file;
 };
 
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Whether `name` has the form DORINFOx.DEF, any case.
+bool IsDorInfoName(std::string_view name) {
+  return name.size() == 12 &&
+         fixed_text::EqualIgnoringAsciiCase(name.substr(0, 7), "DORINFO") &&
+         fixed_text::EqualIgnoringAsciiCase(name.substr(8), ".DEF");
+}
+
+// The entries of `dir` for each of `names`, in one pass over the directory:
+// per name, the exact spelling when it is there, else the smallest of the
+// spellings that differ only in case (what every node would pick). An
+// empty string where the directory has none. False, with errno in *error,
+// when the directory cannot be read.
+bool ReadDirOnce(const std::string& dir, const std::vector<std::string>& names,
+                 std::vector<std::string>* picks, DropSearchLook* look,
+                 int* error) {
+  picks->assign(names.size(), std::string());
+  std::vector<bool> exact(names.size(), false);
+  std::unique_ptr<DIR, DirCloser> stream(
+      ::opendir(dir.empty() ? "." : dir.c_str()));
+  if (!stream) {
+    *error = errno;
+    return false;
+  }
+  while (const dirent* entry = ::readdir(stream.get())) {
+    const std::string_view entry_name(entry->d_name);
+    bool named = false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (exact[i] || !fixed_text::EqualIgnoringAsciiCase(entry_name, names[i])) {
+        continue;
+      }
+      named = true;
+      std::string& pick = (*picks)[i];
+      if (entry_name == names[i]) {
+        exact[i] = true;
+        pick = entry_name;
+      } else if (pick.empty() || entry_name < pick) {
+        pick = entry_name;
+      }
+    }
+    if (!named && look != nullptr && IsDorInfoName(entry_name)) {
+      look->other_dorinfo.emplace_back(entry_name);
+    }
+  }
+  return true;
+}
+
 // Checks one directory in table order. False when none of the names is
 // there; true when one is, with the choice (which may stay empty when none
 // of the found files could be opened).
 bool SearchOne(const std::string& dir, const std::vector<std::string>& names,
                const std::function<bool(int, int)>& skip, Choice* choice,
                DropSearchLook* look) {
+  std::vector<std::string> picks;
+  int error = 0;
+  if (!ReadDirOnce(dir, names, &picks, look, &error)) {
+    if (look != nullptr) look->dir_error = error;
+    return false;
+  }
+  const std::string parent = DirPart(JoinPath(dir, "x"));
   bool any_found = false;
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    const std::string& pick = picks[static_cast<std::size_t>(i)];
+    if (pick.empty()) continue;
     const bool skipped = skip && skip(choice->index, i);
     if (skipped && look == nullptr) continue;
     if (JoinPath(dir, names[i]).size() > kMaxDropPath) continue;
     FoundFile file;
-    if (!FindRegularFile(dir, names[i], &file)) continue;
+    const std::string path =
+        pick == names[i] ? JoinPath(dir, pick) : JoinPath(parent, pick);
+    // The node's DORINFO and DORINFO1.DEF may be one file: looked at once.
+    const DropSearchLook::Entry* same = nullptr;
+    if (look != nullptr) {
+      for (const auto& e : look->found) {
+        if (e.file.path == path) same = &e;
+      }
+    }
+    if (same != nullptr) {
+      file = same->file;
+    } else if (!StatRegularFile(path, &file)) {
+      continue;
+    }
     if (look != nullptr) look->found.push_back({i, file, skipped});
     if (skipped) continue;
     any_found = true;
@@ -67,7 +144,7 @@ std::optional<DropSearchHit> SearchDropDirectories(
     Choice choice;
     DropSearchLook* look = nullptr;
     if (trace != nullptr) {
-      trace->push_back(DropSearchLook{dir, source, {}});
+      trace->push_back(DropSearchLook{dir, source, {}, 0, {}});
       look = &trace->back();
     }
     if (!SearchOne(dir, names, skip, &choice, look)) {

@@ -24,6 +24,9 @@ struct DropSearchLook {
     bool skipped;  // passed over (DORINFO1.DEF after the node's DORINFO)
   };
   std::vector<Entry> found;
+  int dir_error = 0;  // errno when the directory could not be read
+  // DORINFOx.DEF files there that are not among `names` (another node's).
+  std::vector<std::string> other_dorinfo;
 };
 
 struct DropSearchHit {
@@ -35,7 +38,8 @@ struct DropSearchHit {
 // Tries info_path (when not empty), the current directory, then $RA,
 // $QUICK, $PCB and $BBS, each when set; the first directory holding any of
 // `names` (a regular, readable file, name matched without regard to case)
-// wins. Within it, table order, with a later entry replacing the choice
+// wins. Each directory is read once, whatever the number of names.
+// Within it, table order, with a later entry replacing the choice
 // only when more than 10 seconds newer; `skip_after` lets the caller skip
 // an entry given the current choice (DORINFO1.DEF after the node's
 // DORINFO). A path longer than 79 characters counts as not found.

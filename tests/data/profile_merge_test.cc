@@ -221,14 +221,31 @@ TEST(ProfileMerge, SysopRemovesAndRenames) {
   }
 }
 
-TEST(ProfileMerge, ImportReplacesByNameAndAppendsTheRest) {
-  std::string file = ProfileBytes({P("Ana", "1"), P("Bo", "1"), P("Ana", "x")});
-  int replaced = 0, appended = 0;
-  profile_merge::Import(
-      std::vector<prf>{P("Ana", "2"), P("Cy", "1"), P("Ana", "y"), P("Ana", "z")},
-      &file, &replaced, &appended);
-  EXPECT_EQ(replaced, 2);
-  EXPECT_EQ(appended, 2);
-  EXPECT_EQ(file, ProfileBytes({P("Ana", "2"), P("Bo", "1"), P("Ana", "y"),
-                                P("Cy", "1"), P("Ana", "z")}));
+TEST(ProfileMerge, ImportMatchesNamesAsTheDoorDoes) {
+  // "OLD 1" is the stored "Old 1" to the door: it replaces it. The store's
+  // own duplicate ("ana" behind "Ana") is left alone.
+  const std::string stored =
+      ProfileBytes({P("Old 1", "1"), P("Bo", "1"), P("Ana", "a"), P("ana", "b")});
+  const std::vector<prf> records = {P("OLD 1", "2"), P("Cy", "1"), P("ANA", "c")};
+  profile_merge::ImportPlan plan;
+  std::string err;
+  ASSERT_TRUE(profile_merge::PlanImport(records, stored, &plan, &err)) << err;
+  EXPECT_EQ(plan.target, (std::vector<std::ptrdiff_t>{0, -1, 2}));
+  EXPECT_EQ(plan.replaced, 2);
+  EXPECT_EQ(plan.appended, 1);
+  std::string file = stored + "torn";
+  profile_merge::ApplyImport(records, plan, &file);
+  EXPECT_EQ(file, ProfileBytes({P("OLD 1", "2"), P("Bo", "1"), P("ANA", "c"),
+                                P("ana", "b"), P("Cy", "1")}));
+
+  // Two records the door cannot tell apart are refused, exact or by case.
+  for (const char* twin : {"twin", "Twin"}) {
+    EXPECT_FALSE(profile_merge::PlanImport(
+        std::vector<prf>{P("Twin", "1"), P("Bo", "x"), P(twin, "2")}, stored,
+        &plan, &err));
+    EXPECT_NE(err.find("profiles 1 (\"Twin\") and 3 (\"" + std::string(twin) +
+                       "\") have one name"),
+              std::string::npos)
+        << err;
+  }
 }

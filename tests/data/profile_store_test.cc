@@ -145,6 +145,38 @@ TEST_F(ProfileStoreTest, UnreadableFileIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path(kFile)));
 }
 
+TEST_F(ProfileStoreTest, ANameThatDoesNotResolveIsReportedWithoutWaiting) {
+  // A link to nothing (the shared store's mount is missing, say): neither
+  // a held file nor a missing one, so no wait and nothing created through
+  // it. Then a door directory removed under a running door.
+  ASSERT_EQ(::symlink("elsewhere.lst", kFile), 0);
+  EXPECT_EQ(Load(), LoadStatus::kUnreadable);
+  EXPECT_EQ(clock_.slept_millis(), 0);
+  count_ = 0;
+  table_[0] = NumberedProfile(1);
+  count_ = 1;
+  EXPECT_EQ(Save(), SaveStatus::kFailed);
+  EXPECT_EQ(clock_.slept_millis(), 0);
+  EXPECT_NE(last_error_.find(
+                "profile.lst is a symbolic link to \"elsewhere.lst\", which "
+                "does not exist"),
+            std::string::npos)
+      << last_error_;
+  EXPECT_FALSE(dir_.Exists("elsewhere.lst"));
+
+  const std::string gone = dir_.Sub("gone");
+  ASSERT_EQ(::chdir(gone.c_str()), 0);
+  ASSERT_EQ(::rmdir(gone.c_str()), 0);
+  EXPECT_EQ(Load(), LoadStatus::kCannotCreate);
+  EXPECT_EQ(Save(), SaveStatus::kFailed);
+  EXPECT_EQ(clock_.slept_millis(), 0);
+  EXPECT_NE(last_error_.find("profile.lst is in a directory that has been "
+                             "removed"),
+            std::string::npos)
+      << last_error_;
+  ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+}
+
 TEST_F(ProfileStoreTest, SaveWritesUntouchedBytesBackExactly) {
   const std::string original =
       ProfileBytes({OddRecord("Ana"), OddRecord("Bo")});

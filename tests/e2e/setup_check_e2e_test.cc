@@ -1,6 +1,7 @@
 // zbx -CHECK: what the door would make of the BBS's command line, drop
 // file and configuration, reported without starting a session.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 namespace {
 
 using test_support::TempDir;
+
+constexpr uid_t kNobody = 65534;
 
 std::string Fixture(const std::string& name) {
   return test_support::ReadBytes(std::string(ZBX_SOURCE_DIR) +
@@ -35,12 +39,16 @@ struct CheckRun {
 // descriptor 5.
 CheckRun RunCheck(const std::string& dir, const std::vector<std::string>& args,
                   const std::vector<std::pair<const char*, std::string>>& env = {},
-                  int socket_fd = -1) {
+                  int socket_fd = -1, bool as_nobody = false) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();
+    if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                      ::setuid(kNobody) != 0)) {
+      _exit(125);
+    }
     if (::chdir(dir.c_str()) != 0) _exit(126);
     for (const char* var : {"TASK", "RA", "QUICK", "PCB", "BBS"}) ::unsetenv(var);
     for (const auto& [name, value] : env) ::setenv(name, value.c_str(), 1);
@@ -121,7 +129,7 @@ TEST(SetupCheckE2eTest, ReportsEachDropFileKind) {
     EXPECT_NE(run.out.find("  -D/BBSDir \"node\": holds drop files"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Caller's channel: standard input/output"),
+    EXPECT_NE(run.out.find("Channel: standard input/output"),
               std::string::npos);
     EXPECT_NE(run.out.find("Log: " + dir.path() + "/ZBX.LOG"), std::string::npos)
         << run.out;
@@ -153,7 +161,7 @@ TEST(SetupCheckE2eTest, DoorThirtyTwoSocketAndTheCallersFields) {
   EXPECT_NE(run.out.find("names a drop file: found and readable, taken"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("Caller's channel: handle 5, a socket (telnet)"),
+  EXPECT_NE(run.out.find("Channel: handle 5, a socket (telnet)"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("ANSI yes"), std::string::npos) << run.out;
@@ -219,7 +227,7 @@ TEST(SetupCheckE2eTest, EachFailureComesFirstWithWhatToDo) {
   ASSERT_TRUE(dir.Write("door.cfg", "; nothing\n"));
   const CheckRun run = RunCheck(dir.path(), {"-STDIO"}, {{"BBS", bbs.path()}});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("Configuration: " + dir.path() + "/door.cfg read"),
+  EXPECT_NE(run.out.find("Configuration: " + dir.path() + "/door.cfg ("),
             std::string::npos)
       << run.out;
   const std::size_t here = run.out.find("current directory \"./\": no drop file");
@@ -272,7 +280,7 @@ TEST(SetupCheckE2eTest, TheUsualMistakesAreNamedAndNothingIsWritten) {
        "nodes/\": no drop file (no such directory)"},
       {"DOOR32.SYS handle -1", {"-D", "node/door32.sys"}, true, false,
        "door32.sys", door32_no_handle, "handle -1 is not open",
-       "Caller's channel: handle -1"},
+       "Channel: handle -1"},
   };
   for (const Mistake& c : cases) {
     TempDir dir;
@@ -297,6 +305,177 @@ TEST(SetupCheckE2eTest, TheUsualMistakesAreNamedAndNothingIsWritten) {
         << c.what << "\n" << run.out;
     // No log, no profile.lst, no drop file written back.
     EXPECT_EQ(Snapshot(dir.path()), before) << c.what;
+  }
+}
+
+// The mistakes sysops make, each with the fix -CHECK must name (and the
+// wrong fix it must not). Permission mistakes are tried as an unprivileged
+// user: nobody when the tests run as root, else the user running them.
+TEST(SetupCheckE2eTest, EachMistakeNamesItsFix) {
+  enum class Who { kRoot, kUser, kAny };
+  struct Mistake {
+    const char* what;
+    Who who;
+    std::function<void(const TempDir&)> set_up;  // after the working base
+    std::vector<std::string> args;
+    int exit_code;  // -1: either
+    std::vector<std::string> says;  // "@DIR@": the work directory
+    const char* never;  // a wrong fix, or null
+  };
+  const bool root = ::geteuid() == 0;
+  // Gives `path` to `uid` with `mode` as root; without root the user's own
+  // file gets the owner's bits of `mode` from its "other" bits instead, so
+  // the mistake denies the user what it would deny another.
+  const auto own = [root](const std::string& path, uid_t uid, mode_t mode) {
+    if (root) {
+      ASSERT_EQ(::chown(path.c_str(), uid, uid), 0) << path;
+    } else if (uid != kNobody) {
+      mode = (mode & ~0700u) | ((mode & 07u) << 6);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  };
+  const std::string long_node(70, 'n');
+  const std::string door32_node2 =
+      "2\r\n5\r\n38400\r\nBBS\r\n1\r\nRick Greer\r\nRick\r\n50\r\n60\r\n1\r\n"
+      "2\r\n";
+  const std::vector<Mistake> cases = {
+      {"new door directory left root's", Who::kUser,
+       [&](const TempDir& d) {
+         ASSERT_EQ(::unlink(d.Path("profile.lst").c_str()), 0);
+         own(d.path(), 0, 0755);
+       },
+       {"-STDIO", "-D", "node"}, 1,
+       {"make and rename a file", "which every save of profile.lst does",
+        "write access (chown "},
+       nullptr},
+      {"door directory root's, profile.lst the user's", Who::kUser,
+       [&](const TempDir& d) {
+         ASSERT_TRUE(d.Write("logs/old.log", ""));
+         ASSERT_TRUE(d.Write("door.cfg", "LogFileName " + d.Path("logs/ZBX.LOG") +
+                                             "\n"));
+         if (root) {
+           ASSERT_EQ(::chown(d.Path("logs").c_str(), kNobody, kNobody), 0);
+           ASSERT_EQ(::chown(d.Path("door.cfg").c_str(), kNobody, kNobody), 0);
+         }
+         own(d.path(), 0, 0755);
+       },
+       {"-STDIO", "-D", "node"}, 0,
+       {"saves rewrite profile.lst in place, which a crash can tear"},
+       "which every save of profile.lst does"},
+      {"profile.lst left root's 644", Who::kUser,
+       [&](const TempDir& d) { own(d.Path("profile.lst"), 0, 0644); },
+       {"-STDIO", "-D", "node"}, 1,
+       {"profile.lst cannot be written by ", "every caller's save fails"},
+       nullptr},
+      {"drop file the door's user cannot read", Who::kUser,
+       [&](const TempDir& d) { own(d.Path("node/DOOR.SYS"), 0, 0600); },
+       {"-STDIO", "-D", "node"}, 1,
+       {"node/DOOR.SYS cannot be read by ", "Permission denied",
+        "let that user read it"},
+       "no drop file was found"},
+      {"node directory the door's user cannot read", Who::kUser,
+       [&](const TempDir& d) { own(d.Path("node"), 0, 0700); },
+       {"-STDIO", "-D", "node"}, 1,
+       {"the directory \"node\" cannot be read by ", "Permission denied"},
+       "no drop file was found"},
+      {"BBSDir in a door.cfg shared by the nodes", Who::kAny,
+       [](const TempDir& d) {
+         ASSERT_TRUE(d.Write("door.cfg", "; all nodes\nBBSDir " + d.Path("node") +
+                                             "\n"));
+         ASSERT_EQ(::mkdir(d.Path("node2").c_str(), 0755), 0);
+       },
+       {"-STDIO", "-D", "node2"}, 0,
+       {"BBSDir in door.cfg (line 2) overrides -D \"node2\"",
+        "give each node -D and leave BBSDir out"},
+       nullptr},
+      {"another node's DORINFO", Who::kAny,
+       [](const TempDir& d) {
+         ASSERT_EQ(::unlink(d.Path("node/DOOR.SYS").c_str()), 0);
+         ASSERT_TRUE(d.Write("node/DORINFO2.DEF", Fixture("dorinfo1_ra.def")));
+       },
+       {"-STDIO", "-D", "node"}, 1,
+       {"holds DORINFO2.DEF, which is node 2's drop file, but this is node 1",
+        "give the node with -N 2"},
+       "no drop file was found"},
+      {"unknown option and keyword", Who::kAny,
+       [](const TempDir& d) { ASSERT_TRUE(d.Write("door.cfg", "CharSet UTF8\n")); },
+       {"-STDOI", "-D", "node"}, -1,
+       {"\"-STDOI\" is no option the door knows",
+        "door.cfg line 1: CHARSET is no keyword the door knows"},
+       nullptr},
+      {"-G over a drop file that says no ANSI", Who::kAny,
+       [](const TempDir& d) {
+         ASSERT_EQ(::unlink(d.Path("node/DOOR.SYS").c_str()), 0);
+         ASSERT_TRUE(d.Write("node/CHAIN.TXT", Fixture("chain_wwiv5.txt")));
+       },
+       {"-STDIO", "-D", "node", "-G"}, 1,
+       {"its graphics flag replaces -G"},
+       "-G on the command line forces ANSI on"},
+      {"BBSDir longer than 59 characters", Who::kAny,
+       [&](const TempDir& d) {
+         ASSERT_TRUE(d.Write(long_node + "/DOOR.SYS", Fixture("door_short_form.sys")));
+         ASSERT_TRUE(d.Write("door.cfg", "BBSDir " + d.Path(long_node) + "\n"));
+       },
+       {"-STDIO"}, 0,
+       {"Drop file: @DIR@/" + long_node + "/DOOR.SYS, read as"},
+       nullptr},
+      {"node from the drop file", Who::kAny,
+       [&](const TempDir& d) {
+         ASSERT_EQ(::unlink(d.Path("node/DOOR.SYS").c_str()), 0);
+         ASSERT_TRUE(d.Write("node/door32.sys", door32_node2));
+       },
+       {"-STDIO", "-D", "node"}, 0,
+       {"Node: 2 (from the drop file)", "\"Rick Greer\", node 2"},
+       "Node: 1"},
+      {"checked as root", Who::kRoot,
+       [&](const TempDir& d) { own(d.Path("node/DOOR.SYS"), kNobody, 0644); },
+       {"-STDIO", "-D", "node"}, 0,
+       {std::string("sudo -u nobody ") + ZBX_DOOR_BINARY +
+        " -CHECK -STDIO -D node (or add --as nobody)"},
+       nullptr},
+      {"root checking as the BBS's user", Who::kRoot,
+       [&](const TempDir& d) {
+         ASSERT_EQ(::unlink(d.Path("profile.lst").c_str()), 0);
+         own(d.path(), 0, 0755);
+       },
+       {"-STDIO", "-D", "node", "--as", "nobody"}, 1,
+       {"Write access, as nobody:",
+        "does not let nobody make and rename a file"},
+       "this check runs as root"},
+  };
+  for (const Mistake& c : cases) {
+    if (c.who == Who::kRoot && !root) {
+      std::printf("[  SKIPPED ] %s: the tests do not run as root\n", c.what);
+      continue;
+    }
+    TempDir dir;
+    InstallDoorFiles(dir);
+    ASSERT_TRUE(dir.Write("node/DOOR.SYS", Fixture("door_short_form.sys")));
+    const bool as_nobody = c.who == Who::kUser && root;
+    if (as_nobody) {
+      // Everything the user's: the mistake is the one thing that is not.
+      for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+        ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
+      }
+      ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    }
+    c.set_up(dir);
+    const CheckRun run = RunCheck(dir.path(), c.args, {}, -1, as_nobody);
+    if (c.exit_code >= 0) {
+      EXPECT_EQ(run.status, c.exit_code) << c.what << "\n" << run.out;
+    }
+    for (std::string text : c.says) {
+      if (const std::size_t at = text.find("@DIR@"); at != std::string::npos) {
+        text.replace(at, 5, dir.path());
+      }
+      EXPECT_NE(run.out.find(text), std::string::npos)
+          << c.what << ": no \"" << text << "\" in\n" << run.out;
+    }
+    if (c.never != nullptr) {
+      EXPECT_EQ(run.out.find(c.never), std::string::npos) << c.what << "\n" << run.out;
+    }
+    // So that the directory can be removed, whoever ran.
+    for (const char* name : {"", "node"}) ::chmod(dir.Path(name).c_str(), 0755);
   }
 }
 

@@ -10,7 +10,9 @@
 // new ones, left a torn tail). Properties: with no other node the merge
 // writes the run's table as it is; otherwise every record this run did not
 // change is the file's, every changed one lands on its own record, and the
-// added ones follow the other nodes' records. Nothing is lost or duplicated.
+// added ones follow the other nodes' records, but for one whose name nobody
+// had at the load, which goes into the first record of that name another
+// node appended meanwhile. Nothing is lost or duplicated.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -157,12 +159,12 @@ void CheckMerge(FuzzedDataProvider* fdp) {
       }
     }
   }
-  std::string others;
+  std::vector<prf> others;
   const auto appended = fdp->ConsumeIntegralInRange<std::size_t>(0, 3);
-  for (std::size_t i = 0; i < appended; ++i) others += Encoded(MakeRecord(fdp));
+  for (std::size_t i = 0; i < appended; ++i) others.push_back(MakeRecord(fdp));
   std::string file;
   for (const prf& r : now_records) file += Encoded(r);
-  file += others;
+  for (const prf& r : others) file += Encoded(r);
   const auto torn = fdp->ConsumeIntegralInRange<std::size_t>(0, kRecord - 1);
   file.append(torn, 'x');
 
@@ -170,10 +172,36 @@ void CheckMerge(FuzzedDataProvider* fdp) {
   for (std::size_t i = 0; i < loaded; ++i) {
     expected += Encoded(edited[i] ? table[i] : now_records[i]);
   }
-  expected += others;
+  // An added profile whose name (any case) nobody had at the load goes
+  // into the first record of that name another node appended meanwhile;
+  // the rest follow the other nodes' records.
+  const auto upper = [](std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+  };
+  std::vector<bool> claimed(others.size(), false);
+  std::string tail;
   for (std::size_t i = loaded; i < table.size(); ++i) {
-    expected += Encoded(table[i]);
+    const std::string name = upper(NameOf(table[i]));
+    bool known = false;
+    for (const prf& r : seen_records) known = known || upper(NameOf(r)) == name;
+    std::size_t m = 0;
+    while (!known && m < others.size() &&
+           (claimed[m] || upper(NameOf(others[m])) != name)) {
+      ++m;
+    }
+    if (!known && m < others.size()) {
+      others[m] = table[i];
+      claimed[m] = true;
+    } else {
+      tail += Encoded(table[i]);
+    }
   }
+  for (const prf& r : others) expected += Encoded(r);
+  expected += tail;
   profile_merge::ApplyEdits(table, edits, seen, &file);
   if (file != expected) __builtin_trap();
 

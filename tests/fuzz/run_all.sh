@@ -34,7 +34,8 @@ case "${1:-}" in
 esac
 
 all="screen_fuzz key_decoder_fuzz telnet_fuzz color_markup_fuzz encoder_fuzz
-config_fuzz command_line_fuzz dropfile_fuzz profile_fuzz utf8_codec_fuzz"
+config_fuzz command_line_fuzz dropfile_fuzz profile_fuzz utf8_codec_fuzz
+import_fuzz"
 targets=${*:-$all}
 
 flags="-fsanitize=fuzzer-no-link,address,undefined"

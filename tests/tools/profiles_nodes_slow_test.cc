@@ -139,7 +139,7 @@ TEST(ProfilesToolSlowTest, ChangesBesideSavingDoorsLoseNothing) {
   const std::vector<std::vector<std::string>> changes = {
       {"remove", "Pilot 8"},
       {"rename", "Pilot 9", "Renamed 9"},
-      {"import", "import.txt"},
+      {"import", "--replace", "import.txt"},
       {"remove", "Pilot 11", "--index", "11"},
   };
   for (const auto& change : changes) {

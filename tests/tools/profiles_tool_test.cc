@@ -209,21 +209,23 @@ TEST(ProfilesTool, CommandsOnAStore) {
 
   const ToolRun list = Tool({"list"});
   EXPECT_EQ(list.status, 0);
+  // The markup is taken out; control bytes are shown, never sent to the
+  // sysop's terminal.
   EXPECT_NE(list.out.find("   1  Ana                                 2  "
-                          "`bright cyan`Pilot\n"),
+                          "Pilot\n"),
             std::string::npos)
       << list.out;
-  // Control bytes are shown, never sent to the sysop's terminal.
   EXPECT_NE(list.out.find("esc \\x1b[2J here"), std::string::npos);
   EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
 
   const ToolRun plain = Tool({"show", "ana"});
-  EXPECT_NE(plain.out.find("  1  `bright cyan`Pilot\n"), std::string::npos);
-  EXPECT_EQ(plain.out.find("As callers see it"), std::string::npos);
+  EXPECT_NE(plain.out.find("  1  Pilot\n"), std::string::npos) << plain.out;
+  const ToolRun written = Tool({"show", "ana", "--markup"});
+  EXPECT_NE(written.out.find("  1  `bright cyan`Pilot\n"), std::string::npos);
   const ToolRun colour = Tool({"show", "Ana"}, /*color=*/true);
   // On the first line's bar (bright white on cyan), the markup's bright
   // cyan on black, then the bar again to its 48th column.
-  EXPECT_NE(colour.out.find("     \x1b[0;1;46m\x1b[36;40mPilot\x1b[37;46m" +
+  EXPECT_NE(colour.out.find("  1  \x1b[0;1;46m\x1b[36;40mPilot\x1b[37;46m" +
                             std::string(43, ' ') + "\x1b[0m\n"),
             std::string::npos)
       << colour.out;
@@ -353,10 +355,12 @@ TEST(ProfilesTool, HelpNamesEveryDocumentedCommand) {
     start = end + 1;
     if (line.empty() || line[0] == '#') continue;
     const std::string usage = line.substr(0, line.find(" | "));
-    EXPECT_NE(help.find("  " + usage + " "), std::string::npos) << usage;
+    EXPECT_TRUE(help.find("  " + usage + " ") != std::string::npos ||
+                help.find("  " + usage + "\n") != std::string::npos)
+        << usage;
     ++commands;
   }
-  EXPECT_EQ(commands, 10);
+  EXPECT_EQ(commands, 14);
   EXPECT_EQ(Tool({"--help"}).out, help);
 }
 

@@ -125,8 +125,10 @@ bool ReadStore(std::string* bytes, std::ostream& err) {
                  "for 10 seconds; try again\n";
           return false;
         default:
-          err << "zbx-profiles: profile.lst cannot be opened: "
-              << std::strerror(errno) << "; check its owner and mode\n";
+          err << "zbx-profiles: "
+              << od_platform::DescribeOpenProblem(kFile,
+                                                  file.file.open_error())
+              << "\n";
           return false;
       }
     }

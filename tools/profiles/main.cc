@@ -15,8 +15,10 @@ int main(int argc, char* argv[]) {
     std::cout << "zbx-profiles " ZBX_VERSION "\n";
     return profiles_tool::kExitOk;
   }
-  const bool color = ::isatty(STDOUT_FILENO) &&
+  const bool terminal = ::isatty(STDOUT_FILENO);
+  const bool color = terminal &&
                      kit::TerminalTypeProblem(std::getenv("TERM")).empty() &&
                      !kit::NoColorRequested(std::getenv("NO_COLOR"));
-  return profiles_tool::RunProfilesTool(args, std::cout, std::cerr, color);
+  return profiles_tool::RunProfilesTool(args, std::cout, std::cerr, color,
+                                        terminal);
 }

@@ -1,12 +1,12 @@
 #include "tools/profiles/profile_formats.h"
 
 #include <cctype>
-#include <cstring>
 #include <optional>
-#include <span>
+#include <sstream>
 
-#include "fixed_text.h"
 #include "tools/profiles/field_codec.h"
+#include "tools/profiles/import_fields.h"
+#include "tools/profiles/json_import.h"
 
 namespace profiles_tool {
 namespace {
@@ -15,6 +15,9 @@ using profile_record::kEntryCount;
 using profile_record::kLineWidth;
 using profile_record::kNameWidth;
 using profile_record::kShownLines;
+
+// An export's longest line is about 210 bytes (48 bytes, each \\xHH).
+constexpr std::size_t kMaxLineBytes = 4096;
 
 std::string_view FieldBytes(const char* field, int width) {
   return Significant(std::string_view(field, static_cast<std::size_t>(width)));
@@ -28,29 +31,6 @@ void Quote(std::string_view bytes, Quoting quoting, std::string* out) {
   out->push_back('"');
   AppendQuoted(bytes, quoting, out);
   out->push_back('"');
-}
-
-// Checks a decoded value against its field and stores it, zero-filled.
-bool StoreField(const std::string& bytes, char* field, int width,
-                const std::string& what, std::string* err) {
-  if (bytes.size() > static_cast<std::size_t>(width)) {
-    *err = what + " is " + std::to_string(bytes.size()) +
-           " bytes; it holds at most " + std::to_string(width) +
-           (width == kLineWidth ? " (the door's editor writes 47 and a NUL)"
-                                : "");
-    return false;
-  }
-  fixed_text::SetFull(std::span<char>(field, static_cast<std::size_t>(width)),
-                      bytes);
-  return true;
-}
-
-bool CheckName(const prf& r, std::string* err) {
-  if (r.player_name[0] == '\0') {
-    *err = "the profile has no name; give its owner's game name";
-    return false;
-  }
-  return true;
 }
 
 // --- Text form.
@@ -112,29 +92,54 @@ bool DecodeTextValue(std::string_view value, std::string* bytes,
   return false;
 }
 
-bool ParseText(std::string_view text, std::string_view source,
-               std::vector<prf>* out, std::string* err) {
+// One line of `in` without its LF (and CR) into `line`; false at the end.
+// A line longer than kMaxLineBytes sets `too_long` and is read no further.
+bool NextLine(std::istream& in, std::string* line, bool* too_long) {
+  line->clear();
+  *too_long = false;
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) break;
+    any = true;
+    if (c == '\n') break;
+    if (line->size() == kMaxLineBytes) {
+      *too_long = true;  // no need to read the rest: it cannot be imported
+      return true;
+    }
+    line->push_back(static_cast<char>(c));
+  }
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return any;
+}
+
+bool ParseText(std::istream& in, std::string_view source, int first_line,
+               std::size_t max_profiles, std::vector<prf>* out,
+               std::string* err) {
   std::optional<prf> open;
   bool named = false;
   std::vector<bool> lines_given;
-  int line_no = 0;
-  std::size_t start = 0;
+  int line_no = first_line - 1;
+  std::string text_line;
+  bool too_long = false;
   const auto fail = [&](const std::string& why) {
     *err = std::string(source) + ":" + std::to_string(line_no) + ": " + why;
     return false;
   };
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  while (NextLine(in, &text_line, &too_long)) {
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (too_long) return fail("longer than any line an export writes");
+    std::string_view line = text_line;
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '#') continue;
     line.remove_prefix(first);
     if (line == "profile") {
       if (open) return fail("\"profile\" inside a profile; close it with \"end\"");
+      if (out->size() >= max_profiles) {
+        return fail("more than " + std::to_string(max_profiles) +
+                    " profiles; import them in parts");
+      }
       open = prf{};
       named = false;
       lines_given.assign(kEntryCount, false);
@@ -159,10 +164,7 @@ bool ParseText(std::string_view text, std::string_view source,
     if (!DecodeTextValue(line.substr(quote + 1), &bytes, &why)) return fail(why);
     if (key == "name") {
       if (named) return fail("a second name in one profile");
-      if (!StoreField(bytes, open->player_name, kNameWidth, "the name", &why) ||
-          !CheckName(*open, &why)) {
-        return fail(why);
-      }
+      if (!StoreName(bytes, &*open, &why)) return fail(why);
       named = true;
     } else if (key.starts_with("line ")) {
       const std::string number(key.substr(5));
@@ -173,8 +175,7 @@ bool ParseText(std::string_view text, std::string_view source,
       if (n < 1 || n > kEntryCount) return fail("line numbers go from 1 to 17");
       if (lines_given[n - 1]) return fail("line " + number + " given twice");
       lines_given[n - 1] = true;
-      if (!StoreField(bytes, open->data[n - 1].line, kLineWidth,
-                      "line " + number, &why)) {
+      if (!StoreLine(bytes, n - 1, "line " + number, &*open, &why)) {
         return fail(why);
       }
     } else {
@@ -184,207 +185,6 @@ bool ParseText(std::string_view text, std::string_view source,
   if (open) return fail("the last profile has no \"end\"");
   return true;
 }
-
-// --- JSON form.
-
-class JsonReader {
- public:
-  JsonReader(std::string_view text, std::string_view source)
-      : text_(text), source_(source) {}
-
-  bool Parse(std::vector<prf>* out, std::string* err) {
-    err_ = err;
-    if (!Expect('[')) return false;
-    Skip();
-    if (Peek() == ']') return Finish(1);
-    for (;;) {
-      prf record{};
-      if (!Object(&record)) return false;
-      out->push_back(record);
-      Skip();
-      if (Peek() == ',') {
-        ++pos_;
-        continue;
-      }
-      return Finish(0);
-    }
-  }
-
- private:
-  bool Finish(int) {
-    if (!Expect(']')) return false;
-    Skip();
-    if (pos_ != text_.size()) return Fail("text after the closing \"]\"");
-    return true;
-  }
-
-  bool Object(prf* record) {
-    if (!Expect('{')) return false;
-    bool named = false, had_lines = false, had_17 = false;
-    Skip();
-    if (Peek() == '}') return Fail("the profile has no name; give its owner's game name");
-    for (;;) {
-      std::string key, why;
-      Skip();
-      if (!String(&key)) return false;
-      if (!Expect(':')) return false;
-      Skip();
-      if (key == "name" && !named) {
-        std::string bytes;
-        if (!String(&bytes)) return false;
-        if (!StoreField(bytes, record->player_name, kNameWidth, "the name",
-                        &why) ||
-            !CheckName(*record, &why)) {
-          return Fail(why);
-        }
-        named = true;
-      } else if (key == "lines" && !had_lines) {
-        if (!Lines(record)) return false;
-        had_lines = true;
-      } else if (key == "line17" && !had_17) {
-        std::string bytes;
-        if (!String(&bytes)) return false;
-        if (!StoreField(bytes, record->data[kShownLines].line, kLineWidth,
-                        "line17", &why)) {
-          return Fail(why);
-        }
-        had_17 = true;
-      } else {
-        return Fail("unknown or repeated key \"" + key +
-                    "\"; a profile has name, lines and line17");
-      }
-      Skip();
-      if (Peek() == ',') {
-        ++pos_;
-        continue;
-      }
-      if (!Expect('}')) return false;
-      if (!named) return Fail("the profile has no name; give its owner's game name");
-      return true;
-    }
-  }
-
-  bool Lines(prf* record) {
-    if (!Expect('[')) return false;
-    Skip();
-    if (Peek() == ']') {
-      ++pos_;
-      return true;
-    }
-    for (int n = 0;; ++n) {
-      if (n >= kShownLines) return Fail("more than 16 lines");
-      Skip();
-      std::string bytes, why;
-      if (!String(&bytes)) return false;
-      if (!StoreField(bytes, record->data[n].line, kLineWidth,
-                      "line " + std::to_string(n + 1), &why)) {
-        return Fail(why);
-      }
-      Skip();
-      if (Peek() == ',') {
-        ++pos_;
-        continue;
-      }
-      return Expect(']');
-    }
-  }
-
-  bool Hex4(char32_t* value) {
-    if (pos_ + 4 > text_.size()) return Fail("a short \\u escape");
-    *value = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char h = text_[pos_ + k];
-      if (!std::isxdigit(static_cast<unsigned char>(h))) {
-        return Fail("a bad \\u escape");
-      }
-      *value = *value * 16 +
-               static_cast<char32_t>(std::stoi(std::string(1, h), nullptr, 16));
-    }
-    pos_ += 4;
-    return true;
-  }
-
-  // A JSON string; each character stands for its CP437 byte, and \u0000 to
-  // \u001f and \u007f for those bytes.
-  bool String(std::string* bytes) {
-    if (!Expect('"')) return false;
-    while (pos_ < text_.size()) {
-      const char ch = text_[pos_];
-      if (ch == '"') {
-        ++pos_;
-        return true;
-      }
-      std::string why;
-      if (ch == '\\') {
-        if (pos_ + 1 >= text_.size()) break;
-        const char e = text_[pos_ + 1];
-        pos_ += 2;
-        char32_t c = 0;
-        switch (e) {
-          case '"': case '\\': case '/': c = static_cast<char32_t>(e); break;
-          case 'b': c = 8; break;
-          case 'f': c = 12; break;
-          case 'n': c = 10; break;
-          case 'r': c = 13; break;
-          case 't': c = 9; break;
-          case 'u':
-            if (!Hex4(&c)) return false;
-            if (c >= 0xD800 && c < 0xDC00 && text_.substr(pos_, 2) == "\\u") {
-              pos_ += 2;
-              char32_t low = 0;
-              if (!Hex4(&low)) return false;
-              c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            }
-            break;
-          default:
-            return Fail("unknown escape \"\\" + std::string(1, e) + "\"");
-        }
-        if (c < 32 || c == 127) {
-          bytes->push_back(static_cast<char>(c));
-        } else if (!CharToByte(c, bytes, &why)) {
-          return Fail(why);
-        }
-        continue;
-      }
-      if (static_cast<unsigned char>(ch) < 32) {
-        return Fail("a raw control byte in a string; write it as \\u00HH");
-      }
-      char32_t c = 0;
-      if (!NextUtf8(text_, &pos_, &c)) return Fail("not UTF-8 text");
-      if (!CharToByte(c, bytes, &why)) return Fail(why);
-    }
-    return Fail("a string has no closing quote");
-  }
-
-  void Skip() {
-    while (pos_ < text_.size() &&
-           std::strchr(" \t\r\n", text_[pos_]) != nullptr && text_[pos_]) {
-      ++pos_;
-    }
-  }
-  char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
-  bool Expect(char c) {
-    Skip();
-    if (Peek() != c) {
-      return Fail(std::string("expected \"") + c + "\"");
-    }
-    ++pos_;
-    return true;
-  }
-  bool Fail(const std::string& why) {
-    int line = 1;
-    for (std::size_t k = 0; k < pos_ && k < text_.size(); ++k) {
-      if (text_[k] == '\n') ++line;
-    }
-    *err_ = std::string(source_) + ":" + std::to_string(line) + ": " + why;
-    return false;
-  }
-
-  std::string_view text_;
-  std::string_view source_;
-  std::size_t pos_ = 0;
-  std::string* err_ = nullptr;
-};
 
 }  // namespace
 
@@ -432,14 +232,27 @@ std::string ExportJson(std::span<const prf> records) {
   return out;
 }
 
+bool ParseImport(std::istream& in, std::string_view source,
+                 std::size_t max_profiles, std::vector<prf>* out,
+                 std::string* err) {
+  out->clear();
+  // The form shows in the first byte that is not blank.
+  int line = 1;
+  std::streambuf* buf = in.rdbuf();
+  for (int c = buf->sgetc(); c == ' ' || c == '\t' || c == '\r' || c == '\n';
+       c = buf->snextc()) {
+    if (c == '\n') ++line;
+  }
+  if (buf->sgetc() == '[') {
+    return ParseJsonImport(in, source, line, max_profiles, out, err);
+  }
+  return ParseText(in, source, line, max_profiles, out, err);
+}
+
 bool ParseImport(std::string_view text, std::string_view source,
                  std::vector<prf>* out, std::string* err) {
-  out->clear();
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first != std::string_view::npos && text[first] == '[') {
-    return JsonReader(text, source).Parse(out, err);
-  }
-  return ParseText(text, source, out, err);
+  std::istringstream in{std::string(text)};
+  return ParseImport(in, source, kMaxImportProfiles, out, err);
 }
 
 }  // namespace profiles_tool

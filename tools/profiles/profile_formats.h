@@ -22,6 +22,8 @@
 #ifndef ZBX_TOOLS_PROFILES_PROFILE_FORMATS_H_
 #define ZBX_TOOLS_PROFILES_PROFILE_FORMATS_H_
 
+#include <cstddef>
+#include <istream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,9 +36,19 @@ namespace profiles_tool {
 std::string ExportText(std::span<const prf> records);
 std::string ExportJson(std::span<const prf> records);
 
-// Reads either form: JSON when the first byte that is not blank is "[".
-// False, with `err` naming `source` and the line, on anything that does
-// not fit the record exactly; `out` is then unspecified.
+// At most this many profiles are taken from one import.
+inline constexpr std::size_t kMaxImportProfiles = 100'000;
+
+// Reads either form from `in`: JSON when the first byte that is not blank
+// is "[". The input is read as a stream and never held whole: memory goes
+// with the profiles read. False, with `err` naming `source` and the line,
+// on anything that does not fit the record exactly, on a line or value
+// longer than any export writes, and past `max_profiles`; `out` is then
+// unspecified.
+[[nodiscard]] bool ParseImport(std::istream& in, std::string_view source,
+                               std::size_t max_profiles, std::vector<prf>* out,
+                               std::string* err);
+// The same over text in memory (tests), with kMaxImportProfiles.
 [[nodiscard]] bool ParseImport(std::string_view text, std::string_view source,
                                std::vector<prf>* out, std::string* err);
 

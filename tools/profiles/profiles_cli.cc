@@ -8,7 +8,6 @@
 #include <cstring>
 #include <iostream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -16,235 +15,90 @@
 #include "data/profile_merge.h"
 #include "data/open_exclusive.h"
 #include "fixed_text.h"
-#include "kit/screen/attr_table.h"
-#include "kit/output/color_markup.h"
-#include "screens/profile_paint.h"
+#include "kit/platform/unique_fd.h"
+#include "tools/profiles/door_setup.h"
 #include "tools/profiles/export_cmd.h"
 #include "tools/profiles/field_codec.h"
+#include "tools/profiles/import_input.h"
+#include "tools/profiles/list_view.h"
+#include "tools/profiles/pager.h"
 #include "tools/profiles/profile_formats.h"
 #include "tools/profiles/store_check.h"
+#include "tools/profiles/store_commands.h"
+#include "tools/profiles/tool_context.h"
 
 namespace profiles_tool {
 namespace {
 
-constexpr char kFile[] = "profile.lst";
-constexpr std::size_t kRecord = profile_record::kRecordSize;
 
-struct Context {
-  std::ostream& out;
-  std::ostream& err;
-  bool color;
-  std::string dir;        // as given, for messages
-  std::string start_dir;  // where the sysop ran the tool, before -d
-};
-
-int Usage(Context& c, const std::string& why) {
-  c.err << "zbx-profiles: " << why << "\nRun `zbx-profiles --help` for the "
-        << "commands.\n";
-  return kExitUsage;
-}
-
-std::string InDir(const Context& c) {
-  return c.dir.empty() ? std::string("the current directory")
-                       : "\"" + c.dir + "\"";
-}
-
-void SayNoStore(Context& c) {
-  c.err << "zbx-profiles: no profile.lst in " << InDir(c)
-        << "; name the door directory with -d DIR (the door creates "
-           "the file on its first run)\n";
-}
-
-// A removal or rename has nothing to work on without a store; making an
-// empty one (owned by whoever ran the tool) would only hide a wrong -d.
-bool StoreExists(Context& c) {
-  struct stat info {};
-  if (::stat(kFile, &info) == 0) return true;
-  SayNoStore(c);
-  return false;
-}
-
-// The store's bytes as the door would read them (shared lock, waiting for
-// a save in progress). False after telling the sysop why not.
-bool ReadStore(Context& c, std::string* bytes, int attempts_left = 20) {
-  ExclusiveFile file =
-      OpenExclusiveFile(kFile, "rb", profile_io::kWaitSeconds);
-  if (!file) {
-    switch (file.status) {
-      case od_platform::OpenStatus::kNotFound:
-        SayNoStore(c);
-        break;
-      case od_platform::OpenStatus::kDenied:
-        c.err << "zbx-profiles: profile.lst stayed locked by another node for "
-                 "10 seconds; try again\n";
-        break;
-      default:
-        c.err << "zbx-profiles: profile.lst in " << InDir(c)
-              << " cannot be opened: " << std::strerror(errno)
-              << "; check its owner and mode\n";
-        break;
+// The options list and show share; the one argument left goes to `word`.
+bool ViewArgs(Context& c, const std::vector<std::string>& args, bool show,
+              ViewOptions* options, std::string* word, int* status) {
+  options->color = c.color;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (args[k] == "--sort" && k + 1 < args.size() &&
+        (args[k + 1] == "name" || args[k + 1] == "index")) {
+      options->order =
+          args[++k] == "name" ? ListOrder::kName : ListOrder::kIndex;
+    } else if (args[k] == "--sort") {
+      *status = Usage(c, "--sort takes name or index");
+      return false;
+    } else if (show && args[k] == "--markup") {
+      options->markup = true;
+    } else if (word->empty() && !args[k].starts_with("--") && !args[k].empty()) {
+      *word = args[k];
+    } else {
+      *status = Usage(c, show ? "show takes NAME (or a PATTERN), --sort and "
+                                "--markup"
+                              : "list takes a PATTERN and --sort name|index");
+      return false;
     }
+  }
+  if (show && word->empty()) {
+    *status = Usage(c, "show needs the profile's NAME");
     return false;
   }
-  switch (file.ReadAll(bytes)) {
-    case od_platform::ReadStatus::kOk:
-      return true;
-    case od_platform::ReadStatus::kReplaced:
-      // Another machine saved meanwhile: the door reads again, and so do we.
-      if (attempts_left > 0) return ReadStore(c, bytes, attempts_left - 1);
-      break;
-    case od_platform::ReadStatus::kFailed:
-      break;
+  return true;
+}
+
+int List(Context& c, const std::vector<std::string>& args) {
+  ViewOptions options;
+  int status = kExitOk;
+  if (!ViewArgs(c, args, false, &options, &options.pattern, &status)) {
+    return status;
   }
-  c.err << "zbx-profiles: profile.lst cannot be read\n";
-  return false;
-}
-
-std::vector<prf> Records(std::string_view bytes) {
-  std::vector<prf> records;
-  for (std::size_t k = 0; k + kRecord <= bytes.size(); k += kRecord) {
-    records.push_back(profile_record::Decode(
-        std::as_bytes(std::span<const char>(bytes.data() + k, kRecord))));
-  }
-  return records;
-}
-
-// Makes a change through the door's save. `done` says what happened.
-int Change(Context& c, const profile_io::FileChange& change,
-           const std::function<std::string()>& done) {
-  std::string err;
-  switch (profile_io::Change(kFile, od_platform::SystemClock(), change, &err)) {
-    case profile_io::SaveStatus::kSaved:
-      c.out << done() << "\n";
-      return kExitOk;
-    case profile_io::SaveStatus::kSavedInPlace:
-      c.out << done() << "\n";
-      c.err << "zbx-profiles: " << err
-            << "; saved in place, not atomically: let the directory take new "
-               "files\n";
-      return kExitOk;
-    case profile_io::SaveStatus::kBusy:
-      c.err << "zbx-profiles: profile.lst stayed locked by another node for "
-               "10 seconds; nothing changed, try again\n";
-      return kExitFailed;
-    case profile_io::SaveStatus::kFailed:
-      break;
-  }
-  c.err << "zbx-profiles: " << err << "; nothing changed\n";
-  return kExitFailed;
-}
-
-std::string_view NameOf(const prf& r) { return fixed_text::View(r.player_name); }
-std::string_view LineOf(const prf& r, int k) {
-  return fixed_text::View(r.data[k].line);
-}
-
-int FilledLines(const prf& r) {
-  int n = 0;
-  for (int k = 0; k < profile_record::kShownLines; ++k) {
-    if (!LineOf(r, k).empty()) ++n;
-  }
-  return n;
-}
-
-int List(Context& c) {
   std::string bytes;
   if (!ReadStore(c, &bytes)) return kExitFailed;
-  const std::vector<prf> records = Records(bytes);
-  c.out << "   #  Name                            Lines  First line\n";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::string name = Printable(NameOf(records[i]));
-    char head[64];
-    std::snprintf(head, sizeof head, "%4zu  ", i + 1);
-    c.out << head << name;
-    // Pad by characters, not bytes: glyphs are several UTF-8 bytes.
-    const std::size_t shown = NameOf(records[i]).size();
-    c.out << std::string(shown < 30 ? 30 - shown : 0, ' ');
-    std::snprintf(head, sizeof head, "  %5d  ", FilledLines(records[i]));
-    c.out << head << Printable(LineOf(records[i], 0)) << "\n";
-  }
-  c.out << records.size() << (records.size() == 1 ? " profile" : " profiles")
-        << "\n";
+  PageOut(ListText(Records(bytes), options), c.page, c.out, c.err);
   return kExitOk;
 }
 
-std::uint8_t Attr(int foreground, int background) {
-  return static_cast<std::uint8_t>((background << 4) | foreground);
-}
-
-// A field as callers see it on the profile screen: its bar's colour, the
-// text's markup turned into colour, the rest of the bar behind it.
-std::string AsItLooks(std::string_view text, std::uint8_t bar, int width) {
-  std::string out;
-  int attr = -1;
-  const auto set = [&](std::uint8_t to) {
-    const kit::SgrList sgr = kit::SgrChange(attr, to);
-    if (sgr.count > 0) {
-      out += "\x1b[";
-      for (int k = 0; k < sgr.count; ++k) {
-        if (k > 0) out += ';';
-        out += std::to_string(sgr.params[static_cast<std::size_t>(k)]);
-      }
-      out += 'm';
-    }
-    attr = to;
-  };
-  set(bar);
-  int shown = 0;
-  for (const kit::MarkupPiece& piece : kit::ParseColorMarkup(text)) {
-    if (piece.is_color) {
-      set(piece.attr);
-    } else {
-      out += Printable(piece.text);
-      shown += static_cast<int>(piece.text.size());
-    }
-  }
-  if (shown < width) {
-    set(bar);
-    out.append(static_cast<std::size_t>(width - shown), ' ');
-  }
-  out += "\x1b[0m";
-  return out;
-}
-
-int Show(Context& c, const std::string& name) {
+int Show(Context& c, const std::vector<std::string>& args) {
+  ViewOptions options;
+  std::string name;
+  int status = kExitOk;
+  if (!ViewArgs(c, args, true, &options, &name, &status)) return status;
   std::string bytes;
   if (!ReadStore(c, &bytes)) return kExitFailed;
   const std::vector<prf> records = Records(bytes);
-  int shown = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (!fixed_text::EqualIgnoringAsciiCase(NameOf(records[i]), name)) continue;
-    ++shown;
-    c.out << "Profile " << i + 1 << ": " << Printable(NameOf(records[i]))
-          << "\n";
-    for (int k = 0; k < profile_record::kShownLines; ++k) {
-      char number[8];
-      std::snprintf(number, sizeof number, "%3d  ", k + 1);
-      c.out << number << Printable(LineOf(records[i], k)) << "\n";
-    }
-    if (c.color) {
-      c.out << "As callers see it:\n     "
-            << AsItLooks(NameOf(records[i]),
-                         Attr(screens::kNameBarColors[0],
-                              screens::kNameBarColors[1]),
-                         screens::kNameBarWidth)
-            << "\n";
-      for (int k = 0; k < profile_record::kShownLines; ++k) {
-        const int row = screens::kFirstLineRow + k;
-        c.out << "     "
-              << AsItLooks(LineOf(records[i], k),
-                           Attr(screens::kLineBarForeground,
-                                screens::LineBarBackground(row)),
-                           screens::kLineBarWidth)
-              << "\n";
-      }
+  // The profiles of NAME, as the door matches names; else those that
+  // hold it somewhere.
+  std::vector<std::size_t> chosen;
+  for (const std::size_t i : Choose(records, options)) {
+    if (fixed_text::EqualIgnoringAsciiCase(NameOf(records[i]), name)) {
+      chosen.push_back(i);
     }
   }
-  if (shown == 0) {
+  if (chosen.empty()) {
+    options.pattern = name;
+    chosen = Choose(records, options);
+  }
+  if (chosen.empty()) {
     c.err << "zbx-profiles: no profile is named \"" << name
-          << "\"; `zbx-profiles list` shows the stored names\n";
+          << "\" or holds it; `zbx-profiles list` shows the stored names\n";
     return kExitFailed;
   }
+  PageOut(ShowText(records, chosen, options), c.page, c.out, c.err);
   return kExitOk;
 }
 
@@ -319,58 +173,113 @@ int Export(Context& c, bool json) {
   return kExitOk;
 }
 
-// The whole of `path`; false with the reason in `why` (`shown` names it).
-bool ReadFile(const std::string& path, const std::string& shown,
-              std::string* text, std::string* why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *why = "cannot open " + shown + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    text->append(buffer, n);
-  }
-  const bool failed = std::ferror(f) != 0;
-  const int error = errno;
-  std::fclose(f);
-  if (failed) *why = "cannot read " + shown + ": " + std::strerror(error);
-  return !failed;
+// "profile 3 ("Old 1")", as `list` numbers them.
+std::string StoredProfile(std::string_view file, std::size_t index) {
+  const prf r = profile_record::Decode(std::as_bytes(
+      std::span<const char>(file.data() + index * kRecord, kRecord)));
+  return "profile " + std::to_string(index + 1) + " (\"" +
+         Printable(NameOf(r)) + "\")";
 }
 
-int Import(Context& c, const std::string& path) {
-  std::string text;
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-  } else {
-    // Named from where the sysop stands, not from the door directory.
-    const std::string file = path.starts_with('/') || c.start_dir.empty()
-                                 ? path
-                                 : c.start_dir + "/" + path;
-    std::string why;
-    if (!ReadFile(file, path, &text, &why)) {
-      c.err << "zbx-profiles: " << why << "\n";
-      return kExitFailed;
+// One line per profile the import replaces, each ending in "\n".
+std::string Replacements(std::span<const prf> records,
+                         const profile_merge::ImportPlan& plan,
+                         std::string_view file, const char* verb) {
+  std::string lines;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (plan.target[i] < 0) continue;
+    lines += std::string("  ") + verb + " " +
+             StoredProfile(file, static_cast<std::size_t>(plan.target[i])) +
+             " with \"" + Printable(NameOf(records[i])) + "\"\n";
+  }
+  return lines;
+}
+
+int Import(Context& c, const std::vector<std::string>& args) {
+  std::string path;
+  bool dry_run = false, replace = false;
+  for (const std::string& a : args) {
+    if (a == "--dry-run") {
+      dry_run = true;
+    } else if (a == "--replace") {
+      replace = true;
+    } else if (path.empty() && (a == "-" || !a.starts_with("--"))) {
+      path = a;
+    } else {
+      return Usage(c, "import takes FILE (or -), --dry-run and --replace");
     }
   }
+  if (path.empty()) return Usage(c, "import needs the FILE to read (- for stdin)");
+  const std::string file = FromStartDir(c, path);
+  const std::string shown = path == "-" ? "standard input" : path;
+  kit::UniqueFd fd;
+  std::string why;
+  if (!OpenImportInput(file, shown, kImportByteLimit, &fd, &why)) {
+    c.err << "zbx-profiles: " << why << "\nNothing was imported.\n";
+    return kExitFailed;
+  }
+  CappedInput input(fd.get(), kImportByteLimit);
+  std::istream stream(&input);
   std::vector<prf> records;
   std::string err;
-  if (!ParseImport(text, path == "-" ? "stdin" : path, &records, &err)) {
+  const bool parsed = ParseImport(stream, path == "-" ? "stdin" : path,
+                                  kMaxImportProfiles, &records, &err);
+  if (input.over_limit()) {
+    err = TooLargeMessage(shown, kImportByteLimit);
+  } else if (input.error() != 0) {
+    err = "cannot read " + shown + ": " + std::strerror(input.error());
+  }
+  if (!parsed || !err.empty()) {
     c.err << "zbx-profiles: " << err << "\nNothing was imported.\n";
     return kExitFailed;
   }
-  int replaced = 0, appended = 0;
+
+  if (dry_run) {
+    std::string bytes;
+    struct stat info {};
+    // No store yet: the import would make one. A link to nothing is named.
+    if (::lstat(kFile, &info) == 0 && !ReadStore(c, &bytes)) return kExitFailed;
+    bytes.resize(bytes.size() / kRecord * kRecord);
+    profile_merge::ImportPlan plan;
+    if (!profile_merge::PlanImport(records, bytes, &plan, &err)) {
+      c.err << "zbx-profiles: " << err << "\nNothing would be imported.\n";
+      return kExitFailed;
+    }
+    c.out << Replacements(records, plan, bytes, "would replace");
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (plan.target[i] < 0) {
+        c.out << "  would add \"" << Printable(NameOf(records[i])) << "\"\n";
+      }
+    }
+    c.out << "import would store " << records.size() << " profiles: "
+          << plan.replaced << " replaced, " << plan.appended
+          << " added; nothing changed (--dry-run)\n";
+    return kExitOk;
+  }
+
+  profile_merge::ImportPlan plan;
+  std::string replaced;
   return Change(
       c,
-      [&](std::string* file, std::string*) {
-        profile_merge::Import(records, file, &replaced, &appended);
+      [&](std::string* now, std::string* why) {
+        now->resize(now->size() / kRecord * kRecord);
+        if (!profile_merge::PlanImport(records, *now, &plan, why)) return false;
+        if (plan.replaced > 0 && !replace) {
+          *why = "the import would replace " + std::to_string(plan.replaced) +
+                 (plan.replaced == 1 ? " stored profile" : " stored profiles") +
+                 ":\n" + Replacements(records, plan, *now, "would replace") +
+                 "run it again with --replace to replace them (--dry-run "
+                 "shows every change)";
+          return false;
+        }
+        replaced = Replacements(records, plan, *now, "replaced");
+        profile_merge::ApplyImport(records, plan, now);
         return true;
       },
       [&] {
-        return "imported " + std::to_string(records.size()) + " profiles: " +
-               std::to_string(replaced) + " replaced, " +
-               std::to_string(appended) + " added";
+        return replaced + "imported " + std::to_string(records.size()) +
+               " profiles: " + std::to_string(plan.replaced) + " replaced, " +
+               std::to_string(plan.appended) + " added";
       });
 }
 
@@ -403,26 +312,45 @@ const std::string& ProfilesHelpText() {
       "  -d DIR, --dir DIR     the door directory (default: the current one)\n"
       "\n"
       "Commands:\n"
-      "  list                  one line per profile: number, name, lines\n"
-      "                        filled, first line\n"
-      "  show NAME             the 16 lines of every profile of NAME, colour\n"
-      "                        markup as written and, on a terminal, as\n"
-      "                        callers see it\n"
+      "  list [PATTERN] [--sort name|index]\n"
+      "                        one line per profile: number, name, lines\n"
+      "                        filled, first line, cut to 80 columns and\n"
+      "                        without colour markup (in colour and paged on\n"
+      "                        a terminal); PATTERN keeps the profiles whose\n"
+      "                        name or text holds it, in any case\n"
+      "  show NAME [--sort name|index] [--markup]\n"
+      "                        the 16 lines of every profile of NAME (else of\n"
+      "                        those that hold it), as callers see them;\n"
+      "                        --markup: the colour markup as written\n"
       "  remove NAME           remove every profile of NAME\n"
       "  remove NAME --index N remove only profile N (from `list`), which must\n"
       "                        still be NAME's\n"
       "  rename OLD NEW        give OLD's profiles the name NEW (1-30 bytes)\n"
+      "  edit NAME LINE TEXT [--index N]\n"
+      "                        line LINE (1-16) of NAME's profile becomes TEXT\n"
+      "                        (at most 47 bytes; \"\" blanks it)\n"
       "  export [--json]       every profile as text (or JSON) on stdout\n"
       "  export --html [FILE]  a web page of every profile as callers see it\n"
       "                        (--title TEXT, --sort name|index, --with-art)\n"
       "  export --ans [FILE]   an ANSI bulletin of the newest profiles\n"
       "                        (--count N, --sort name|index, --avatar)\n"
-      "  import FILE           store the profiles in FILE (text or JSON, as\n"
-      "                        export writes; - reads stdin): each replaces\n"
-      "                        the profile of its name, the rest are added\n"
-      "  check                 look for damage and for text that would upset\n"
+      "  import FILE [--dry-run] [--replace]\n"
+      "                        store the profiles in FILE (text or JSON, as\n"
+      "                        export writes; - reads stdin; at most 64 MiB):\n"
+      "                        each is added, or replaces the profile of its\n"
+      "                        name, which takes --replace; --dry-run lists\n"
+      "                        what would be added and replaced\n"
+      "  check [--repair]      look for damage and for text that would upset\n"
       "                        a caller's terminal; exit 1 when anything is\n"
-      "                        wrong\n"
+      "                        wrong; --repair rewrites a torn store keeping\n"
+      "                        every whole record\n"
+      "  backup FILE           every whole record into FILE, under the lock\n"
+      "  restore FILE          put a backup back, through the door's save\n"
+      "  init DIR [--user USER] [--force]\n"
+      "                        make a door directory for the BBS's user: the\n"
+      "                        screen files, door.cfg and an empty store,\n"
+      "                        group-writable and setgid (--from DIR: where\n"
+      "                        the screen files are, else " ZBX_SHARE_DIR ")\n"
       "\n"
       "Names match without regard to case, as the door matches callers.\n"
       "Exit status: 0 done (check: all is well), 1 failed or problems found,\n"
@@ -431,8 +359,8 @@ const std::string& ProfilesHelpText() {
 }
 
 int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
-                    std::ostream& err, bool color) {
-  Context c{out, err, color, {}, {}};
+                    std::ostream& err, bool color, bool page) {
+  Context c{out, err, color, page, {}, {}};
   std::vector<std::string> args;
   for (std::size_t k = 0; k < all.size(); ++k) {
     const std::string& a = all[k];
@@ -459,8 +387,8 @@ int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
   }
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "list" && rest.empty()) return List(c);
-  if (command == "show" && rest.size() == 1) return Show(c, rest[0]);
+  if (command == "list") return List(c, rest);
+  if (command == "show") return Show(c, rest);
   if (command == "remove") return Remove(c, rest);
   if (command == "rename" && rest.size() == 2) {
     return Rename(c, rest[0], rest[1]);
@@ -472,8 +400,15 @@ int RunProfilesTool(const std::vector<std::string>& all, std::ostream& out,
   if (command == "export" && rest.size() == 1 && rest[0] == "--json") {
     return Export(c, true);
   }
-  if (command == "import" && rest.size() == 1) return Import(c, rest[0]);
+  if (command == "import") return Import(c, rest);
   if (command == "check" && rest.empty()) return Check(c);
+  if (command == "check" && rest == std::vector<std::string>{"--repair"}) {
+    return Repair(c);
+  }
+  if (command == "backup") return Backup(c, rest);
+  if (command == "restore") return Restore(c, rest);
+  if (command == "edit") return Edit(c, rest);
+  if (command == "init") return Init(c, rest);
   const bool known = command == "list" || command == "show" ||
                      command == "rename" || command == "export" ||
                      command == "import" || command == "check";

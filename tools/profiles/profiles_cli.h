@@ -18,10 +18,11 @@ inline constexpr int kExitUsage = 2;
 
 // Runs the command in `args` (the arguments after the program name) in the
 // current directory, or in the one `-d DIR` names. `color`: the output is a
-// terminal that shows colour, so `show` also draws each profile as callers
-// see it. Returns the exit status.
+// terminal that shows colour, so `list` and `show` draw the markup as
+// colour. `page`: the output is a terminal, so they go through a pager.
+// Returns the exit status.
 int RunProfilesTool(const std::vector<std::string>& args, std::ostream& out,
-                    std::ostream& err, bool color);
+                    std::ostream& err, bool color, bool page = false);
 
 const std::string& ProfilesHelpText();
 

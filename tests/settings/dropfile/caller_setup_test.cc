@@ -6,7 +6,7 @@
 
 #include "fixed_text.h"
 #include "kit/session/kit_state.h"
-#include "kit/session/lifecycle.h"
+#include "kit/session/startup_plan.h"
 #include "tests/settings/dropfile/drop_test_util.h"
 
 namespace kit {
@@ -212,17 +212,8 @@ TEST(PostProcessTest, TimeCapSysopSpeedAndPort) {
   EXPECT_EQ(fixed_text::View(named.sysop_name), "Jane");
 }
 
-// The start-up failure goes through the kit's failure function with both
-// lines after a parsed command line.
-std::string g_failure;
-void RecordFailure(const std::string& message) { g_failure = message; }
-
+// The start-up plan's failure: both lines after a parsed command line.
 TEST_F(CallerSetupTest, NoDropFileMessage) {
-  for (const char* var : {"RA", "QUICK", "PCB", "BBS"}) ::unsetenv(var);
-  const OdControl saved_od = od_control;
-  const StartupFacts saved_facts = ODState().startup;
-  const DropState saved_drop = ODState().drop;
-  od_control = OdControl{};
   const struct {
     bool parsed;
     const char* message;
@@ -233,14 +224,12 @@ TEST_F(CallerSetupTest, NoDropFileMessage) {
       {false, "Unable to read door information (drop) file."},
   };
   for (const auto& c : cases) {
-    g_failure.clear();
-    ODState().startup.cmdline_parsed = c.parsed;
-    ODReadCallerInfo(RecordFailure);
-    EXPECT_EQ(g_failure, c.message);
+    PlanInputs in;
+    in.facts.cmdline_parsed = c.parsed;
+    in.getenv_fn = FakeEnv({});
+    in.start_dir = scratch_.Sub("cwd");
+    EXPECT_EQ(PlanStartup(in).failure, c.message);
   }
-  od_control = saved_od;
-  ODState().startup = saved_facts;
-  ODState().drop = saved_drop;
 }
 
 }  // namespace

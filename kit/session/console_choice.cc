@@ -1,0 +1,32 @@
+#include "kit/session/console_choice.h"
+
+namespace kit {
+
+ConsoleChoice ChooseConsole(const ConsoleFacts& f) {
+  if (f.local_call) {
+    if (!f.door_has_terminal) {
+      return {false, true,
+              "Local mode needs a terminal to run in; start the door from one.",
+              {}};
+    }
+    if (!f.terminal_unfit.empty()) return {false, true, f.terminal_unfit, {}};
+    return {true, false, "the terminal the door runs in", {}};
+  }
+  if (f.silent) return {false, false, "none (-SILENT)", {}};
+  if (!f.door_has_terminal) {
+    return {false, false, "none (no terminal of its own)", {}};
+  }
+  if (f.caller_on_terminal) {
+    return {false, false,
+            "none (the door's terminal is the caller's channel)", {}};
+  }
+  if (!f.terminal_unfit.empty()) {
+    return {false, false,
+            "none, the door goes on without one: " + f.terminal_unfit,
+            f.terminal_unfit};
+  }
+  return {true, false,
+          "the terminal the door was started in, with the sysop keys", {}};
+}
+
+}  // namespace kit

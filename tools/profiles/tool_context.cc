@@ -1,0 +1,120 @@
+#include "tools/profiles/tool_context.h"
+
+#include <sys/stat.h>
+
+#include <ostream>
+
+#include "data/open_exclusive.h"
+#include "data/profile_io.h"
+#include "fixed_text.h"
+#include "tools/profiles/profiles_cli.h"
+
+namespace profiles_tool {
+
+int Usage(Context& c, const std::string& why) {
+  c.err << "zbx-profiles: " << why << "\nRun `zbx-profiles --help` for the "
+        << "commands.\n";
+  return kExitUsage;
+}
+
+std::string InDir(const Context& c) {
+  return c.dir.empty() ? std::string("the current directory")
+                       : "\"" + c.dir + "\"";
+}
+
+void SayNoStore(Context& c) {
+  c.err << "zbx-profiles: no profile.lst in " << InDir(c)
+        << "; name the door directory with -d DIR (the door creates "
+           "the file on its first run)\n";
+}
+
+// A removal or rename has nothing to work on without a store; making an
+// empty one (owned by whoever ran the tool) would only hide a wrong -d.
+bool StoreExists(Context& c) {
+  struct stat info {};
+  // lstat: a link to nothing is there, and the change says what it is.
+  if (::lstat(kFile, &info) == 0) return true;
+  SayNoStore(c);
+  return false;
+}
+
+// The store's bytes as the door would read them (shared lock, waiting for
+// a save in progress). False after telling the sysop why not.
+bool ReadStore(Context& c, std::string* bytes, int attempts_left) {
+  ExclusiveFile file =
+      OpenExclusiveFile(kFile, "rb", profile_io::kWaitSeconds);
+  if (!file) {
+    switch (file.status) {
+      case od_platform::OpenStatus::kNotFound:
+        SayNoStore(c);
+        break;
+      case od_platform::OpenStatus::kDenied:
+        c.err << "zbx-profiles: profile.lst stayed locked by another node for "
+                 "10 seconds; try again\n";
+        break;
+      default:
+        c.err << "zbx-profiles: "
+              << od_platform::DescribeOpenProblem(kFile,
+                                                  file.file.open_error())
+              << " (in " << InDir(c) << ")\n";
+        break;
+    }
+    return false;
+  }
+  switch (file.ReadAll(bytes)) {
+    case od_platform::ReadStatus::kOk:
+      return true;
+    case od_platform::ReadStatus::kReplaced:
+      // Another machine saved meanwhile: the door reads again, and so do we.
+      if (attempts_left > 0) return ReadStore(c, bytes, attempts_left - 1);
+      break;
+    case od_platform::ReadStatus::kFailed:
+      break;
+  }
+  c.err << "zbx-profiles: profile.lst cannot be read\n";
+  return false;
+}
+
+std::vector<prf> Records(std::string_view bytes) {
+  std::vector<prf> records;
+  for (std::size_t k = 0; k + kRecord <= bytes.size(); k += kRecord) {
+    records.push_back(profile_record::Decode(
+        std::as_bytes(std::span<const char>(bytes.data() + k, kRecord))));
+  }
+  return records;
+}
+
+// Makes a change through the door's save. `done` says what happened.
+int Change(Context& c, const profile_io::FileChange& change,
+           const std::function<std::string()>& done) {
+  std::string err;
+  switch (profile_io::Change(kFile, od_platform::SystemClock(), change, &err)) {
+    case profile_io::SaveStatus::kSaved:
+      c.out << done() << "\n";
+      return kExitOk;
+    case profile_io::SaveStatus::kSavedInPlace:
+      c.out << done() << "\n";
+      c.err << "zbx-profiles: " << err
+            << "; saved in place, not atomically: let the directory take new "
+               "files\n";
+      return kExitOk;
+    case profile_io::SaveStatus::kBusy:
+      c.err << "zbx-profiles: profile.lst stayed locked by another node for "
+               "10 seconds; nothing changed, try again\n";
+      return kExitFailed;
+    case profile_io::SaveStatus::kFailed:
+      break;
+  }
+  c.err << "zbx-profiles: " << err << "; nothing changed\n";
+  return kExitFailed;
+}
+
+std::string_view NameOf(const prf& r) { return fixed_text::View(r.player_name); }
+
+std::string FromStartDir(const Context& c, const std::string& path) {
+  return path == "-" || path.starts_with('/') || c.start_dir.empty()
+             ? path
+             : c.start_dir + "/" + path;
+}
+
+}  // namespace profiles_tool
