@@ -3,11 +3,14 @@
 // appends to a byte buffer (std::string, may hold NUL: the AVATAR colour
 // code carries the attribute as a raw byte).
 //
-// The frame. Drawing calls (SetAttr, MoveTo, Repeat, Text) write into the
-// wanted screen and send nothing. Flush() sends the cheapest bytes found
-// that take the terminal's screen (a screen model fed with exactly what was
-// sent) to the wanted one (screen_diff.h): unchanged cells are not sent,
-// and a page drawn twice costs nothing the second time. The colour is
+// The two screens. The shown one is the kit's only model of the caller's
+// screen: its parser reads every byte appended, once, and the session and
+// the local console read it too. The wanted one is drawn into without a
+// parser. Drawing calls (SetAttr, MoveTo, Repeat, Text) fill the wanted
+// screen, the frame, and send nothing. Flush() sends the cheapest bytes
+// found that take the shown screen to the wanted one (screen_diff.h):
+// unchanged cells are not sent, and a page drawn twice costs nothing the
+// second time. The colour is
 // changed only as cells need it, so after a Flush() the terminal's colour
 // may differ from the one asked for; Raw() and text that must go as it
 // stands bring it along first.
@@ -66,7 +69,8 @@ class Encoder {
   // What the bytes appended so far leave on the terminal: the colour and
   // cursor where known.
   TermState terminal() const;
-  // The screen the drawing calls ask for, and the one the terminal shows.
+  // The screen the drawing calls ask for, and the one the terminal shows
+  // (fed every byte appended; what the local console mirrors).
   const ScreenModel& wanted() const;
   const ScreenModel& shown() const;
 
@@ -108,7 +112,7 @@ class Encoder {
 
   TermKind kind_;
   std::unique_ptr<ScreenModel> shown_;   // fed every byte appended
-  std::unique_ptr<ScreenModel> wanted_;  // the frame
+  std::unique_ptr<ScreenModel> wanted_;  // the frame, drawn without a parser
   CursorKnown cursor_ = CursorKnown::kNo;
   int attr_ = kUnknownAttr;   // the terminal's colour
   bool cells_known_ = false;  // the caller's screen has been cleared
