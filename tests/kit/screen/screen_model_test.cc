@@ -181,14 +181,14 @@ TEST(ScreenModelTest, InSequenceFollowsTheParser) {
     bool avatar;
     bool open;
   } cases[] = {
-      {"AB", false, false},        {"\x1b", false, true},
-      {"\x1b[1;3", false, true},   {"\x1b[1;3\r", false, true},
-      {"\x1b[1;3H", false, false}, {"\x1b(", false, true},
-      {"\x1b(B", false, false},    {"\x1b[1\x18", false, false},
-      {"\x16", false, false},      {"\x16", true, true},
-      {"\x16\x01", true, true},    {"\x16\x01\x1b", true, false},
+      {"AB", false, false},         {"\x1b", false, true},
+      {"\x1b[1;3", false, true},    {"\x1b[1;3\r", false, true},
+      {"\x1b[1;3H", false, false},  {"\x1b(", false, true},
+      {"\x1b(B", false, false},     {"\x1b[1\x18", false, false},
+      {"\x16", false, false},       {"\x16", true, true},
+      {"\x16\x01", true, true},     {"\x16\x01\x1b", true, false},
       {"\x16\x08\x05", true, true}, {"\x19x", true, true},
-      {"\x19x\x03", true, false},  {"\x16\x07", true, false},
+      {"\x19x\x03", true, false},   {"\x16\x07", true, false},
   };
   for (const auto& c : cases) {
     ScreenModel m;

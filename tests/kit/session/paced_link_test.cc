@@ -14,9 +14,9 @@
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
+#include "tests/kit/session/session_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_transport.h"
-#include "tests/kit/session/session_fixture.h"
 
 namespace kit {
 namespace {
