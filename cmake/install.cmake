@@ -25,6 +25,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/bbs-recipes
               ${ZBX_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# What a sysop copies to hook the door up: xinetd, systemd, sshd, ENiGMA½
+# and Synchronet entries and their wrapper scripts (docs/bbs-recipes.md).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/examples/
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        USE_SOURCE_PERMISSIONS)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zbx)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "kit/platform/trace.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
@@ -84,10 +85,18 @@ void ODSetUpCallerCharset() {
   if (charset == CallerCharset::kAuto) {
     // Only an ANSI terminal answers a cursor position request.
     const bool ansi = s.encoder.kind() == TermKind::kAnsi;
-    charset = ansi && Probe(&typed) == ProbeReply::kUtf8
-                  ? CallerCharset::kUtf8
-                  : CallerCharset::kCp437;
+    const ProbeReply reply = ansi ? Probe(&typed) : ProbeReply::kNone;
+    charset = reply == ProbeReply::kUtf8 ? CallerCharset::kUtf8
+                                         : CallerCharset::kCp437;
+    ZBX_TRACE("AUTO: %s", !ansi ? "no ANSI, so CP437 unasked"
+                          : reply == ProbeReply::kUtf8
+                              ? "the terminal showed UTF-8 in one column"
+                          : reply == ProbeReply::kNone
+                              ? "no answer to the probe, so CP437"
+                              : "the terminal counted bytes, so CP437");
   }
+  ZBX_TRACE("caller's character set: %s",
+            charset == CallerCharset::kUtf8 ? "UTF-8" : "CP437");
   if (charset == CallerCharset::kUtf8) {
     s.utf8_out.emplace(s.encoder.kind());
     s.utf8_in.emplace();

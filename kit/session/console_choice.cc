@@ -20,6 +20,15 @@ ConsoleChoice ChooseConsole(const ConsoleFacts& f) {
     return {false, false,
             "none (the door's terminal is the caller's channel)", {}};
   }
+  if (f.setting == AutoSwitch::kNo) {
+    return {false, false, "none (LocalConsole No in door.cfg)", {}};
+  }
+  if (f.setting == AutoSwitch::kAuto && f.bbs_socket) {
+    return {false, false,
+            "none (the caller is on a socket a BBS handed over, and the "
+            "terminal is the BBS's; LocalConsole Yes opens it)",
+            {}};
+  }
   if (!f.terminal_unfit.empty()) {
     return {false, false,
             "none, the door goes on without one: " + f.terminal_unfit,

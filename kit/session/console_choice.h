@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "settings/config/auto_switch.h"
+
 namespace kit {
 
 struct ConsoleFacts {
@@ -15,6 +17,11 @@ struct ConsoleFacts {
   // stdin/stdout): the caller's screen, on which no console may draw.
   bool caller_on_terminal = false;
   std::string terminal_unfit;       // why its type or size will not do
+  AutoSwitch setting = AutoSwitch::kAuto;  // door.cfg's LocalConsole
+  // The caller is on a socket a BBS handed over with its drop file: such a
+  // BBS is a server running on a terminal of its own (in the foreground,
+  // its log and the sysop's keys for it), which the door must not take.
+  bool bbs_socket = false;
 };
 
 struct ConsoleChoice {
@@ -24,7 +31,10 @@ struct ConsoleChoice {
   std::string warning;  // said on stderr when the door goes on without one
 };
 
-// Pure.
+// A local call's console is the caller, whatever the setting; a terminal
+// that is the caller's never carries one. Otherwise LocalConsole No: none;
+// Yes: the door's terminal; Auto: the door's terminal unless a BBS handed
+// the caller over on a socket. Pure.
 [[nodiscard]] ConsoleChoice ChooseConsole(const ConsoleFacts& facts);
 
 }  // namespace kit

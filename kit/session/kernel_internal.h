@@ -21,6 +21,10 @@ void ODQueueCallerBytes(std::string_view bytes);
 // The caller's character set from -UTF8 or CharacterSet (probing the
 // caller's terminal once for AUTO). Start-up, with the channel open.
 void ODSetUpCallerCharset();
+// Drops the caller's keys that came before the door's first screen: a BBS
+// may pass on the Enter that ended its own menu prompt. Start-up, before
+// the character-set probe (which keeps what is typed during it).
+void ODDiscardEarlyKeys();
 // Takes a late answer to the probe out of `bytes` (see Session).
 void ODDropLateProbeReply(std::string* bytes);
 // Reads console keys; sysop keys act at once, others join the queue.

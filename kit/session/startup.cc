@@ -42,7 +42,13 @@ void OpenCallerChannel() {
       s.caller_is_local = true;
       return;
     case ChannelKind::kStdio: s.transport = OpenStdioTransport(&err); break;
-    case ChannelKind::kHandle: s.transport = OpenHandleTransport(ch.fd, &err); break;
+    case ChannelKind::kHandle:
+      ZBX_TRACE("telnet on a socket: %s",
+                ch.telnet == TelnetRole::kNegotiate    ? "negotiate"
+                : ch.telnet == TelnetRole::kAnswerOnly ? "answer only"
+                                                       : "none");
+      s.transport = OpenHandleTransport(ch.fd, &err, ch.telnet);
+      break;
     case ChannelKind::kSerial:
       s.transport = OpenSerialTransport(ch.port, ch.baud, &err);
       break;
@@ -141,6 +147,7 @@ void SecondPass() {
   LocalNamePrompt();
   ODStartLimits();
   ODStartLog();
+  ODDiscardEarlyKeys();
   ODSetUpCallerCharset();
   od_kernel();
 }

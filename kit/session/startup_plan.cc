@@ -210,10 +210,24 @@ void Planner::Channel() {
     }
     Step("channel",
          "handle " + std::to_string(ch.fd) + ", " +
-             (ch.in.socket ? "a socket (telnet)" : ch.in.what),
+             (ch.in.socket ? "a socket" : ch.in.what),
          facts.handle_given ? "from -HANDLE"
          : plan_.drop.door32_comm_type == 2 ? "from DOOR32.SYS, comm type 2"
                                             : "from the drop file's handle");
+    if (ch.in.socket) {
+      const bool bbs_dropfile = od.od_info_type != OD_DROP_NONE;
+      const TelnetChoice telnet =
+          ChooseTelnetRole(plan_.held.telnet, bbs_dropfile);
+      ch.telnet = telnet.role;
+      ch.bbs_socket = bbs_dropfile;
+      Step("telnet",
+           telnet.role == TelnetRole::kNegotiate
+               ? "the door negotiates character mode"
+           : telnet.role == TelnetRole::kAnswerOnly
+               ? "the door sends no requests, answers the caller's"
+               : "none, plain bytes",
+           telnet.why);
+    }
     return;
   }
   ch.kind = ChannelKind::kSerial;
@@ -238,13 +252,18 @@ void Planner::Console() {
   f.door_has_terminal = DoorHasTerminal();
   f.caller_on_terminal = plan_.channel.in.controlling_terminal ||
                          plan_.channel.out.controlling_terminal;
+  f.setting = plan_.held.local_console;
+  f.bbs_socket = plan_.channel.bbs_socket;
   if (f.door_has_terminal && !(f.silent && !f.local_call) &&
       !f.caller_on_terminal) {
     f.terminal_unfit = DoorTerminalUnfit();
   }
   plan_.console = ChooseConsole(f);
   Step("console", plan_.console.why,
-       f.local_call ? "a local call: the caller sits at the console" : "");
+       f.local_call ? "a local call: the caller sits at the console"
+       : f.setting == AutoSwitch::kYes && plan_.console.open
+           ? "from LocalConsole in door.cfg"
+           : "");
 }
 
 void Planner::Charset() {

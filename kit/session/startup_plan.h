@@ -14,6 +14,7 @@
 
 #include "kit/session/console_choice.h"
 #include "kit/session/handoff_facts.h"
+#include "kit/session/telnet_choice.h"
 #include "od_kit.h"
 #include "settings/cmdline/startup_facts.h"
 #include "settings/config/config_init.h"
@@ -45,6 +46,10 @@ struct ChannelPlan {
   std::string device;      // kSerial
   // What stdin/stdout, the handle or the device are ("a socket", ...).
   DescriptorFacts in, out;
+  // kHandle on a socket: who does the telnet (ChooseTelnetRole).
+  TelnetRole telnet = TelnetRole::kNegotiate;
+  // The caller is on a socket a BBS handed over with its drop file.
+  bool bbs_socket = false;
   std::string problem;     // why it cannot be opened; empty when it can
 };
 

@@ -8,13 +8,14 @@
 
 namespace kit {
 
-std::unique_ptr<Transport> OpenHandleTransport(int fd, std::string* err) {
+std::unique_ptr<Transport> OpenHandleTransport(int fd, std::string* err,
+                                               TelnetRole role) {
   struct stat st;
   if (fd < 0 || ::fcntl(fd, F_GETFD) == -1 || ::fstat(fd, &st) != 0) {
     *err = "Handle " + std::to_string(fd) + " is not an open descriptor";
     return nullptr;
   }
-  if (S_ISSOCK(st.st_mode)) return MakeSocketTransport(fd);
+  if (S_ISSOCK(st.st_mode)) return MakeSocketTransport(fd, role);
   return MakeTtyTransport(fd);
 }
 

@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include "kit/transport/enter_fold.h"
 #include "kit/transport/fd_channel.h"
 #include "kit/transport/release_guard.h"
 #include "kit/transport/telnet_filter.h"
@@ -18,13 +19,16 @@ constexpr std::size_t kMaxOwed = 4096;
 
 class SocketTransport final : public Transport, private ReleaseGuard {
  public:
-  explicit SocketTransport(int fd) : channel_(fd, /*is_socket=*/true) {
+  SocketTransport(int fd, TelnetRole role)
+      : channel_(fd, /*is_socket=*/true), role_(role) {
     // Keys echo one by one: small packets must not wait (Nagle). Fails
     // harmlessly on a local socket.
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    owed_ = filter_.Greeting();
-    FlushOwed();
+    if (role_ == TelnetRole::kNegotiate) {
+      owed_ = filter_.Greeting();
+      FlushOwed();
+    }
   }
   ~SocketTransport() override { Release(/*hangup=*/false); }
 
@@ -33,6 +37,12 @@ class SocketTransport final : public Transport, private ReleaseGuard {
     std::string raw;
     const IoStatus status = channel_.ReadSome(&raw);
     const std::size_t before = out->size();
+    if (role_ == TelnetRole::kNone) {
+      out->append(raw);
+      enter_.Apply(out, before);
+      if (status == IoStatus::kCarrierLost) return status;
+      return out->size() > before ? IoStatus::kOk : IoStatus::kWouldBlock;
+    }
     std::string reply;
     filter_.Receive(raw, out, &reply);
     owed_ += reply;
@@ -52,7 +62,11 @@ class SocketTransport final : public Transport, private ReleaseGuard {
     // More than a socket buffer never goes in one call: escape only that.
     const std::string_view chunk = bytes.substr(0, kMaxWritePerCall);
     std::string escaped;
-    TelnetFilter::Escape(chunk, &escaped);
+    if (Escaping()) {
+      TelnetFilter::Escape(chunk, &escaped);
+    } else {
+      escaped = chunk;
+    }
     std::size_t sent = 0;
     const IoStatus status = channel_.WriteSome(escaped, &sent);
     *written = InputBytesSent(chunk, sent);
@@ -84,6 +98,13 @@ class SocketTransport final : public Transport, private ReleaseGuard {
     return status;
   }
 
+  // A peer that has sent no IAC may be no telnet client at all (a BBS's
+  // passthru shows our bytes as text): a doubled 0xFF would show twice.
+  bool Escaping() const {
+    return role_ == TelnetRole::kNegotiate ||
+           (role_ == TelnetRole::kAnswerOnly && filter_.peer_spoke_telnet());
+  }
+
   // How many input bytes `sent` escaped bytes carried. A doubled 0xFF cut
   // in half counts as taken; its second half is owed.
   std::size_t InputBytesSent(std::string_view bytes, std::size_t sent) {
@@ -91,7 +112,7 @@ class SocketTransport final : public Transport, private ReleaseGuard {
     std::size_t taken = 0;
     for (; taken < bytes.size() && pos < sent; ++taken) {
       const bool doubled =
-          static_cast<unsigned char>(bytes[taken]) == telnet::kIac;
+          Escaping() && static_cast<unsigned char>(bytes[taken]) == telnet::kIac;
       pos += doubled ? 2 : 1;
       if (pos > sent) owed_.push_back(static_cast<char>(telnet::kIac));
     }
@@ -99,15 +120,17 @@ class SocketTransport final : public Transport, private ReleaseGuard {
   }
 
   FdChannel channel_;
+  const TelnetRole role_;
   TelnetFilter filter_;
+  EnterFold enter_;  // kNone only: the filter folds Enter otherwise
   std::string owed_;
   bool gone_ = false;  // flooded or not reading: counts as hung up
 };
 
 }  // namespace
 
-std::unique_ptr<Transport> MakeSocketTransport(int fd) {
-  return std::make_unique<SocketTransport>(fd);
+std::unique_ptr<Transport> MakeSocketTransport(int fd, TelnetRole role) {
+  return std::make_unique<SocketTransport>(fd, role);
 }
 
 }  // namespace kit

@@ -1,5 +1,7 @@
 #include "kit/transport/telnet_filter.h"
 
+#include "kit/platform/trace.h"
+
 namespace kit {
 namespace {
 
@@ -11,6 +13,7 @@ using telnet::kIac;
 using telnet::kSb;
 using telnet::kSe;
 using telnet::kSga;
+using telnet::kTimingMark;
 using telnet::kWill;
 using telnet::kWont;
 
@@ -63,6 +66,18 @@ void TelnetFilter::DataByte(std::uint8_t c, std::string* data) {
 // had its answers is left as it is, whatever the peer asks.
 void TelnetFilter::Negotiate(std::uint8_t verb, std::uint8_t option,
                              std::string* reply) {
+  // RFC 860: each DO TIMING-MARK is a fresh question ("have you seen all
+  // I sent?"), not a state; keepalives send it for the whole call.
+  if (option == kTimingMark) {
+    if (verb == kDo) Command(kWill, kTimingMark, reply);
+    return;
+  }
+  ZBX_TRACE("peer sends %s %u",
+            verb == kDo     ? "DO"
+            : verb == kDont ? "DONT"
+            : verb == kWill ? "WILL"
+                            : "WONT",
+            static_cast<unsigned>(option));
   const bool about_us = verb == kDo || verb == kDont;
   Side& side = about_us ? local_[option] : remote_[option];
   std::uint8_t& answers =
@@ -117,6 +132,7 @@ void TelnetFilter::Receive(std::string_view bytes, std::string* data,
       case State::kData:
         if (c == kIac) {
           state_ = State::kIac;
+          peer_spoke_telnet_ = true;
         } else {
           DataByte(c, data);
         }

@@ -26,6 +26,7 @@ inline constexpr std::uint8_t kSe = 240;
 inline constexpr std::uint8_t kBinary = 0;  // RFC 856
 inline constexpr std::uint8_t kEcho = 1;    // RFC 857
 inline constexpr std::uint8_t kSga = 3;     // RFC 858, suppress go-ahead
+inline constexpr std::uint8_t kTimingMark = 6;  // RFC 860, a keepalive
 }  // namespace telnet
 
 // A subnegotiation longer than this is abandoned: the peer cannot make us
@@ -38,7 +39,8 @@ inline constexpr std::size_t kMaxSubnegotiation = 512;
 inline constexpr int kMaxAnswersPerOption = 8;
 // Negotiation left unanswered (a state we are already in, an option
 // refused before, one past its answers) beyond this many commands: no
-// client does that, it is a flood, and the caller counts as gone.
+// client does that, it is a flood, and the caller counts as gone. DO
+// TIMING-MARK is no such repeat: it asks for an answer every time.
 inline constexpr int kMaxUnansweredNegotiation = 1024;
 
 class TelnetFilter final {
@@ -53,12 +55,16 @@ class TelnetFilter final {
   // Appends the caller's data in `bytes` to *data (commands removed, IAC IAC
   // as one 0xFF, CR NUL and CR LF as one CR) and to *reply what the peer
   // must be told (each refusal of an option at most once, at most
-  // kMaxAnswersPerOption answers per option and side).
+  // kMaxAnswersPerOption answers per option and side; DO TIMING-MARK is
+  // answered WILL every time, as RFC 860 has it).
   void Receive(std::string_view bytes, std::string* data, std::string* reply);
 
   // The peer has sent more than kMaxUnansweredNegotiation commands that
   // needed no answer or got none: a flood, not a telnet client. Sticky.
   bool flooded() const { return unanswered_ > kMaxUnansweredNegotiation; }
+
+  // The peer has sent at least one IAC: it speaks telnet. Sticky.
+  bool peer_spoke_telnet() const { return peer_spoke_telnet_; }
 
   // Appends `bytes` to *out with every 0xFF doubled.
   static void Escape(std::string_view bytes, std::string* out);
@@ -89,6 +95,7 @@ class TelnetFilter final {
   std::array<std::uint8_t, 256> answers_local_{};
   std::array<std::uint8_t, 256> answers_remote_{};
   int unanswered_ = 0;
+  bool peer_spoke_telnet_ = false;
 };
 
 }  // namespace kit

@@ -38,11 +38,25 @@ class Transport {
   virtual const char* kind_name() const = 0;  // for messages: "socket", ...
 };
 
+// How a socket caller's telnet is handled.
+enum class TelnetRole {
+  // The door is the telnet end (inetd, systemd): it asks for character
+  // mode at once, filters and answers, and doubles every 0xFF it sends.
+  kNegotiate,
+  // A BBS negotiated already, and the socket may not even be the caller's
+  // connection: no requests; the caller's commands are still filtered and
+  // answered, and 0xFF is doubled only once the peer has sent an IAC.
+  kAnswerOnly,
+  // Plain bytes both ways (the sysop said the socket is no telnet).
+  kNone,
+};
+
 // The caller on an already-open descriptor (not taken over: never closed):
-// a socket speaks telnet and is greeted with the character-mode options; a
-// terminal or serial device is put in raw mode; anything else is used raw.
-// Null with *err "Handle 9 is not an open descriptor" when it is not open.
-std::unique_ptr<Transport> OpenHandleTransport(int fd, std::string* err);
+// a socket speaks telnet as `role` says; a terminal or serial device is put
+// in raw mode; anything else is used raw. Null with *err "Handle 9 is not
+// an open descriptor" when it is not open.
+std::unique_ptr<Transport> OpenHandleTransport(
+    int fd, std::string* err, TelnetRole role = TelnetRole::kNegotiate);
 // A BBS's "stdio door": stdin/stdout, no telnet filter; a terminal on stdin
 // is put in raw mode. Null with *err only if stdin or stdout is not open.
 std::unique_ptr<Transport> OpenStdioTransport(std::string* err);

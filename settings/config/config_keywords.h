@@ -65,6 +65,10 @@ enum class ConfigKey {
 inline constexpr int kConfigKeyCount = 49;
 // Ours, beside the table: the caller's character set (CP437, UTF-8, AUTO).
 inline constexpr char kCharacterSetKeyword[] = "CHARACTERSET";
+// Whether the door speaks telnet on a socket, and opens a local console on
+// its terminal: Yes, No or Auto.
+inline constexpr char kTelnetKeyword[] = "TELNET";
+inline constexpr char kLocalConsoleKeyword[] = "LOCALCONSOLE";
 // Ours: where the kit's trace goes (as -TRACE FILE; the command line wins).
 inline constexpr char kTraceFileKeyword[] = "TRACEFILE";
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fixed_text.h"
+#include "settings/config/auto_switch.h"
 #include "settings/config/caller_charset.h"
 #include "settings/config/config_keywords.h"
 #include "settings/config/custom_dropfile.h"
@@ -106,6 +107,10 @@ void Reader::HandlePiece(std::string_view piece, int line) {
   } else if (keyword == kCharacterSetKeyword) {
     CallerCharset charset;
     if (ParseCallerCharset(value, &charset)) held_.charset = charset;
+  } else if (keyword == kTelnetKeyword) {
+    (void)ParseAutoSwitch(value, &held_.telnet);
+  } else if (keyword == kLocalConsoleKeyword) {
+    (void)ParseAutoSwitch(value, &held_.local_console);
   } else if (keyword == kTraceFileKeyword) {
     if (!value.empty()) held_.trace_path = std::string(value);
   } else {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/platform/personality.h"
+#include "settings/config/auto_switch.h"
 #include "settings/config/caller_charset.h"
 
 namespace kit {
@@ -29,6 +30,8 @@ struct HeldSettings {
   bool custom_file_read = false;  // the custom drop file is the caller's
   Personality personality = Personality::kStandard;
   std::optional<CallerCharset> charset;  // CharacterSet
+  AutoSwitch telnet = AutoSwitch::kAuto;         // Telnet
+  AutoSwitch local_console = AutoSwitch::kAuto;  // LocalConsole
   std::optional<std::string> trace_path;  // TraceFile
 
   // Where settings came from, for a sysop checking the set-up: line

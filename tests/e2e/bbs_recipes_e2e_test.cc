@@ -144,10 +144,10 @@ std::vector<Recipe> Recipes() {
        "cd {work}/door && exec {zbx} -D {work}/mystic/temp1/", "", 7, false,
        false, Unchanged},
       {"ENiGMA, stdio on a pty", CallerLink::kConsole,
-       "enigma/drop/node1/DOOR32.SYS",
+       "enigma/drop/node1/door32.sys",
        [] { return Door32("2", "-1", "Coyle's Abode", "546", "\r\n"); },
        "cd {work}/door && exec {zbx} -STDIO -D "
-       "{work}/enigma/drop/node1/DOOR32.SYS",
+       "{work}/enigma/drop/node1/door32.sys",
        "", 3, false, false, Unchanged},
       {"WWIV, stdio", CallerLink::kStdio, "wwiv/e/1/temp/chain.txt",
        ChainWwiv5,

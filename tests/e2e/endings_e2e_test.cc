@@ -309,6 +309,8 @@ TEST(EndingsE2eTest, SysopKeysEndTheCallWithTheirCodes) {
     DoorProcess door;
     WriteGame(door);
     ASSERT_TRUE(door.WriteFile("DOOR.SYS", DoorSys()));
+    // A BBS that hands over a socket keeps its terminal unless told.
+    ASSERT_TRUE(door.WriteFile("door.cfg", "LocalConsole Yes\r\n"));
     DoorOptions options;
     options.link = CallerLink::kSocket;
     options.pty = true;
@@ -380,6 +382,7 @@ TEST(EndingsE2eTest, LongChatStaysReadableOnBothSides) {
   WriteGame(door);
   ASSERT_TRUE(door.Start(Remote("Bob Caller", /*console=*/true)))
       << door.error();
+  ASSERT_TRUE(door.WaitForSplash());
   ASSERT_TRUE(door.Send("x"));
   ASSERT_TRUE(door.ReadUntil("press any key to enter", 5000));
   ASSERT_TRUE(door.Send("x"));

@@ -90,6 +90,7 @@ TEST(KitEndToEnd, ConsoleMirrorsWhatTheCallerSees) {
   DoorProcess door;
   WriteGame(door);
   ASSERT_TRUE(door.Start(RemoteWithConsole())) << door.error();
+  ASSERT_TRUE(door.WaitForSplash());
   ASSERT_TRUE(door.Send("x"));  // ends the splash
   ASSERT_TRUE(door.ReadUntil("Zembrayl", 5000));
   ASSERT_TRUE(door.Send("x"));  // past the title screen
@@ -111,6 +112,7 @@ TEST(KitEndToEnd, ConsoleMirrorsWhatTheCallerSees) {
 
 // Walks a caller from the splash to the stored profile "Red Comet".
 void WalkToRedComet(DoorProcess& door) {
+  ASSERT_TRUE(door.WaitForSplash());
   ASSERT_TRUE(door.Send("x"));  // ends the splash
   ASSERT_TRUE(door.ReadUntil("Zembrayl", 5000));
   ASSERT_TRUE(door.Send("x"));  // past the title screen
@@ -229,6 +231,7 @@ TEST(KitEndToEnd, AvatarCallerGetsAvatarCodes) {
   options.pass_handle = false;
   options.args = {"-D", door.PathOf("DOOR32.SYS")};
   ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.WaitForSplash());
   ASSERT_TRUE(door.Send("x"));
   ASSERT_TRUE(door.ReadUntil("Zembrayl", 5000));
   ASSERT_TRUE(door.Send("x"));
@@ -275,6 +278,7 @@ TEST(KitEndToEnd, StdioDoorOnItsControllingTerminalOpensNoConsole) {
   options.args = {"-STDIO", "-B", "38400", "-P", "1", "-USERNAME", "Bob",
                   "Caller"};
   ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.WaitForSplash());
   ASSERT_TRUE(door.Send("x"));
   ASSERT_TRUE(door.ReadUntil("Zembrayl", 5000));
   ASSERT_TRUE(door.Send("x"));

@@ -502,14 +502,28 @@ TEST_F(ProfileScreensTest, SplashDrawsTableBlocksInItsField) {
   EXPECT_TRUE(solid) << "no block in one solid colour";
 }
 
-TEST_F(ProfileScreensTest, TypeAheadEndsTheSplashAfterOneBlock) {
-  WriteGame({});
-  Start();
-  ASSERT_TRUE(door_.Send("x"));  // waiting before the splash starts
-  ASSERT_TRUE(door_.ReadUntil("press any key to enter", 5000));
-  ASSERT_TRUE(door_.Send(" "));
-  ASSERT_TRUE(WaitForName("Default Dude")) << Dump();
-  EXPECT_EQ(CountBlocks(SplashBytes(door_.output())), 1);
+// Keys waiting before the door started (the Enter that ended a BBS's menu
+// prompt) answer the BBS: the splash stays until the caller's own key.
+// (Type-ahead once the door is up ends it after one block: splash_test.)
+TEST_F(ProfileScreensTest, KeysFromBeforeTheDoorStartedAreDropped) {
+  for (const char* typed : {"\r", "x\r\n", " "}) {
+    test_support::DoorProcess door;
+    ASSERT_TRUE(door.CopyScreenFiles());
+    ASSERT_TRUE(door.WriteFile(
+        "player.lst", test_support::PlayerRecord(kPilot, kBbsName, 1)));
+    test_support::DoorOptions options;
+    options.args = {"-USERNAME", "Bob", "Walker", "-B", "38400", "-P", "1"};
+    options.typed_before_start = typed;
+    ASSERT_TRUE(door.Start(options)) << door.error();
+    ASSERT_TRUE(door.WaitFor([&] { return CountBlocks(door.output()) > 20; },
+                             5000))
+        << "the splash ended at once";
+    door.ReadFor(300);
+    EXPECT_EQ(door.output().find("press any key to enter"), std::string::npos);
+    ASSERT_TRUE(door.Send(" "));
+    EXPECT_TRUE(door.ReadUntil("press any key to enter", 5000));
+    door.Send(" q");
+  }
 }
 
 // An arrow key pressed during the splash: ESC ends the splash, "[" ends the

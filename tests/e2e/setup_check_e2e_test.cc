@@ -161,7 +161,11 @@ TEST(SetupCheckE2eTest, DoorThirtyTwoSocketAndTheCallersFields) {
   EXPECT_NE(run.out.find("names a drop file: found and readable, taken"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("Channel: handle 5, a socket (telnet)"),
+  EXPECT_NE(run.out.find("Channel: handle 5, a socket"), std::string::npos)
+      << run.out;
+  // A BBS's socket: the BBS did the telnet side, and keeps its terminal.
+  EXPECT_NE(run.out.find("Telnet: the door sends no requests, answers the "
+                         "caller's (a BBS's drop file"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("ANSI yes"), std::string::npos) << run.out;

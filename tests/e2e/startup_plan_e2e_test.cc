@@ -89,9 +89,10 @@ TEST(StartupPlanE2eTest, CheckSaysWhatTheDoorThenDoes) {
        false, true, {"-N", "2", "-UTF8"},
        {{"DORINFO2.DEF", kDorInfo2}, {"door.cfg", "DoorDir door\n"}},
        "handle 3, a socket", "none (no terminal of its own)", "UTF-8", true},
+      // A BBS that hands a socket over is a server on its own terminal.
       {"DOOR32.SYS handle, node from the drop file", CallerLink::kSocket, true,
        false, {}, {{"door32.sys", kDoor32}}, "handle 3, a socket",
-       "the terminal the door was started in", "CP437", true},
+       "none (the caller is on a socket a BBS handed over", "CP437", true},
       {"serial port that is not there", CallerLink::kNone, false, false,
        {"-B", "2400", "-P", "98", "-USERNAME", "Bob", "Walker"}, {},
        "serial port 99 (/dev/ttyS98) at 2400 bps", "none (no terminal of its own)",

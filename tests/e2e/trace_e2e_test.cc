@@ -67,6 +67,10 @@ TEST_F(TraceE2eTest, CommandLineTraceNamesEachDecision) {
   EXPECT_NE(found.front().find("DOOR.SYS found in ./"), std::string::npos)
       << trace;
   EXPECT_FALSE(LinesOf(trace, "OpenCallerChannel").empty()) << trace;
+  const std::vector<std::string> charset =
+      LinesOf(trace, "ODSetUpCallerCharset");
+  ASSERT_FALSE(charset.empty()) << trace;
+  EXPECT_NE(charset.back().find("CP437"), std::string::npos) << trace;
   // The roster and the store are read under shared locks.
   bool shared_store = false;
   for (const std::string& line : LinesOf(trace, "OpenWithRetry")) {

@@ -78,7 +78,8 @@ bool SameHeld(const kit::HeldSettings& a, const kit::HeldSettings& b) {
          a.page_duration == b.page_duration && a.door_dir == b.door_dir &&
          a.remembered_dir == b.remembered_dir &&
          a.custom_file_read == b.custom_file_read &&
-         a.personality == b.personality;
+         a.personality == b.personality && a.telnet == b.telnet &&
+         a.local_console == b.local_console;
 }
 
 struct Run {

@@ -5,7 +5,8 @@
 // Properties: any cut gives the same data, reply and option state as one
 // call; the reply is whole IAC verb option commands; a refusal of an option
 // we never take is sent at most once; and data escaped for the wire comes
-// back as it was, but for the CR NUL / CR LF rule.
+// back as it was, but for the CR NUL / CR LF rule; the peer counts as
+// speaking telnet once it sent an IAC.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -92,6 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     __builtin_trap();
   }
   if (at == stream.size()) SameState(once.filter, cut.filter);
+  // The peer speaks telnet exactly when it sent a 0xFF, however cut.
+  const bool any_iac = stream.find('\xff') != std::string_view::npos;
+  if (once.filter.peer_spoke_telnet() != any_iac) __builtin_trap();
+  if (at == stream.size() && cut.filter.peer_spoke_telnet() != any_iac) {
+    __builtin_trap();
+  }
   CheckReply(once.reply);
   if (once.data.size() > stream.size()) __builtin_trap();
 

@@ -27,6 +27,15 @@ usr/share/doc/zbx/README.md
 usr/share/doc/zbx/bbs-recipes.md
 usr/share/doc/zbx/changelog.gz
 usr/share/doc/zbx/copyright
+usr/share/doc/zbx/examples/add-guest-character.sh
+usr/share/doc/zbx/examples/enigma-doors.hjson
+usr/share/doc/zbx/examples/sshd_config.zbx
+usr/share/doc/zbx/examples/synchronet-xtrn.ini
+usr/share/doc/zbx/examples/xinetd.zbx
+usr/share/doc/zbx/examples/zbx-ssh.sh
+usr/share/doc/zbx/examples/zbx-telnet.sh
+usr/share/doc/zbx/examples/zbx.socket
+usr/share/doc/zbx/examples/zbx@.service
 usr/share/man/man1/zbx-profiles.1.gz
 usr/share/man/man1/zbx.1.gz
 usr/share/zbx/door.cfg

@@ -1,7 +1,7 @@
 // The splash with a scripted generator: which draw decides what. The kit is
 // started for real in a fresh process (a death-test child, re-executed so no
 // other test's kit state leaks in) with the caller on a socketpair whose far
-// end already holds the caller's keys.
+// end holds the caller's keys once the kit is up.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 
 #include "fixed_text.h"
 #include "kit/screen/screen_model.h"
+#include "kit/session/kernel_internal.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "screens/splash.h"
@@ -37,7 +38,6 @@ std::string RunSplash(const std::vector<std::uint32_t>& script, int* draws) {
   }
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::_Exit(2);
-  if (write(pair[1], "x ", 2) != 2) std::_Exit(2);
   const std::string handle = std::to_string(pair[0]);
   std::vector<std::string> args = {"zbx",  "-HANDLE", handle, "-USERNAME",
                                    "Test", "-B",      "38400", "-P",
@@ -48,6 +48,10 @@ std::string RunSplash(const std::vector<std::uint32_t>& script, int* draws) {
   fixed_text::Assign(od_control.od_prog_name, "splash test");
   od_parse_cmd_line(static_cast<int>(args.size()), argv.data());
   od_init();
+  // Typed once the door is up (keys from before it are dropped at start):
+  // waiting when the splash starts.
+  if (write(pair[1], "x ", 2) != 2) std::_Exit(2);
+  kit::ODPollCallerInput();
 
   std::size_t next = 0;
   open_screen([&] {

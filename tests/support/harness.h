@@ -48,6 +48,16 @@ struct DoorOptions {
   // kSocket: the socket is also the child's stdin, stdout and stderr, as
   // inetd and systemd's Accept=yes hand a connection over.
   bool socket_on_stdio = false;
+  // kSocket: a TCP connection over loopback instead of a socketpair, as a
+  // BBS's internal passthru is.
+  bool tcp_loopback = false;
+  // Bytes the caller typed before the door started (the Enter that ended a
+  // BBS's menu prompt): already waiting on the channel when it starts.
+  std::string typed_before_start;
+  // With a pty: put it in the raw mode a BBS leaves it in (no echo, no
+  // line editing, no output processing) before the child starts, instead
+  // of the kernel's cooked default.
+  bool pty_raw = false;
   // Run the child in a pseudo-terminal of rows x cols as its controlling
   // terminal and on its stdin/stdout/stderr (where the link does not use
   // them): the sysop's console. Implied by kConsole.
@@ -132,6 +142,12 @@ class DoorProcess final {
   // mark, then moves the mark past it. False on timeout or when the channel
   // closed without it.
   bool ReadUntil(std::string_view needle, int timeout_ms = 3000);
+  // Waits until the door has drawn the first blocks of its splash. Keys
+  // sent before the door is up answer the BBS, not the door, and the door
+  // drops them: send the first key after this.
+  bool WaitForSplash(int timeout_ms = 5000) {
+    return WaitFor([this] { return output_.size() > 200; }, timeout_ms);
+  }
   // Output after the read mark.
   std::string_view Unread() const;
   // Moves the read mark to the end of what arrived so far.

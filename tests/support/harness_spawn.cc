@@ -1,5 +1,7 @@
 // DoorProcess::Start: the child's descriptors, environment and exec.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -99,6 +101,28 @@ void ChildMarkOthersCloseOnExec(int keep) {
   }
 }
 
+// Both ends of one TCP connection over 127.0.0.1, close-on-exec.
+bool TcpLoopbackPair(int sv[2]) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bool ok = ::bind(listener, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+            ::listen(listener, 1) == 0 &&
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr),
+                          &len) == 0;
+  sv[0] = ok ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+  ok = sv[0] >= 0 &&
+       ::connect(sv[0], reinterpret_cast<sockaddr*>(&addr), len) == 0;
+  sv[1] = ok ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  ::close(listener);
+  if (sv[1] >= 0) return true;
+  if (sv[0] >= 0) ::close(sv[0]);
+  return false;
+}
+
 void ChildResetSignals(const sigset_t& blocked) {
   ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
   for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD,
@@ -191,6 +215,13 @@ bool DoorProcess::OpenPty(const DoorOptions& options, ChildEnds* ends) {
     error_ = ErrnoText("open pty");
     return false;
   }
+  if (options.pty_raw) {
+    termios mode{};
+    if (::tcgetattr(ends->pty_slave, &mode) == 0) {
+      ::cfmakeraw(&mode);
+      ::tcsetattr(ends->pty_slave, TCSANOW, &mode);
+    }
+  }
   screen_ = std::make_unique<ConsoleScreen>(options.rows, options.cols);
   return true;
 }
@@ -200,7 +231,9 @@ bool DoorProcess::OpenChannels(const DoorOptions& options, bool use_pty,
   if (use_pty && !OpenPty(options, ends)) return false;
   if (options.link == CallerLink::kSocket) {
     int sv[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    if (options.tcp_loopback ? !TcpLoopbackPair(sv)
+                             : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC,
+                                            0, sv) != 0) {
       error_ = ErrnoText("socketpair");
       return false;
     }
@@ -284,6 +317,16 @@ bool DoorProcess::Start(const DoorOptions& options) {
     return fail();
   }
   ends.exec_report = report[1];
+  if (!options.typed_before_start.empty()) {
+    const int to = caller_fd_ >= 0 ? caller_fd_ : pty_fd_;
+    const std::string& typed = options.typed_before_start;
+    if (to < 0 || ::write(to, typed.data(), typed.size()) !=
+                      static_cast<ssize_t>(typed.size())) {
+      error_ = ErrnoText("typing before the start");
+      ::close(report[0]);
+      return fail();
+    }
+  }
   ends.MoveAbove(std::max(options.handle_fd, 2));
   const int keep = options.link == CallerLink::kSocket ? options.handle_fd : -1;
 

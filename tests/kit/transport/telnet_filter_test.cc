@@ -163,6 +163,54 @@ TEST(TelnetFilterTest, RepeatedNegotiationIsAnsweredOnlySoOften) {
   EXPECT_EQ(reply, WONT(kNaws) + DONT(kTtype) + WONT(kEcho) + WILL(kEcho));
 }
 
+// IAC DO TIMING-MARK is a keepalive: clients and BBS front ends send it for
+// the whole call, and each one is answered. A client doing it every 5 ms
+// for 10 s (2000 of them, with its other negotiation) stays a caller, while
+// a flood of real repeats is still cut off.
+TEST(TelnetFilterTest, TimingMarkIsAnsweredEveryTime) {
+  constexpr std::uint8_t kTm = telnet::kTimingMark;
+  TelnetFilter filter;
+  (void)filter.Greeting();
+  std::string data, reply;
+  filter.Receive(DO(kEcho) + DO(kSga) + WILL(kSga), &data, &reply);
+  for (int i = 0; i < 2000; ++i) {
+    reply.clear();
+    filter.Receive(DO(kTm) + (i % 100 == 0 ? "k" : ""), &data, &reply);
+    ASSERT_EQ(reply, WILL(kTm)) << "keepalive " << i;
+  }
+  EXPECT_FALSE(filter.flooded());
+  EXPECT_EQ(data, std::string(20, 'k'));
+  // The peer's own mark and a refusal need no answer and are no repeats.
+  reply.clear();
+  filter.Receive(WILL(kTm) + WONT(kTm) + DONT(kTm), &data, &reply);
+  EXPECT_EQ(reply, "");
+  // Between keepalives, a peer that repeats a settled option is still cut.
+  for (int i = 0; i <= kMaxUnansweredNegotiation && !filter.flooded(); ++i) {
+    filter.Receive(DO(kTm) + DO(kEcho), &data, &reply);
+  }
+  EXPECT_TRUE(filter.flooded());
+}
+
+// Whether the peer speaks telnet: any IAC it sends says so, nothing else.
+TEST(TelnetFilterTest, PeerSpeaksTelnetOnceItSendsAnIac) {
+  const struct {
+    std::string bytes;
+    bool speaks;
+  } cases[] = {
+      {"plain keys\r", false},
+      {"\xfe\xfd\xfb high bytes", false},
+      {IAC + IAC, true},
+      {"a" + NOP, true},
+      {DO(kNaws), true},
+  };
+  for (const auto& c : cases) {
+    TelnetFilter filter;
+    std::string data, reply;
+    filter.Receive(c.bytes, &data, &reply);
+    EXPECT_EQ(filter.peer_spoke_telnet(), c.speaks) << c.bytes;
+  }
+}
+
 TEST(TelnetFilterTest, EscapeDoublesIac) {
   std::string out;
   TelnetFilter::Escape(Bytes("a\xff\0\xff\xff", 5), &out);

@@ -94,6 +94,79 @@ TEST_F(TransportTest, SocketSpeaksTelnetBothWays) {
   EXPECT_TRUE(t->CarrierDetected());
 }
 
+// The three telnet roles on one script: the door writes "x\xffy", the peer
+// sends keys, then DO NAWS with IAC IAC, then the door writes again. A BBS's
+// socket (a passthru that shows bytes as text) must see no IAC the door did
+// not owe; once the peer speaks telnet it is answered and 0xFF doubled.
+TEST_F(TransportTest, SocketTelnetRoles) {
+  const std::string kKeys("k\r\0", 3);
+  const std::string kNegotiation("\xff\xfd\x1f" "a\xff\xff", 6);
+  const struct {
+    const char* name;
+    TelnetRole role;
+    std::string greeting, first_write, keys_read, reply, negotiation_read,
+        second_write;
+  } cases[] = {
+      {"first program (inetd)", TelnetRole::kNegotiate, kGreeting,
+       "x\xff\xffy", "k\r", "\xff\xfc\x1f", "a\xff", "x\xff\xffy"},
+      {"a BBS's socket", TelnetRole::kAnswerOnly, "", "x\xffy", "k\r",
+       "\xff\xfc\x1f", "a\xff", "x\xff\xffy"},
+      {"no telnet", TelnetRole::kNone, "", "x\xffy", "k\r", "",
+       kNegotiation, "x\xffy"},
+  };
+  for (const auto& c : cases) {
+    SocketPair link;
+    std::string err;
+    auto t = OpenHandleTransport(link.door(), &err, c.role);
+    ASSERT_NE(t, nullptr) << err;
+    EXPECT_EQ(Drain(link.caller()), c.greeting) << c.name;
+    std::size_t written = 0;
+    EXPECT_EQ(t->Write("x\xffy", &written), IoStatus::kOk) << c.name;
+    EXPECT_EQ(written, 3u) << c.name;
+    EXPECT_EQ(Drain(link.caller()), c.first_write) << c.name;
+    ASSERT_EQ(::write(link.caller(), kKeys.data(), kKeys.size()), 3);
+    std::string got;
+    ReadAll(*t, &got, 2);
+    EXPECT_EQ(got, c.keys_read) << c.name;
+    ASSERT_EQ(::write(link.caller(), kNegotiation.data(), kNegotiation.size()),
+              6);
+    got.clear();
+    ReadAll(*t, &got, c.negotiation_read.size());
+    EXPECT_EQ(got, c.negotiation_read) << c.name;
+    EXPECT_EQ(Drain(link.caller()), c.reply) << c.name;
+    EXPECT_EQ(t->Write("x\xffy", &written), IoStatus::kOk) << c.name;
+    EXPECT_EQ(Drain(link.caller()), c.second_write) << c.name;
+  }
+}
+
+// A client's keepalive, IAC DO TIMING-MARK 2000 times (every 5 ms for 10 s,
+// sent here without the pauses: the rule counts, it has no clock), keeps
+// the caller on and gets every answer.
+TEST_F(TransportTest, TimingMarkKeepalivesKeepTheCallerOn) {
+  SocketPair link;
+  std::string err;
+  auto t = OpenHandleTransport(link.door(), &err);
+  ASSERT_NE(t, nullptr) << err;
+  Drain(link.caller());
+  const std::string tm = "\xff\xfd\x06";
+  std::string answers;
+  std::string keys;
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(::write(link.caller(), tm.data(), tm.size()), 3);
+    if (i % 50 == 49) {
+      ASSERT_EQ(::write(link.caller(), "k", 1), 1);
+      ASSERT_NE(ReadAll(*t, &keys, keys.size() + 1), IoStatus::kCarrierLost)
+          << "cut off after " << i + 1;
+      answers += Drain(link.caller(), 20);
+    }
+  }
+  EXPECT_TRUE(t->CarrierDetected());
+  EXPECT_EQ(keys, std::string(40, 'k'));
+  std::string want;
+  for (int i = 0; i < 2000; ++i) want += "\xff\xfb\x06";
+  EXPECT_EQ(answers, want);
+}
+
 TEST_F(TransportTest, SocketShortWritesCountInputBytesExactly) {
   SocketPair link;
   const int small = 4096;

@@ -30,6 +30,10 @@ TEST(SampleConfigTest, MentionsEveryKeyword) {
     EXPECT_NE(upper.find(fixed_text::AsciiUpper(keyword)), std::string::npos)
         << keyword;
   }
+  for (const char* keyword :
+       {kCharacterSetKeyword, kTelnetKeyword, kLocalConsoleKeyword}) {
+    EXPECT_NE(upper.find(keyword), std::string::npos) << keyword;
+  }
   for (const char* keyword : kDefaultLineKeywords) {
     EXPECT_NE(upper.find(fixed_text::AsciiUpper(keyword)), std::string::npos)
         << keyword;
@@ -54,6 +58,8 @@ TEST(SampleConfigTest, AsShippedChangesNothing) {
         << "day " << weekday;
     EXPECT_FALSE(held.custom_file_read) << "day " << weekday;
     EXPECT_EQ(held.personality, Personality::kStandard) << "day " << weekday;
+    EXPECT_EQ(held.telnet, AutoSwitch::kAuto) << "day " << weekday;
+    EXPECT_EQ(held.local_console, AutoSwitch::kAuto) << "day " << weekday;
     EXPECT_TRUE(held.page_start_min.has_value()) << "day " << weekday;
   }
 }
