@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/output/screen_diff.h"
+#include "kit/screen/attr_table.h"
 
 namespace kit {
 namespace {
@@ -19,36 +20,6 @@ bool Printable(std::uint8_t b) { return (b >= 0x20 && b != 0x7F); }
 // makes of CR, LF, BS and TAB.
 bool Frameable(std::uint8_t b) {
   return Printable(b) || b == '\r' || b == '\n' || b == '\b' || b == '\t';
-}
-
-// The last clear in `bytes` (form feed or ED 2) homes the cursor on some
-// terminals and not on others, unless a CUP or HVP follows it.
-bool LeavesCursorUncertain(std::string_view bytes) {
-  const std::size_t ff = bytes.rfind(kFormFeed);
-  const std::size_t ed = bytes.rfind("\x1b[2J");
-  std::size_t from = std::string_view::npos;
-  if (ff != std::string_view::npos) from = ff;
-  if (ed != std::string_view::npos &&
-      (from == std::string_view::npos || ed > from)) {
-    from = ed + 3;
-  }
-  if (from == std::string_view::npos) return false;
-  // Any CSI ending in H or f after it puts the cursor somewhere exact.
-  for (std::size_t i = from + 1; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
-    std::size_t j = i + 2;
-    while (j < bytes.size() && static_cast<std::uint8_t>(bytes[j]) >= 0x20 &&
-           static_cast<std::uint8_t>(bytes[j]) < 0x40) {
-      ++j;
-    }
-    if (j < bytes.size() && (bytes[j] == 'H' || bytes[j] == 'f')) return false;
-  }
-  return true;
-}
-
-bool Clears(std::string_view bytes) {
-  return bytes.find(kFormFeed) != std::string_view::npos ||
-         bytes.find("\x1b[2J") != std::string_view::npos;
 }
 
 }  // namespace
@@ -82,12 +53,14 @@ bool Encoder::Framing() const {
 }
 
 void Encoder::SetAttr(std::uint8_t attr, std::string* /*out*/) {
+  EndFile();  // a file in progress ends where it got to
   if (kind_ == TermKind::kPlain) return;
   wanted_->SetAttr(attr);
   attr_asked_ = true;
 }
 
 void Encoder::MoveTo(int row, int col, std::string* /*out*/) {
+  EndFile();  // a file in progress ends where it got to
   if (kind_ == TermKind::kPlain) return;
   wanted_->SetCursor(std::min(row, kScreenRows) - 1,
                      std::min(col, kScreenCols) - 1);
@@ -103,6 +76,7 @@ void Encoder::Repeat(std::uint8_t ch, int count, std::string* out) {
 
 void Encoder::Text(std::string_view text, std::string* out) {
   if (text.empty()) return;
+  EndFile();  // a file in progress ends where it got to
   if (kind_ == TermKind::kPlain) {
     Plain(text, out);
     return;
@@ -164,6 +138,7 @@ void Encoder::Text(std::string_view text, std::string* out) {
 }
 
 void Encoder::ClearScreen(std::string* out) {
+  EndFile();  // a file in progress ends where it got to
   if (kind_ == TermKind::kPlain) {
     Plain(std::string_view(&kFormFeed, 1), out);
     return;
@@ -190,20 +165,137 @@ void Encoder::ClearScreen(std::string* out) {
 }
 
 void Encoder::Raw(std::string_view bytes, std::string* out) {
+  std::string plan;
+  BeginFile(bytes, /*may_frame=*/false, out, &plan);
+  out->append(plan);
+  SentFile(plan);
+  EndFile();
+}
+
+bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
+                               std::string* diff, DiffEnd* end) const {
+  if (!Framing() || shown_->InSequence()) return false;
+  // From where the kit wants the cursor and colour, as the file would go.
+  with->SetAvatar(kind_ == TermKind::kAvatar);
+  with->CopyScreen(*wanted_);
+  with->SetCursor(wanted_->cursor_row(), wanted_->cursor_col());
+  with->SetDoubt(0);
+  with->Feed(file);
+  if (with->doubt() != 0 || with->InSequence()) return false;
+  // Where the file leaves the cursor is the frame's business, and the kit
+  // mostly moves on at once: the difference ends where its last cell does.
+  int last = -1;
+  for (int p = 0; p < kScreenRows * kScreenCols; ++p) {
+    const int r = p / kScreenCols;
+    const int c = p % kScreenCols;
+    if (!cells_trusted_ || shown_->At(r, c) != with->At(r, c)) last = p;
+  }
+  const int end_row = with->cursor_row();
+  const int end_col = with->cursor_col();
+  if (last < 0 && cursor_ == CursorKnown::kYes) {
+    with->SetCursor(shown_->cursor_row(), shown_->cursor_col());
+  } else if (last >= 0 && last + 1 < kScreenRows * kScreenCols) {
+    with->SetCursor((last + 1) / kScreenCols, (last + 1) % kScreenCols);
+  }
+  const TermSide have{shown_.get(), cursor_, attr_, cells_trusted_};
+  *end = AppendScreenChange(kind_, have, *with, diff);
+  with->SetCursor(end_row, end_col);
+  // Raw, the file would go after what the frame holds.
+  std::size_t held = 0;
+  if (dirty_) {
+    std::string bytes;
+    (void)AppendScreenChange(kind_, have, *wanted_, &bytes);
+    held = bytes.size();
+  }
+  return diff->size() <= file.size() + held;
+}
+
+void Encoder::BeginFile(std::string_view file, bool may_frame,
+                        std::string* out, std::string* plan) {
+  EndFile();  // a file in progress ends where it got to
+  plan->clear();
+  file_left_ = 0;
   if (kind_ == TermKind::kPlain) {
-    Plain(bytes, out);
+    file_way_ = FileWay::kRaw;
+    plan->assign(file);
+    file_left_ = plan->size();
     return;
   }
+  if (may_frame) {
+    ScreenModel with;
+    DiffEnd end;
+    if (FileThroughFrame(file, &with, plan, &end)) {
+      wanted_->CopyScreen(with);
+      file_way_ = FileWay::kFrame;
+      file_end_cursor_ = end.cursor;
+      file_end_attr_ = end.attr;
+      file_left_ = plan->size();
+      plan_size_ = plan->size();
+      // Cut short, the bytes sent say where the terminal stands.
+      shown_->SetDoubt(static_cast<std::uint8_t>(
+          (cursor_ == CursorKnown::kNo ? kDoubtCursor : 0) |
+          (attr_ == kUnknownAttr ? kDoubtAttr : 0)));
+      return;
+    }
+    plan->clear();
+  }
   CatchUp(out);
-  out->append(bytes);
-  shown_->Feed(bytes);
-  // A screen file is art made for the screen model's terminal: where it
-  // leaves the cursor and colour is taken from the model, clears aside.
-  attr_ = shown_->attr();
-  cursor_ = LeavesCursorUncertain(bytes)       ? CursorKnown::kNo
+  file_way_ = FileWay::kRaw;
+  file_clears_ = shown_->clears();
+  shown_->SetDoubt(static_cast<std::uint8_t>(
+      (cursor_ == CursorKnown::kNo ? kDoubtCursor : 0) |
+      (attr_ == kUnknownAttr ? kDoubtAttr : 0)));
+  plan->assign(file);
+  file_left_ = plan->size();
+  file_lf_uncertain_ = false;
+}
+
+void Encoder::SentFile(std::string_view piece) {
+  file_left_ -= std::min(file_left_, piece.size());
+  if (kind_ == TermKind::kPlain) {
+    shown_->Feed(piece);
+    wanted_->CopyScreen(*shown_);
+    return;
+  }
+  // An LF that leaves a column other than the first may have been sent on
+  // as CR LF: until a CR the column is not known.
+  for (char c : piece) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (!shown_->InSequence()) {
+      if (b == '\n' && shown_->cursor_col() != 0) file_lf_uncertain_ = true;
+      if (b == '\r') file_lf_uncertain_ = false;
+    }
+    shown_->Feed(std::string_view(&c, 1));
+  }
+}
+
+bool Encoder::KeepFileInFrame() {
+  if (file_way_ != FileWay::kFrame || file_left_ != plan_size_) return false;
+  file_way_ = FileWay::kNone;
+  dirty_ = true;
+  return true;
+}
+
+void Encoder::EndFile() {
+  const FileWay way = file_way_;
+  file_way_ = FileWay::kNone;
+  if (way == FileWay::kNone || kind_ == TermKind::kPlain) return;
+  if (way == FileWay::kFrame && file_left_ == 0) {
+    cursor_ = file_end_cursor_;
+    attr_ = file_end_attr_;
+    cells_trusted_ = true;
+    dirty_ = true;  // the cursor goes where the file left it at the flush
+    return;
+  }
+  // What the model read says where the terminal stands: a file of art
+  // made for the model's terminal, or the difference cut short.
+  const std::uint8_t doubt = shown_->doubt();
+  attr_ = (doubt & kDoubtAttr) || shown_->reversed() ? kUnknownAttr
+                                                      : shown_->attr();
+  cursor_ = (doubt & kDoubtCursor) || file_lf_uncertain_ ? CursorKnown::kNo
             : shown_->wrapped_at_last_column() ? CursorKnown::kPendingWrap
                                                : CursorKnown::kYes;
-  if (Clears(bytes)) {
+  if (way == FileWay::kRaw && shown_->clears() != file_clears_) {
     cells_known_ = true;
     cells_trusted_ = true;
   }
@@ -211,15 +303,18 @@ void Encoder::Raw(std::string_view bytes, std::string* out) {
 }
 
 void Encoder::Flush(std::string* out) {
-  // Nothing of ours goes into the middle of a control sequence.
-  if (kind_ == TermKind::kPlain || shown_->InSequence()) return;
+  // Nothing of ours goes into the middle of a control sequence or a file.
+  if (kind_ == TermKind::kPlain || shown_->InSequence() ||
+      file_way_ != FileWay::kNone) {
+    return;
+  }
   if (!Framing()) {
     CatchUp(out);
     return;
   }
   if (!dirty_) return;
   std::string bytes;
-  const TermSide have{shown_.get(), cursor_, attr_, cells_trusted_};
+  const TermSide have{shown_.get(), cursor_, attr_, cells_trusted_, extras_};
   const DiffEnd end = AppendScreenChange(kind_, have, *wanted_, &bytes);
   out->append(bytes);
   shown_->Feed(bytes);
@@ -229,23 +324,36 @@ void Encoder::Flush(std::string* out) {
   dirty_ = false;
 }
 
+void Encoder::UseEcmaExtras(bool on) {
+  extras_ = on && kind_ == TermKind::kAnsi;
+}
+
 void Encoder::DistrustCells() {
   cells_trusted_ = false;
   dirty_ = true;
 }
 
 void Encoder::CatchUp(std::string* out) {
-  if (shown_->InSequence()) return;
+  if (shown_->InSequence() || file_way_ != FileWay::kNone) return;
   if (Framing()) Flush(out);
   std::string bytes;
   if (cursor_ == CursorKnown::kYes || move_asked_ || Framing()) {
     AppendMove(kind_, shown_->cursor_row(), shown_->cursor_col(), cursor_,
-               wanted_->cursor_row(), wanted_->cursor_col(), &bytes);
+               wanted_->cursor_row(), wanted_->cursor_col(), &bytes, extras_);
     cursor_ = CursorKnown::kYes;
   }
   if (attr_ != kUnknownAttr || attr_asked_ || Framing()) {
-    AppendAttr(kind_, attr_, wanted_->attr(), &bytes);
-    attr_ = wanted_->attr();
+    const std::uint8_t attr = wanted_->attr();
+    if (wanted_->reversed()) {
+      // A file left reverse video on, and what goes next as it stands may
+      // count on it: the colours as given, then reverse.
+      AppendAttr(kind_, kUnknownAttr, ApplySgrParam(attr, 7), &bytes);
+      bytes += "\x1b[7m";
+      attr_ = kUnknownAttr;
+    } else {
+      AppendAttr(kind_, attr_, attr, &bytes);
+      attr_ = attr;
+    }
   }
   out->append(bytes);
   shown_->Feed(bytes);
@@ -258,10 +366,24 @@ void Encoder::CatchUp(std::string* out) {
 // character in column 80 depends on the terminal.
 void Encoder::Stream(std::string_view bytes, std::string* out) {
   CatchUp(out);
-  out->append(bytes);
   for (char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
+    // A BBS that sends LF on as CR LF would put the rest of the text in the
+    // first column: the column is set again after an LF that leaves it.
+    const int lf_col = b == '\n' && !shown_->InSequence() &&
+                               cursor_ == CursorKnown::kYes
+                           ? shown_->cursor_col()
+                           : 0;
+    *out += c;
     shown_->Feed(std::string_view(&c, 1));
+    if (lf_col > 0) {
+      std::string fix = "\r";
+      AppendMove(kind_, shown_->cursor_row(), 0, CursorKnown::kYes,
+                 shown_->cursor_row(), lf_col, &fix, extras_);
+      out->append(fix);
+      shown_->Feed(fix);
+      continue;
+    }
     const bool avatar_code =
         kind_ == TermKind::kAvatar && (b == kCtrlV || b == kCtrlY);
     if (b == kEsc || avatar_code) {

@@ -30,6 +30,10 @@
 // skip, so drawing goes out as a stream: text as it is made, each move and
 // colour with the text that follows it (or at Flush()).
 //
+// Line feeds: some BBSes send each LF on as CR LF, so no move relies on an
+// LF keeping the column (only from the first column, or before a CR), and
+// text that holds a bare LF gets its column set again after it.
+//
 // Column 80: the screen model wraps at once, xterm-family terminals wait
 // for the next character. Text lands right on both; after such a cell the
 // next move is absolute. Form feed: ANSI clears in the current colour,
@@ -42,6 +46,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/output/screen_diff.h"
 #include "kit/output/term_codes.h"
 #include "kit/screen/screen_model.h"
 
@@ -89,6 +94,36 @@ class Encoder {
   // Bytes sent unchanged, after the frame and the colour and cursor asked
   // for; the frame then shows what the screen model makes of them.
   void Raw(std::string_view bytes, std::string* out);
+
+  // A screen file, in steps, so that it can go out in pieces and stop part
+  // way. BeginFile() appends to *out what must go first and puts in *plan
+  // the bytes that show the file:
+  // - with `may_frame`, when the caller's screen is known, the screen model
+  //   reads every byte of the file with no doubt (screen_model.h) and the
+  //   difference is no dearer than the file: the file's result joins the
+  //   frame and *plan is the difference from what the caller has;
+  // - otherwise the file itself, never with a byte put in.
+  // Then SentFile() with each piece of *plan as it goes out, in order, and
+  // EndFile() after the last one, whether all of *plan went or not (once
+  // the file has ended, it does nothing): the
+  // frame then holds what the caller's screen shows. Where the file leaves
+  // the cursor or colour in doubt, the next move is absolute and the next
+  // colour complete. Flush() in between sends nothing; a drawing call in
+  // between (the kit's own: a sysop's chat) ends the file where it got to,
+  // as EndFile() would, and InFile() turns false.
+  void BeginFile(std::string_view file, bool may_frame, std::string* out,
+                 std::string* plan);
+  void SentFile(std::string_view piece);
+  void EndFile();
+  // True while the bytes sent end inside a control sequence: a piece cut
+  // there would leave the terminal half way through one.
+  bool InSequence() const { return shown_->InSequence(); }
+  bool InFile() const { return file_way_ != FileWay::kNone; }
+  // Instead of SentFile() and EndFile() for a file that went into the
+  // frame: nothing of it is sent now, and the next Flush() sends the
+  // difference with whatever is drawn over it by then. False (and nothing
+  // changed) for a file that goes as it stands.
+  bool KeepFileInFrame();
   // Sends what the frame holds that the terminal does not show, and puts
   // the cursor where the kit wants it. Call before the bytes go to the
   // caller and before anyone reads a screen fed with them. Cheap when
@@ -98,10 +133,17 @@ class Encoder {
   // Flush(), and the terminal's colour and cursor made exactly the ones
   // asked for: for whoever writes next without the encoder (the BBS once
   // the door has closed).
-  void Settle(std::string* out) { CatchUp(out); }
+  void Settle(std::string* out) {
+    EndFile();
+    CatchUp(out);
+  }
   // The terminal's cells are no longer to be trusted (its screen was taken
   // over): the next Flush() writes every cell of the frame.
   void DistrustCells();
+  // The caller's ANSI terminal is known to have ECH, CHA and REP: the
+  // frame may use them.
+  void UseEcmaExtras(bool on);
+  bool ecma_extras() const { return extras_; }
 
  private:
   void Stream(std::string_view bytes, std::string* out);
@@ -109,6 +151,11 @@ class Encoder {
   void CatchUp(std::string* out);  // Flush, then exact cursor and colour
   void TakeUpShown();
   bool Framing() const;
+  // The difference that shows `file` on top of the frame, in *diff, and
+  // the frame with it in *with; false when the file is not read without
+  // doubt or costs less as it stands.
+  bool FileThroughFrame(std::string_view file, ScreenModel* with,
+                        std::string* diff, DiffEnd* end) const;
 
   TermKind kind_;
   std::unique_ptr<ScreenModel> shown_;   // fed every byte appended
@@ -118,10 +165,20 @@ class Encoder {
   bool cells_known_ = false;  // the caller's screen has been cleared
   bool cells_trusted_ = true;
   bool dirty_ = false;  // the frame changed since the last Flush
+  bool extras_ = false;  // ECH, CHA and REP
   // Before the first clear only what the program asked for is sent: the
   // text goes where the BBS left the cursor unless it was moved.
   bool move_asked_ = false;
   bool attr_asked_ = false;
+  // The screen file on its way (BeginFile to EndFile).
+  enum class FileWay { kNone, kRaw, kFrame };
+  FileWay file_way_ = FileWay::kNone;
+  std::size_t file_left_ = 0;      // plan bytes not sent yet
+  std::size_t plan_size_ = 0;      // kFrame: the whole difference
+  std::uint64_t file_clears_ = 0;  // shown_->clears() at its start
+  bool file_lf_uncertain_ = false;  // kRaw: an LF since the last CR, mid-row
+  CursorKnown file_end_cursor_ = CursorKnown::kYes;  // kFrame, sent whole
+  int file_end_attr_ = kUnknownAttr;
 };
 
 }  // namespace kit

@@ -2,8 +2,12 @@
 // a shortest path over the cells that differ, in reading order, where each
 // step writes a cell (with the colour change it needs), rewrites a short
 // gap of unchanged cells instead of moving over it, repeats a run (AVATAR
-// ^Y), erases the rest of a line (ESC[K, ^V^G) or moves by the cheapest
-// form (term_codes.h). Pure: reads two screens, appends bytes.
+// ^Y; REP where the terminal has it), erases the rest of a line (ESC[K,
+// ^V^G) or a stretch of it (ECH) or moves by the cheapest form
+// (term_codes.h). The path's pieces, stretches painted in one colour
+// without a move, then go out in the cheapest order a short search finds:
+// painting every bar of one colour before the next saves more colour
+// changes than the moves cost. Pure: reads two screens, appends bytes.
 //
 // Never writes the bottom-right cell: on the screen model that scrolls.
 // A cell written in column 80 leaves the cursor kPendingWrap: later text
@@ -26,6 +30,7 @@ struct TermSide {
   CursorKnown cursor = CursorKnown::kNo;
   int attr = kUnknownAttr;
   bool cells_trusted = true;  // false: every cell is written again
+  bool extras = false;  // ANSI with ECH, CHA and REP
 };
 
 // What the terminal knows after the bytes.

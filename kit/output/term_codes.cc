@@ -63,56 +63,87 @@ Form Shorter(const Form& a, const Form& b) {
 
 // Rows: LF steps down (never past the bottom row here, so it cannot
 // scroll), CUD / CUU otherwise. Columns: CR to the first, BS steps left,
-// CUF / CUB, or CR then CUF.
-Form AnsiRelative(int fr, int fc, int tr, int tc) {
-  Form vertical;
+// CUF / CUB, CR then CUF, or CHA where the terminal has it.
+//
+// Some BBSes turn every LF into CR LF, so after an LF the column is the
+// first or unchanged: LF is used only where both readings agree, from the
+// first column, or before a CR or CHA that sets the column anyway.
+Form AnsiRelative(int fr, int fc, int tr, int tc, bool cha) {
+  Form up_or_cud;
   if (tr > fr) {
-    Form lf;
-    lf.AddRepeated('\n', tr - fr);
-    Form cud;
-    AddCsiStep(tr - fr, 'B', &cud);  // CUD, ECMA-48 8.3.19
-    vertical = Shorter(lf, cud);
+    AddCsiStep(tr - fr, 'B', &up_or_cud);  // CUD, ECMA-48 8.3.19
   } else if (tr < fr) {
-    AddCsiStep(fr - tr, 'A', &vertical);  // CUU, ECMA-48 8.3.22
+    AddCsiStep(fr - tr, 'A', &up_or_cud);  // CUU, ECMA-48 8.3.22
   }
-  Form horizontal;
-  if (tc != fc) {
-    Form via_cr;
-    via_cr.Add('\r');
-    if (tc > 0) AddCsiStep(tc, 'C', &via_cr);
-    Form direct;
-    if (tc > fc) {
-      AddCsiStep(tc - fc, 'C', &direct);  // CUF, ECMA-48 8.3.20
-    } else if (fc - tc <= 3) {
-      direct.AddRepeated('\b', fc - tc);
-    } else {
-      AddCsiStep(fc - tc, 'D', &direct);  // CUB, ECMA-48 8.3.18
-    }
-    horizontal = Shorter(direct, via_cr);
+  Form lf;  // only when going down
+  lf.AddRepeated('\n', std::max(tr - fr, 0));
+  // The column set outright: CR, CR CUF, or CHA.
+  Form set_col;
+  set_col.Add('\r');
+  if (tc > 0) AddCsiStep(tc, 'C', &set_col);
+  if (cha) {
+    Form f;
+    AddCsiStep(tc + 1, 'G', &f);  // CHA, ECMA-48 8.3.9
+    set_col = Shorter(set_col, f);
   }
-  Form f = vertical;
-  f.AddForm(horizontal);
-  return f;
+  // The column stepped to from where it is.
+  Form step_col;
+  if (tc > fc) {
+    AddCsiStep(tc - fc, 'C', &step_col);  // CUF, ECMA-48 8.3.20
+  } else if (fc - tc <= 3) {
+    step_col.AddRepeated('\b', fc - tc);
+  } else {
+    AddCsiStep(fc - tc, 'D', &step_col);  // CUB, ECMA-48 8.3.18
+  }
+  const bool lf_keeps_col = fc == 0;
+  Form best;
+  bool have = false;
+  auto consider = [&](const Form& v, const Form& h) {
+    Form f = v;
+    f.AddForm(h);
+    if (!have || f.size() < best.size()) best = f;
+    have = true;
+  };
+  const Form keep = tc == fc ? Form() : step_col;
+  consider(up_or_cud, keep);
+  consider(up_or_cud, set_col);
+  if (tr > fr) {
+    consider(lf, set_col);
+    if (lf_keeps_col) consider(lf, keep);
+  }
+  return best;
 }
 
 // Single steps are ^V^C up, ^V^D down, ^V^E left, ^V^F right (two bytes
-// each); LF, BS and CR are one. Only short ones can beat the 4-byte goto;
-// nullopt when this one cannot.
+// each); LF, BS and CR are one, LF under the same rule as for ANSI. Only
+// short ones can beat the 4-byte goto; nullopt when this one cannot.
 std::optional<Form> AvatarRelative(int fr, int fc, int tr, int tc) {
   constexpr int kGoto = 4;
   const int dr = tr - fr;
-  const int vertical = dr >= 0 ? dr : -2 * dr;
   const int left = fc - tc;
   const int direct = left >= 0 ? left : -2 * left;
   const int via_cr = 1 + 2 * tc;
-  if (vertical + std::min(direct, via_cr) >= kGoto) return std::nullopt;
+  // LF then the column (from anywhere but the first column, by CR), or
+  // ^V^D steps.
+  const int by_steps = (dr >= 0 ? 2 * dr : -2 * dr) + std::min(direct, via_cr);
+  const int by_lf = dr <= 0 ? kGoto : dr + (fc == 0 ? std::min(direct, via_cr)
+                                                    : via_cr);
+  const bool lf = by_lf <= by_steps;
+  if (std::min(by_lf, by_steps) >= kGoto) return std::nullopt;
   Form f;
-  f.AddRepeated('\n', std::max(dr, 0));
+  for (int i = 0; i < dr; ++i) {
+    if (lf) {
+      f.Add('\n');
+    } else {
+      f.Add(kCtrlV);
+      f.Add('\x04');
+    }
+  }
   for (int i = dr; i < 0; ++i) {
     f.Add(kCtrlV);
     f.Add('\x03');
   }
-  if (direct <= via_cr) {
+  if (direct <= via_cr && !(lf && fc != 0)) {
     f.AddRepeated('\b', std::max(left, 0));
     for (int i = left; i < 0; ++i) {
       f.Add(kCtrlV);
@@ -128,7 +159,8 @@ std::optional<Form> AvatarRelative(int fr, int fc, int tr, int tc) {
   return f;
 }
 
-Form Move(TermKind kind, int fr, int fc, CursorKnown known, int tr, int tc) {
+Form Move(TermKind kind, int fr, int fc, CursorKnown known, int tr, int tc,
+          bool cha) {
   if (kind == TermKind::kPlain) return {};
   const bool exact = known == CursorKnown::kYes;
   if (exact && fr == tr && fc == tc) return {};
@@ -143,15 +175,25 @@ Form Move(TermKind kind, int fr, int fc, CursorKnown known, int tr, int tc) {
   }
   if (!exact) return absolute;
   if (kind == TermKind::kAnsi) {
-    return Shorter(absolute, AnsiRelative(fr, fc, tr, tc));
+    return Shorter(absolute, AnsiRelative(fr, fc, tr, tc, cha));
   }
   const std::optional<Form> relative = AvatarRelative(fr, fc, tr, tc);
   return relative ? *relative : absolute;
 }
 
+int SgrBytes(const SgrList& sgr) {
+  int n = 2 + sgr.count;  // ESC [ , the separators and m
+  for (int i = 0; i < sgr.count; ++i) n += sgr.params[i] >= 10 ? 2 : 1;
+  return n;
+}
+
+// The fewest changes, or a reset and what the colour needs from there,
+// whichever is shorter.
 void AddAnsiAttr(int from, std::uint8_t to, std::string* out) {
-  const SgrList sgr = SgrChange(from, to);
+  SgrList sgr = SgrChange(from, to);
   if (sgr.count == 0) return;
+  const SgrList reset = SgrChange(kUnknownAttr, to);
+  if (SgrBytes(reset) < SgrBytes(sgr)) sgr = reset;
   *out += kEsc;
   *out += '[';
   for (int i = 0; i < sgr.count; ++i) {
@@ -202,13 +244,13 @@ int AttrCost(TermKind kind, int from, std::uint8_t to) {
 }
 
 void AppendMove(TermKind kind, int from_row, int from_col, CursorKnown known,
-                int to_row, int to_col, std::string* out) {
-  Move(kind, from_row, from_col, known, to_row, to_col).AppendTo(out);
+                int to_row, int to_col, std::string* out, bool cha) {
+  Move(kind, from_row, from_col, known, to_row, to_col, cha).AppendTo(out);
 }
 
 int MoveCost(TermKind kind, int from_row, int from_col, CursorKnown known,
-             int to_row, int to_col) {
-  return Move(kind, from_row, from_col, known, to_row, to_col).size();
+             int to_row, int to_col, bool cha) {
+  return Move(kind, from_row, from_col, known, to_row, to_col, cha).size();
 }
 
 void AppendEraseLine(TermKind kind, std::string* out) {
@@ -218,6 +260,22 @@ void AppendEraseLine(TermKind kind, std::string* out) {
 
 int EraseLineCost(TermKind kind) {
   return kind == TermKind::kAnsi ? 3 : kind == TermKind::kAvatar ? 2 : 0;
+}
+
+void AppendEraseChars(int count, std::string* out) {
+  Form f;
+  AddCsiStep(count, 'X', &f);
+  f.AppendTo(out);
+}
+
+void AppendRepeatLast(int count, std::string* out) {
+  Form f;
+  AddCsiStep(count, 'b', &f);
+  f.AppendTo(out);
+}
+
+int CsiCountCost(int count) {
+  return count == 1 ? 3 : count < 10 ? 4 : count < 100 ? 5 : 6;
 }
 
 void AppendAvatarRepeat(std::uint8_t ch, int count, std::string* out) {

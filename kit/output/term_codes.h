@@ -36,17 +36,26 @@ int AttrCost(TermKind kind, int from, std::uint8_t to);
 
 // The shortest move from (from_row, from_col) to (to_row, to_col) among the
 // absolute one and, when `known` is kYes, the relative forms (CUU/CUD/CUF/
-// CUB, ^V^C..^V^F, CR, LF, BS). Nothing when already there and known.
-// REQUIRES both positions on the screen.
+// CUB, ^V^C..^V^F, CR, LF, BS, and CHA when `cha`). Nothing when already
+// there and known. An LF is never trusted to keep the column: some BBSes
+// send it on as CR LF. REQUIRES both positions on the screen.
 void AppendMove(TermKind kind, int from_row, int from_col, CursorKnown known,
-                int to_row, int to_col, std::string* out);
+                int to_row, int to_col, std::string* out, bool cha = false);
 int MoveCost(TermKind kind, int from_row, int from_col, CursorKnown known,
-             int to_row, int to_col);
+             int to_row, int to_col, bool cha = false);
 
 // Erase to the end of the line in the current colour: ESC[K (EL, ECMA-48
 // 8.3.41) or ^V^G.
 void AppendEraseLine(TermKind kind, std::string* out);
 int EraseLineCost(TermKind kind);
+
+// Codes past ANSI.SYS, for a terminal known to have them: ECH erases
+// `count` characters from the cursor on, in the current colour, and leaves
+// the cursor (ECMA-48 8.3.38); REP repeats the character just written
+// `count` more times (8.3.103). CSI n X, CSI n b.
+void AppendEraseChars(int count, std::string* out);
+void AppendRepeatLast(int count, std::string* out);
+int CsiCountCost(int count);  // either of them
 
 // AVATAR ^Y: `count` (1-255) copies of the printable `ch`, three bytes.
 void AppendAvatarRepeat(std::uint8_t ch, int count, std::string* out);

@@ -10,7 +10,6 @@ constexpr std::uint8_t kCtrlA = 0x01;
 constexpr std::uint8_t kCtrlH = 0x08;
 constexpr std::uint8_t kCtrlV = 0x16;
 constexpr std::uint8_t kCtrlY = 0x19;
-constexpr std::uint8_t kEsc = 0x1B;
 
 void AppendUtf8(char32_t c, std::string* out) {
   if (c < 0x80) {
@@ -111,37 +110,5 @@ void Utf8Input::Convert(std::string_view utf8, std::string* cp437) {
 
 std::string_view CharsetProbeBytes() { return "\r\xC3\xA9\x1b[6n"; }
 std::string_view CharsetProbeCleanup() { return "\r  \r"; }
-
-ProbeReply FindProbeReply(std::string_view input, std::string* rest) {
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    if (static_cast<std::uint8_t>(input[i]) != kEsc || i + 1 >= input.size() ||
-        input[i + 1] != '[') {
-      continue;
-    }
-    // ESC [ row ; column R
-    std::size_t j = i + 2;
-    int fields[2] = {0, 0};
-    bool digits[2] = {false, false};
-    int field = 0;
-    for (; j < input.size(); ++j) {
-      const char c = input[j];
-      if (c >= '0' && c <= '9') {
-        if (fields[field] < 10000) fields[field] = fields[field] * 10 + (c - '0');
-        digits[field] = true;
-      } else if (c == ';' && field == 0) {
-        field = 1;
-      } else {
-        break;
-      }
-    }
-    if (j < input.size() && input[j] == 'R' && digits[0] && digits[1]) {
-      rest->append(input.substr(0, i));
-      rest->append(input.substr(j + 1));
-      return fields[1] == 2 ? ProbeReply::kUtf8 : ProbeReply::kCp437;
-    }
-  }
-  rest->append(input);
-  return ProbeReply::kNone;
-}
 
 }  // namespace kit

@@ -52,17 +52,11 @@ class Utf8Input final {
 // The probe for kAuto: to column 1, a two-byte UTF-8 character, a cursor
 // position request (DSR 6, ECMA-48 8.3.35). The caller's terminal answers
 // with CPR, ESC [ row ; column R: column 2 means it took the two bytes as
-// one character, a UTF-8 terminal. CharsetProbeCleanup() takes the probe
-// off the screen again, whichever way it was shown.
+// one character, a UTF-8 terminal (probe_reply.h reads the answer).
+// CharsetProbeCleanup() takes the probe off the screen again, whichever
+// way it was shown.
 std::string_view CharsetProbeBytes();
 std::string_view CharsetProbeCleanup();
-
-enum class ProbeReply { kNone, kUtf8, kCp437 };
-// Looks for the CPR in what the caller sent during the probe. Everything
-// else (keys typed meanwhile) is appended to *rest in order; a CPR still
-// incomplete at the end also stays in *rest.
-[[nodiscard]] ProbeReply FindProbeReply(std::string_view input,
-                                        std::string* rest);
 
 }  // namespace kit
 

@@ -70,6 +70,7 @@ bool AnsiParser::Step(std::uint8_t b) {
   if (b == kDel) return true;  // ignored inside a sequence, ECMA-48 9
   if (b >= 0x80) {
     Reset();
+    sink_->OnDiscarded();
     return false;
   }
   if (state_ == State::kEscape || state_ == State::kEscapeIgnore) {
@@ -96,14 +97,22 @@ void AnsiParser::StepEscape(std::uint8_t b) {
   }
   const bool ignore = state_ == State::kEscapeIgnore;
   state_ = State::kGround;
-  if (!ignore) sink_->OnEscape(intermediates_, b);
+  if (ignore) {
+    sink_->OnDiscarded();
+  } else {
+    sink_->OnEscape(intermediates_, b);
+  }
 }
 
 void AnsiParser::StepCsi(std::uint8_t b) {
   if (b >= 0x40) {  // final byte
     const bool ignore = state_ == State::kCsiIgnore;
     state_ = State::kGround;
-    if (!ignore) sink_->OnCsi(params_, intermediates_, b);
+    if (ignore) {
+      sink_->OnDiscarded();
+    } else {
+      sink_->OnCsi(params_, intermediates_, b);
+    }
     return;
   }
   if (state_ == State::kCsiIgnore) return;

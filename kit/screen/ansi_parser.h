@@ -52,6 +52,9 @@ class ParserSink {
   // ESC, intermediates (0x20-0x2F), final (0x30-0x7E), other than ESC [.
   virtual void OnEscape(std::string_view intermediates,
                         std::uint8_t final_byte) = 0;
+  // A sequence read and dropped as malformed (see the rules above): the
+  // terminal may have done anything with it.
+  virtual void OnDiscarded() {}
 };
 
 class AnsiParser final {

@@ -104,7 +104,7 @@ void AvatarParser::Command(std::uint8_t code) {
     case 0x06: Csi('C', {1}); break;              // ^V^F cursor right
     case 0x07: Csi('K', {}); break;               // ^V^G clear to end of line
     case 0x08: state_ = State::kGotoRow; break;   // ^V^H goto row col
-    default: break;  // unknown code: both bytes dropped
+    default: sink_->OnDiscarded(); break;  // unknown: both bytes dropped
   }
 }
 

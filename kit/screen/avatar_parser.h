@@ -16,7 +16,7 @@
 //   ^V^G          clear to end of line -> EL
 //   ^V^H row col  cursor to row, col (1-based bytes) -> CUP
 //
-// ^V followed by any other byte drops both bytes. AVATAR codes are
+// ^V followed by any other byte drops both bytes (reported as discarded). AVATAR codes are
 // recognised everywhere, also in the middle of an ANSI sequence (like C0
 // controls). Argument bytes are raw: CAN, SUB and ESC inside an AVATAR code
 // are arguments, not cancels. State lives in the object; any chunking gives

@@ -14,9 +14,28 @@
 //   next stop of 9, 17, 25, ..., 73, then column 80. Other controls, DEL
 //   included, draw nothing.
 // - Cells erased or scrolled in take the current attribute.
-// - SGR 0/1/5/7/30-37/40-47 (see kit/screen/attr_table.h), CUP, HVP, CUU,
-//   CUD, CUF, CUB, ED, EL; any other sequence is ignored. AVATAR codes only
-//   when SetAvatar(true) (kit/screen/avatar_parser.h).
+// - SGR 0/1/5/7/22/25/27/30-37/39/40-47/49 (see kit/screen/attr_table.h):
+//   reverse video (7) is a flag of the pen, as on terminals, so colours set
+//   under it land swapped and 27 or 0 puts them back. CUP, HVP, CUU, CUD,
+//   CUF, CUB, CNL, CPL, CHA, HPA, HPR, VPA, VPR, ED, EL, SCOSC, SCORC.
+//   AVATAR codes only when SetAvatar(true) (kit/screen/avatar_parser.h).
+//
+// What a terminal may show otherwise (doubt()). The model says where its
+// belief can part from the caller's terminal, so that the kit moves and
+// colours absolutely there and never draws the difference from a guess:
+// - a code it does not know (any other sequence, SGR parameter or AVATAR
+//   code, or one discarded as malformed): cursor and colour are in doubt;
+// - the wrap after column 80, which xterm-family terminals defer to the
+//   next character: until a character or an absolute move settles it, a
+//   CR, LF, BS, TAB, relative move, erase or cursor save after it means
+//   the two kinds of terminal part ways (in the row, the column or the
+//   cells, as the command goes);
+// - form feed (a line feed on xterm-family terminals) and ED 2 (which does
+//   not home the cursor there): the cursor is in doubt.
+// The doubt about the row clears on CUP, HVP, VPA; the column's on CUP,
+// HVP, CHA, HPA and CR; the colour's on SGR 0. Text drawn or cells erased
+// while any is in doubt, or a scroll while the row is, put the cells in
+// doubt, which only ED 2 clears.
 #ifndef ZBX_KIT_SCREEN_SCREEN_MODEL_H_
 #define ZBX_KIT_SCREEN_SCREEN_MODEL_H_
 
@@ -29,6 +48,13 @@ namespace kit {
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
+
+// Bits of ScreenModel::doubt().
+inline constexpr std::uint8_t kDoubtRow = 1;
+inline constexpr std::uint8_t kDoubtCol = 2;
+inline constexpr std::uint8_t kDoubtCursor = kDoubtRow | kDoubtCol;
+inline constexpr std::uint8_t kDoubtAttr = 4;
+inline constexpr std::uint8_t kDoubtCells = 8;
 
 struct Cell {
   std::uint8_t ch = ' ';
@@ -51,24 +77,35 @@ class ScreenModel {
   // printable bytes and the C0 controls that start no code. REQUIRES no
   // ESC, CAN or SUB, and with AVATAR on no ^L, ^V or ^Y.
   void Draw(std::string_view text);
-  // The bytes fed so far leave a control sequence (or an AVATAR code) open:
-  // a terminal would take what comes next as part of it.
-  bool InSequence() const;
   void Clear();  // blank cells in the current attribute, cursor home
-  // Sets the attribute used for text that follows, as SGR would.
+  // Sets the attribute used for text that follows, as SGR 0 and then the
+  // colours would (reverse video off).
   void SetAttr(std::uint8_t attr);
   // Puts the cursor at 0-based (row, col), clamped to the screen, as CUP
   // would.
   void SetCursor(int row, int col);
-  // Takes the cells, cursor, attribute and wrap flag of `other`; the
-  // parser's state and the AVATAR switch stay this model's own.
+  // Takes the cells, cursor, attribute, reverse and wrap flags and the
+  // doubt of `other`; the parser's state and the AVATAR switch stay this
+  // model's own.
   void CopyScreen(const ScreenModel& other);
+  // What the model cannot vouch for (kDoubt* bits, see above). Set, for a
+  // model that starts from a terminal the kit knows only in part.
+  std::uint8_t doubt() const { return doubt_; }
+  void SetDoubt(std::uint8_t doubt) { doubt_ = doubt; }
+  // Form feeds and ED 2 read so far.
+  std::uint64_t clears() const { return clears_; }
+  // True between the start and the end of a control sequence or AVATAR
+  // code: bytes cut here would leave the terminal in the middle of one.
+  bool InSequence() const;
 
   // 0-based row and column.
   const Cell& At(int row, int col) const { return cells_[row][col]; }
   int cursor_row() const { return cursor_row_; }
   int cursor_col() const { return cursor_col_; }
+  // The attribute the next character gets, reverse video applied.
   std::uint8_t attr() const { return attr_; }
+  // Reverse video (SGR 7) is on: a terminal swaps the colours it is given.
+  bool reversed() const { return reverse_; }
   // Bumped on every change, so a renderer can skip unchanged frames.
   std::uint64_t generation() const { return generation_; }
   // True when the last thing drawn was a character in column 80 and nothing
@@ -91,6 +128,9 @@ class ScreenModel {
   std::uint64_t generation_ = 0;
   bool wrapped_ = false;
   std::uint64_t parsed_bytes_ = 0;
+  bool reverse_ = false;
+  std::uint8_t doubt_ = 0;
+  std::uint64_t clears_ = 0;
   std::unique_ptr<Interpreter> interpreter_;
 };
 

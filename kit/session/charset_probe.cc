@@ -1,10 +1,13 @@
-// The caller's character set as the start-up plan chose it (CP437 unless
-// -UTF8 or CharacterSet says otherwise); AUTO asks the caller's terminal.
+// The caller's character set and the codes its terminal has, chosen at
+// start-up: CP437 unless -UTF8 or CharacterSet says otherwise, ANSI.SYS
+// codes unless ExtendedCodes says otherwise; AUTO asks the caller's
+// terminal, both in one probe.
 #include <poll.h>
 
 #include <algorithm>
 #include <utility>
 
+#include "kit/output/probe_reply.h"
 #include "kit/platform/trace.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
@@ -35,28 +38,31 @@ void WriteDirect(std::string_view bytes) {
   }
 }
 
-// Sends the probe and waits for the cursor report. Keys typed meanwhile
-// are in *typed afterwards, in order.
-ProbeReply Probe(std::string* typed) {
+// Sends the probe and waits for the cursor report, which comes after any
+// device-attributes answer. Keys typed meanwhile are in *typed afterwards,
+// in order; a flood costs no more than ProbeReader keeps.
+ProbeReader Probe(bool charset, bool device, std::string* typed) {
   Session& s = ODSession();
-  WriteDirect(CharsetProbeBytes());
-  std::string got;
-  ProbeReply reply = ProbeReply::kNone;
+  WriteDirect(ProbeRequest(charset, device));
+  ProbeReader reader;
+  std::string chunk;
   const std::int64_t until = ODNowMs() + kProbeWaitMs;
-  for (std::int64_t now = ODNowMs(); reply == ProbeReply::kNone && now < until;
+  for (std::int64_t now = ODNowMs();
+       reader.cursor_report() == ProbeReply::kNone && now < until;
        now = ODNowMs()) {
     pollfd fd{s.transport->poll_fd(), POLLIN, 0};
     ::poll(&fd, 1, static_cast<int>(std::min<std::int64_t>(until - now, 50)));
-    const IoStatus status = s.transport->Read(&got);
+    chunk.clear();
+    const IoStatus status = s.transport->Read(&chunk);
     if (status == IoStatus::kCarrierLost) ODCarrierLost();
-    typed->clear();
-    reply = FindProbeReply(got, typed);
+    reader.Feed(chunk, typed);
   }
-  WriteDirect(CharsetProbeCleanup());
-  if (reply == ProbeReply::kNone) {
+  reader.Finish(typed);
+  if (charset) WriteDirect(CharsetProbeCleanup());
+  if (reader.cursor_report() == ProbeReply::kNone) {
     s.late_probe_reply_until_ms = ODNowMs() + kLateReplyMs;
   }
-  return reply;
+  return reader;
 }
 
 }  // namespace
@@ -68,9 +74,15 @@ void ODDropLateProbeReply(std::string* bytes) {
     s.late_probe_reply_until_ms = 0;
     return;
   }
+  ProbeReader reader(bytes->size());  // one read: keep every key
   std::string rest;
-  if (FindProbeReply(*bytes, &rest) != ProbeReply::kNone) {
-    s.late_probe_reply_until_ms = 0;
+  reader.Feed(*bytes, &rest);
+  reader.Finish(&rest);
+  if (reader.device() != DeviceAnswer::kNone ||
+      reader.cursor_report() != ProbeReply::kNone) {
+    if (reader.cursor_report() != ProbeReply::kNone) {
+      s.late_probe_reply_until_ms = 0;
+    }
     *bytes = std::move(rest);
   }
 }
@@ -81,20 +93,42 @@ void ODSetUpCallerCharset() {
   // A caller at the console sees the glyphs the console draws.
   if (!s.transport) return;
   CallerCharset charset = st.plan.charset;
+  // Only an ANSI terminal answers a cursor position request.
+  const bool ansi = s.encoder.kind() == TermKind::kAnsi;
+  const bool ask_charset = ansi && charset == CallerCharset::kAuto;
+  // Without ExtendedCodes the terminal is asked only where the door asks
+  // it anyway, for the character set.
+  const ExtendedCodes codes = st.held.extended_codes.value_or(
+      ask_charset ? ExtendedCodes::kAuto : ExtendedCodes::kNo);
+  const bool ask_device = ansi && codes == ExtendedCodes::kAuto;
   std::string typed;
-  if (charset == CallerCharset::kAuto) {
-    // Only an ANSI terminal answers a cursor position request.
-    const bool ansi = s.encoder.kind() == TermKind::kAnsi;
-    const ProbeReply reply = ansi ? Probe(&typed) : ProbeReply::kNone;
-    charset = reply == ProbeReply::kUtf8 ? CallerCharset::kUtf8
-                                         : CallerCharset::kCp437;
-    ZBX_TRACE("AUTO: %s", !ansi ? "no ANSI, so CP437 unasked"
-                          : reply == ProbeReply::kUtf8
-                              ? "the terminal showed UTF-8 in one column"
-                          : reply == ProbeReply::kNone
-                              ? "no answer to the probe, so CP437"
-                              : "the terminal counted bytes, so CP437");
+  if (ask_charset || ask_device) {
+    const ProbeReader reader = Probe(ask_charset, ask_device, &typed);
+    if (ask_charset) {
+      const ProbeReply reply = reader.cursor_report();
+      charset = reply == ProbeReply::kUtf8 ? CallerCharset::kUtf8
+                                           : CallerCharset::kCp437;
+      ZBX_TRACE("AUTO: %s", reply == ProbeReply::kUtf8
+                                ? "the terminal showed UTF-8 in one column"
+                            : reply == ProbeReply::kNone
+                                ? "no answer to the probe, so CP437"
+                                : "the terminal counted bytes, so CP437");
+    }
+    s.encoder.UseEcmaExtras(ask_device && reader.HasExtras());
+  } else {
+    s.encoder.UseEcmaExtras(codes == ExtendedCodes::kYes);
   }
+  if (charset == CallerCharset::kAuto) {
+    ZBX_TRACE("AUTO: no ANSI, so CP437 unasked");
+    charset = CallerCharset::kCp437;
+  }
+  ZBX_TRACE("device attributes: %s",
+            !ask_device ? (codes == ExtendedCodes::kYes
+                               ? "not asked, ExtendedCodes Yes: ECH, CHA and REP"
+                               : "not asked: ANSI.SYS codes")
+            : s.encoder.ecma_extras()
+                ? "the terminal has ECH, CHA and REP"
+                : "no answer naming a terminal with ECH, CHA and REP");
   ZBX_TRACE("caller's character set: %s",
             charset == CallerCharset::kUtf8 ? "UTF-8" : "CP437");
   if (charset == CallerCharset::kUtf8) {

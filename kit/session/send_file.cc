@@ -1,7 +1,12 @@
-// Screen files: sent raw to the caller and interpreted for the local screen,
-// with the caller's keys to stop or pause them and a pause each screenful.
+// Screen files: through the frame where the screen model reads all of one,
+// raw otherwise, with the caller's keys to stop or pause them and a pause
+// each screenful. They go out half the link's window at a time, and the
+// keys are looked at after each piece: a stop key finds no more than the
+// window still on its way.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/input/key_decoder.h"
@@ -15,11 +20,14 @@
 namespace kit {
 namespace {
 
-constexpr std::size_t kChunk = 256;
 // Screen art is a few kilobytes; a megabyte is an hour at 2400 bps. More is
 // no screen file, and must not be read into memory whole.
 constexpr std::size_t kMaxScreenFileBytes = 1 << 20;
 constexpr char kPrompt[] = "Continue? [Y/n/=]";
+// A file whose difference the link carries in this time needs no stop key:
+// with the window still in flight after it, a key could not stop it any
+// sooner. It stays in the frame and goes out with what is drawn over it.
+constexpr std::int64_t kQuickFileMs = 200;
 
 const char* ScreenFileProblem(ReadFileStatus status) {
   switch (status) {
@@ -134,6 +142,71 @@ bool PagePause(bool* nonstop) {
   return true;
 }
 
+// The end of the stretch of `content` from `pos` that goes before the next
+// page pause (after the line feed that fills the page), or `end`.
+std::size_t PageEnd(std::string_view content, std::size_t pos,
+                    std::size_t end, int lines_per_page, bool nonstop) {
+  if (nonstop) return end;
+  int lines = 0;
+  for (std::size_t i = pos; i < end; ++i) {
+    if (content[i] == '\n' && ++lines >= lines_per_page) return i + 1;
+  }
+  return end;
+}
+
+// Sends one stretch of a screen file, piece by piece. False when the
+// caller stopped it. `flow` starts once the file has begun: the kernel's
+// turn would otherwise send the frame's cursor move ahead of it, which the
+// file may make needless.
+bool SendStretch(std::string_view stretch, bool may_frame,
+                 std::optional<FlowKeys>* flow) {
+  Session& s = ODSession();
+  std::string first;
+  std::string plan;
+  s.encoder.BeginFile(stretch, may_frame, &first, &plan);
+  const auto quick = static_cast<std::size_t>(
+      s.pacer.bytes_per_second() * kQuickFileMs / 1000);
+  if (plan.size() <= quick && s.encoder.KeepFileInFrame()) return true;
+  ODSendBytes(first);
+  if (!flow->has_value()) flow->emplace();
+  const std::size_t step = std::max<std::size_t>(1, s.pacer.limit() / 2);
+  std::size_t pos = 0;
+  while (pos < plan.size()) {
+    std::size_t end = std::min(plan.size(), pos + step);
+    s.encoder.SentFile(std::string_view(plan).substr(pos, end - pos));
+    // A stop never leaves the terminal inside a control sequence.
+    while (s.encoder.InSequence() && end < plan.size()) {
+      s.encoder.SentFile(std::string_view(plan).substr(end++, 1));
+    }
+    ODSendBytes(std::string_view(plan).substr(pos, end - pos));
+    ODFlushOutput();  // returns with no more than the window in flight
+    pos = end;
+    switch ((*flow)->Take()) {
+      case FlowKey::kStop:
+        s.encoder.EndFile();
+        return false;
+      case FlowKey::kPause:
+        (*flow)->Pause();
+        break;
+      case FlowKey::kNone:
+        break;
+    }
+    if (!s.encoder.InFile() && pos < plan.size()) {
+      // The kit drew meanwhile (a sysop's chat): what is left goes after
+      // it, the file's own bytes where it went as it stands, the whole
+      // file again through the frame otherwise.
+      const bool raw = plan == stretch;
+      const std::string rest(raw ? stretch.substr(pos) : stretch);
+      first.clear();
+      s.encoder.BeginFile(rest, may_frame && !raw, &first, &plan);
+      ODSendBytes(first);
+      pos = 0;
+    }
+  }
+  s.encoder.EndFile();
+  return true;
+}
+
 }  // namespace
 }  // namespace kit
 
@@ -160,39 +233,28 @@ bool od_send_file(const char* filename) {
       od_control.user_screen_length ? od_control.user_screen_length : 24;
   const int lines_per_page = std::max(1, screen_length - 2);
   bool nonstop = !od_control.od_page_pausing;
-  int lines = 0;
-  kit::FlowKeys flow;
-  std::string raw;
+  std::optional<kit::FlowKeys> flow;
   // A DOS end-of-file mark ends the screen; what follows (a SAUCE record)
   // is not for the caller's eyes.
   const std::size_t end = std::min(content.find('\x1a'), content.size());
-  for (std::size_t pos = 0; pos < end; ++pos) {
-    const char c = content[pos];
-    raw.push_back(c);
-    const bool end_of_page = c == '\n' && !nonstop && ++lines >= lines_per_page;
-    if (raw.size() >= kit::kChunk || end_of_page || pos + 1 == end) {
-      std::string bytes;
-      kit::ODSession().encoder.Raw(raw, &bytes);
-      kit::ODSendBytes(bytes);
-      raw.clear();
-      switch (flow.Take()) {
-        case kit::FlowKey::kStop:
-          return true;
-        case kit::FlowKey::kPause:
-          flow.Pause();
-          break;
-        case kit::FlowKey::kNone:
-          break;
-      }
+  const std::string_view file = std::string_view(content).substr(0, end);
+  std::size_t pos = 0;
+  while (pos < end) {
+    const std::size_t page_end =
+        kit::PageEnd(file, pos, end, lines_per_page, nonstop);
+    // Only a file that goes out whole, with no pause in it, joins the frame.
+    const bool whole = pos == 0 && page_end == end;
+    if (!kit::SendStretch(file.substr(pos, page_end - pos), whole, &flow)) {
+      return true;
     }
-    if (end_of_page && pos + 1 < end) {
-      lines = 0;
+    pos = page_end;
+    if (pos < end) {
       // Between lines: notices may come.
       kit::ODSession().in_screen_file = false;
       const bool go_on = kit::PagePause(&nonstop);
       kit::ODSession().in_screen_file = true;
       if (!go_on) return true;
-      flow.Forget();
+      flow->Forget();
     }
   }
   return true;

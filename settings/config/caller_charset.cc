@@ -20,4 +20,18 @@ bool ParseCallerCharset(std::string_view value, CallerCharset* charset) {
   return true;
 }
 
+bool ParseExtendedCodes(std::string_view value, ExtendedCodes* codes) {
+  const std::string upper = fixed_text::AsciiUpper(value);
+  if (upper == "YES") {
+    *codes = ExtendedCodes::kYes;
+  } else if (upper == "NO") {
+    *codes = ExtendedCodes::kNo;
+  } else if (upper == "AUTO") {
+    *codes = ExtendedCodes::kAuto;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace kit

@@ -65,6 +65,8 @@ enum class ConfigKey {
 inline constexpr int kConfigKeyCount = 49;
 // Ours, beside the table: the caller's character set (CP437, UTF-8, AUTO).
 inline constexpr char kCharacterSetKeyword[] = "CHARACTERSET";
+// And the codes past ANSI.SYS the caller's terminal has (YES, NO, AUTO).
+inline constexpr char kExtendedCodesKeyword[] = "EXTENDEDCODES";
 // Whether the door speaks telnet on a socket, and opens a local console on
 // its terminal: Yes, No or Auto.
 inline constexpr char kTelnetKeyword[] = "TELNET";

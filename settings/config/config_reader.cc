@@ -107,6 +107,9 @@ void Reader::HandlePiece(std::string_view piece, int line) {
   } else if (keyword == kCharacterSetKeyword) {
     CallerCharset charset;
     if (ParseCallerCharset(value, &charset)) held_.charset = charset;
+  } else if (keyword == kExtendedCodesKeyword) {
+    ExtendedCodes codes;
+    if (ParseExtendedCodes(value, &codes)) held_.extended_codes = codes;
   } else if (keyword == kTelnetKeyword) {
     (void)ParseAutoSwitch(value, &held_.telnet);
   } else if (keyword == kLocalConsoleKeyword) {

@@ -30,6 +30,7 @@ struct HeldSettings {
   bool custom_file_read = false;  // the custom drop file is the caller's
   Personality personality = Personality::kStandard;
   std::optional<CallerCharset> charset;  // CharacterSet
+  std::optional<ExtendedCodes> extended_codes;  // ExtendedCodes
   AutoSwitch telnet = AutoSwitch::kAuto;         // Telnet
   AutoSwitch local_console = AutoSwitch::kAuto;  // LocalConsole
   std::optional<std::string> trace_path;  // TraceFile

@@ -1,9 +1,11 @@
 // Bytes a page flip costs the caller on the profile screen, through the
-// real door on a socket, beside two anchors computed over the same before
-// and after screens: ncurses (terminfo pcansi, and an AVATAR terminfo of
-// our own: colour as the attribute byte, ^V^H, ^Y, ^V^G) and the lower
-// bound (a shortest path through the cells that differ, in reading order,
-// with every cursor, colour, repeat and erase form at its byte price).
+// real door on a socket, beside anchors computed over the same before and
+// after screens: ncurses (terminfo pcansi, and an AVATAR terminfo of our
+// own: colour as the attribute byte, ^V^H, ^Y, ^V^G); the lower bound (a
+// shortest path through the cells that differ, in reading order, with
+// every cursor, colour, repeat and erase form at its byte price); the
+// any-order bound (that path's stretches in the best order a search
+// finds); and the same with ECH, CHA and REP for a terminal that has them.
 //
 // The set: whole pages, one line changed, identical pages, short and empty
 // profiles, colour markup, 30-character names, 47 identical characters;
@@ -28,6 +30,7 @@
 #include "kit/screen/cp437.h"
 #include "kit/screen/screen_model.h"
 #include "tests/bench/bench_caller.h"
+#include "tests/bench/screen_bounds.h"
 #include "tests/support/game_data.h"
 #include "tests/support/harness.h"
 
@@ -36,8 +39,7 @@ namespace {
 using kit::Cell;
 using kit::kScreenCols;
 using kit::kScreenRows;
-
-constexpr int kCells = kScreenRows * kScreenCols;
+using namespace test_support::bounds;
 
 // ---------------------------------------------------------------------------
 // The profiles, in slot order. Flipping right from slot k shows slot k+1.
@@ -82,124 +84,6 @@ std::vector<Slot> FlipSet() {
   s.push_back({"47s again", test_support::MakeProfile("Liner", equal)});
   s.push_back({"A again", test_support::MakeProfile("Vela", long_a)});
   return s;
-}
-
-// ---------------------------------------------------------------------------
-// The lower bound.
-
-int Digits(int v) { return v >= 10 ? 2 : 1; }
-// CSI n X with n left out when 1.
-int CsiStep(int n) { return n == 1 ? 3 : 3 + Digits(n); }
-
-int MoveCost(bool avatar, int r1, int c1, int r2, int c2) {
-  if (r1 == r2 && c1 == c2) return 0;
-  const int dr = r2 - r1;
-  const int dc = c2 - c1;
-  if (avatar) {
-    const int v = dr > 0 ? dr : -2 * dr;
-    const int h = dc == 0 ? 0 : std::min(dc < 0 ? -dc : 2 * dc, 1 + 2 * c2);
-    return std::min(4, v + h);
-  }
-  const int cup = 3 + (r2 == 0 && c2 == 0 ? 0 : Digits(r2 + 1)) +
-                  (c2 == 0 ? 0 : 1 + Digits(c2 + 1));
-  const int v = dr > 0 ? std::min(dr, CsiStep(dr)) : dr < 0 ? CsiStep(-dr) : 0;
-  int h = 0;
-  if (dc != 0) {
-    const int direct = dc > 0 ? CsiStep(dc) : std::min(-dc, CsiStep(-dc));
-    h = std::min(direct, 1 + (c2 > 0 ? CsiStep(c2) : 0));
-  }
-  return std::min(cup, v + h);
-}
-
-int AttrCost(bool avatar, int from, int to) {
-  if (from == to) return 0;
-  if (avatar) {
-    if ((from & 0x7F) == (to & 0x7F) && (to & 0x80)) return 2;
-    return 3 + ((to & 0x80) ? 2 : 0);
-  }
-  const kit::SgrList sgr = kit::SgrChange(from, static_cast<std::uint8_t>(to));
-  int n = 3 + sgr.count - 1;
-  for (int i = 0; i < sgr.count; ++i) n += Digits(sgr.params[i]);
-  return n;
-}
-
-// Every cell that differs written in reading order; between them a move,
-// or the unchanged cells written again; erase to the end of a line where
-// the rest is blank in one colour; AVATAR ^Y over runs. Column-80 wraps and
-// the bottom-right cell are not held against it, so no encoder can beat it
-// in the same order.
-int LowerBound(bool avatar, const kit::ScreenModel& before,
-               const kit::ScreenModel& after) {
-  constexpr int kInf = 1 << 28;
-  auto want = [&](int p) { return after.At(p / 80, p % 80); };
-  std::vector<bool> changed(kCells);
-  std::vector<int> next(kCells + 1, kCells);
-  for (int p = kCells - 1; p >= 0; --p) {
-    changed[p] = before.At(p / 80, p % 80) != want(p);
-    next[p] = changed[p] ? p : next[p + 1];
-  }
-  const int end = after.cursor_row() * 80 + after.cursor_col();
-  auto move = [&](int a, int b) {
-    return MoveCost(avatar, a / 80, a % 80, b / 80, b % 80);
-  };
-  std::vector<std::array<int, 256>> cost(kCells + 1);
-  for (auto& c : cost) c.fill(kInf);
-  int best = kInf;
-  const int start = before.cursor_row() * 80 + before.cursor_col();
-  const int attr0 = before.attr();
-  if (next[0] == kCells) return move(start, end);
-  if (start <= next[0]) {
-    cost[start][attr0] = 0;
-  } else {
-    cost[next[0]][attr0] = move(start, next[0]);
-  }
-  auto relax = [&](int p, int a, int c) {
-    if (c < cost[p][a]) cost[p][a] = c;
-  };
-  for (int p = 0; p < kCells; ++p) {
-    const int row_end = (p / 80 + 1) * 80;
-    for (int a = 0; a < 256; ++a) {
-      const int c = cost[p][a];
-      if (c >= kInf) continue;
-      const Cell w = want(p);
-      relax(p + 1, w.attr, c + AttrCost(avatar, a, w.attr) + 1);
-      if (!changed[p]) {
-        if (next[p] == kCells) {
-          best = std::min(best, c + move(p, end));
-        } else {
-          relax(next[p], a, c + move(p, next[p]));
-        }
-      }
-      // Erase to the end of the line.
-      const Cell last = want(row_end - 1);
-      bool blank = true;
-      for (int k = p; k < row_end && blank; ++k) {
-        blank = want(k).ch == ' ' && want(k).attr == last.attr;
-      }
-      if (blank) {
-        const int ce = c + AttrCost(avatar, a, last.attr) + (avatar ? 2 : 3);
-        const int to = row_end < kCells ? next[row_end] : kCells;
-        if (to == kCells) {
-          best = std::min(best, ce + move(p, end));
-        } else {
-          relax(to, last.attr, ce + move(p, to));
-        }
-      }
-      if (avatar) {
-        int run = 1;
-        while (p + run < row_end && want(p + run) == w) ++run;
-        for (int n = 4; n <= run; ++n) {
-          relax(p + n, w.attr, c + AttrCost(avatar, a, w.attr) + 3);
-        }
-      }
-    }
-  }
-  for (int a = 0; a < 256; ++a) {
-    if (cost[kCells][a] < kInf) {
-      best = std::min(best, cost[kCells][a] + move(kCells - 1, end));
-    }
-  }
-  return best;
 }
 
 // ---------------------------------------------------------------------------
@@ -341,13 +225,18 @@ struct Flip {
   std::string what;
   std::size_t ours = 0;
   std::size_t curses = 0;
-  int bound = 0;
+  int bound = 0;     // reading order
+  int any = 0;       // any order
+  int extras = 0;    // any order, with ECH, CHA and REP
 };
 
-bool Measure(bool avatar, const std::string& terminfo_dir,
+// `extras`: an ANSI caller whose terminal has ECH, CHA and REP (door.cfg
+// ExtendedCodes YES).
+bool Measure(bool avatar, bool extras, const std::string& terminfo_dir,
              std::vector<Flip>* flips) {
   test_support::DoorProcess door;
   if (!door.CopyScreenFiles()) return false;
+  if (extras) door.WriteFile("door.cfg", "ExtendedCodes Yes\r\n");
   const std::vector<Slot> slots = FlipSet();
   std::vector<prf> records;
   for (const Slot& s : slots) records.push_back(s.record);
@@ -396,7 +285,9 @@ bool Measure(bool avatar, const std::string& terminfo_dir,
     f.ours = Quiet(door);
     feed();
     f.curses = curses.Show(screen);
-    f.bound = LowerBound(avatar, before, screen);
+    f.bound = ReadingOrderBound({avatar, false}, before, screen);
+    f.any = AnyOrderBound({avatar, false}, before, screen);
+    f.extras = avatar ? f.any : AnyOrderBound({false, true}, before, screen);
     flips->push_back(f);
     at = to;
   }
@@ -422,29 +313,42 @@ int main() {
   }
   std::setlocale(LC_ALL, "C.UTF-8");
   int failures = 0;
-  for (bool avatar : {false, true}) {
+  const struct {
+    const char* name;
+    bool avatar, extras;
+  } kRuns[] = {{"ANSI", false, false},
+               {"ANSI with ECH, CHA and REP", false, true},
+               {"AVATAR", true, false}};
+  for (const auto& run : kRuns) {
     std::vector<Flip> flips;
-    const char* kind = avatar ? "AVATAR" : "ANSI";
-    if (!Measure(avatar, dir, &flips)) {
-      std::printf("%s: measurement failed\n", kind);
+    if (!Measure(run.avatar, run.extras, dir, &flips)) {
+      std::printf("%s: measurement failed\n", run.name);
       ++failures;
       continue;
     }
-    std::printf("\n%s: bytes per flip\n%-48s %8s %8s %8s %9s %9s\n", kind,
-                "flip", "ours", "ncurses", "bound", "/ncurses", "/bound");
-    std::size_t ours = 0, curses = 0, bound = 0;
+    std::printf("\n%s: bytes per flip (bounds: reading order, any order, "
+                "any order with ECH/CHA/REP)\n"
+                "%-44s %6s %7s %6s %6s %6s %8s %7s %7s %7s\n",
+                run.name, "flip", "ours", "ncurses", "bound", "any", "ext",
+                "/ncurses", "/bound", "/any", "/ext");
+    std::size_t ours = 0, curses = 0, bound = 0, any = 0, ext = 0;
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     for (const Flip& f : flips) {
       ours += f.ours;
       curses += f.curses;
       bound += static_cast<std::size_t>(f.bound);
-      std::printf("%-48s %8zu %8zu %8d %9.2f %9.2f\n", f.what.c_str(), f.ours,
-                  f.curses, f.bound,
-                  f.curses ? static_cast<double>(f.ours) / f.curses : 0.0,
-                  f.bound ? static_cast<double>(f.ours) / f.bound : 0.0);
+      any += static_cast<std::size_t>(f.any);
+      ext += static_cast<std::size_t>(f.extras);
+      std::printf("%-44.44s %6zu %7zu %6d %6d %6d %8.2f %7.2f %7.2f %7.2f\n",
+                  f.what.c_str(), f.ours, f.curses, f.bound, f.any, f.extras,
+                  ratio(f.ours, f.curses), ratio(f.ours, f.bound),
+                  ratio(f.ours, f.any), ratio(f.ours, f.extras));
     }
-    std::printf("%-48s %8zu %8zu %8zu %9.3f %9.3f   (%zu flips)\n", "total",
-                ours, curses, bound, static_cast<double>(ours) / curses,
-                static_cast<double>(ours) / bound, flips.size());
+    std::printf("%-44s %6zu %7zu %6zu %6zu %6zu %8.3f %7.3f %7.3f %7.3f"
+                "   (%zu flips)\n",
+                "total", ours, curses, bound, any, ext, ratio(ours, curses),
+                ratio(ours, bound), ratio(ours, any), ratio(ours, ext),
+                flips.size());
   }
   std::system(("rm -rf " + std::string(dir)).c_str());
   return failures == 0 ? 0 : 1;

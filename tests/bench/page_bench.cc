@@ -30,6 +30,28 @@ bool IsBlock(unsigned char b) {
   return b == 0xB0 || b == 0xB1 || b == 0xB2 || b == 0xDD || b == 0xDE;
 }
 
+// Where the title screen starts: its file as it stands, or, where it went
+// through the frame, the screen clear before it (the last form feed ahead
+// of its text that is no argument of an AVATAR goto, colour or repeat).
+std::size_t TitleStart(const std::string& out, std::size_t first_ff) {
+  const std::size_t raw = out.find("\x1b[0m\x1b[2J", first_ff);
+  if (raw != std::string::npos) return raw;
+  const std::size_t text = out.find("press any key to enter", first_ff);
+  if (text == std::string::npos) return std::string::npos;
+  auto at = [&](std::size_t k, std::size_t back) {
+    return k >= back ? static_cast<unsigned char>(out[k - back]) : 0;
+  };
+  for (std::size_t k = text; k > first_ff; --k) {
+    if (out[k] != '\f') continue;
+    const bool argument = (at(k, 2) == 0x16 && (at(k, 1) == 0x08 ||
+                                                at(k, 1) == 0x01)) ||
+                          (at(k, 3) == 0x16 && at(k, 2) == 0x08) ||
+                          at(k, 2) == 0x19;
+    if (!argument) return k;
+  }
+  return std::string::npos;
+}
+
 // Collects until the door has been quiet for 200 ms; bytes that came.
 std::size_t Quiet(test_support::DoorProcess& door) {
   const std::size_t before = door.output().size();
@@ -75,7 +97,7 @@ Figures Measure(bool avatar) {
   // 12) to the title screen file. An AVATAR goto may carry a 12 as its row,
   // so later form feeds are not looked for.
   const std::size_t first_ff = out.find('\f');
-  const std::size_t title = out.find("\x1b[0m\x1b[2J", first_ff);
+  const std::size_t title = TitleStart(out, first_ff);
   if (first_ff == std::string::npos || title == std::string::npos) return f;
   f.after_key = title > at_key ? title - at_key : 0;
   int blocks = 0;

@@ -41,12 +41,6 @@ using test_support::DoorOptions;
 using test_support::DoorProcess;
 using test_support::VtermScreen;
 
-// The encoder still moves down with a bare LF and trusts it to keep the
-// column, which ENiGMA½'s LF -> CR LF breaks; that is mended on another
-// branch. Until it is merged, the ENiGMA½ screens are compared without the
-// LF conversion and the comparison through it is reported as a skip. Set
-// to true once the encoder never relies on an LF keeping the column.
-constexpr bool kEncoderSurvivesLfToCrLf = false;
 
 constexpr char kRight[] = "\x1b[C";
 constexpr char kLeft[] = "\x1b[D";
@@ -238,7 +232,6 @@ TEST_P(BbsHostTest, CallerSeesWhatATelnetCallerSees) {
   ASSERT_TRUE(StartUnder(host, door, Fixture(host.fixture), host.drop_name))
       << door.error();
   ASSERT_TRUE(StartOnTelnet(telnet)) << telnet.error();
-  bool lf_differs = false;
   for (const Step& step : Walk()) {
     SCOPED_TRACE(step.name);
     if (step.keys.empty()) {
@@ -281,16 +274,8 @@ TEST_P(BbsHostTest, CallerSeesWhatATelnetCallerSees) {
     VtermScreen shown(host.caller_charset);
     shown.Feed(host.to_caller(raw));
     std::string diff;
-    if (host.converts_lf && !kEncoderSurvivesLfToCrLf) {
-      VtermScreen charset_only(host.caller_charset);
-      charset_only.Feed(test_support::Cp437ToUtf8(raw));
-      EXPECT_TRUE(SameCells(meant, charset_only, &diff)) << diff;
-      diff.clear();
-      lf_differs = lf_differs || !SameCells(meant, shown, &diff);
-    } else {
-      EXPECT_TRUE(SameCells(meant, shown, &diff))
-          << diff << test_support::DumpScreen(shown);
-    }
+    EXPECT_TRUE(SameCells(meant, shown, &diff))
+        << diff << test_support::DumpScreen(shown);
     // The splash is random: its blocks differ from run to run.
     if (std::string(step.name) == "splash") continue;
     VtermScreen on_telnet(Cp437());
@@ -303,13 +288,6 @@ TEST_P(BbsHostTest, CallerSeesWhatATelnetCallerSees) {
   EXPECT_TRUE(telnet.WaitExit().Exited(0));
   // A BBS's terminal carries no console: nothing but the caller's screen.
   EXPECT_EQ(door.output().find("\x1b[?1049h"), std::string::npos);
-  if (lf_differs) {
-    GTEST_SKIP() << "the caller's screen through ENiGMA's LF -> CR LF "
-                    "conversion differs: the encoder still relies on an LF "
-                    "keeping the column (fixed on the encoder's LF branch; "
-                    "set kEncoderSurvivesLfToCrLf once it is merged). Every "
-                    "other comparison passed.";
-  }
 }
 
 // Two callers on two nodes at once, each editing: both saves are kept.

@@ -115,7 +115,20 @@ TEST_P(RefusalTest, CallerWithoutAnsiIsTurnedAway) {
   } else {
     Start("Bob", "Walker", {"-G", "0"});
   }
-  ASSERT_TRUE(door_.ReadUntil(kPromptEnd, 3000)) << door_.output();
+  if (GetParam().avatar) {
+    // The frame paints the prompt in whatever order is cheapest: wait for
+    // the screen, not for its bytes.
+    ASSERT_TRUE(door_.WaitFor([&] {
+      kit::ScreenModel shown;
+      shown.SetAvatar(true);
+      shown.Feed(door_.output());
+      return test_support::RowText(shown, 4).find(" to continue.") !=
+                 std::string::npos &&
+             shown.cursor_row() == 5 && shown.cursor_col() == 0;
+    }, 3000)) << door_.output();
+  } else {
+    ASSERT_TRUE(door_.ReadUntil(kPromptEnd, 3000)) << door_.output();
+  }
   const std::string& out = door_.output();
   if (GetParam().avatar) {
     // Past the clear, an AVATAR caller's text is placed, not streamed.

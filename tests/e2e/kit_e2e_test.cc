@@ -160,11 +160,12 @@ TEST(KitEndToEnd, Utf8CallerSeesWhatACp437CallerSees) {
   }
 }
 
-// CharacterSet AUTO: the probe (a two-byte character and a cursor position
-// request) is answered by the caller's terminal; one column moved means
-// UTF-8. Keys typed meanwhile are kept, and the probe leaves nothing shown.
+// CharacterSet AUTO: the probe (a two-byte character, a device-attributes
+// and a cursor position request) is answered by the caller's terminal; one
+// column moved means UTF-8. Keys typed meanwhile are kept, and the probe
+// leaves nothing shown.
 TEST(KitEndToEnd, AutoCharacterSetAsksTheCallersTerminal) {
-  const std::string kProbe = "\r\xC3\xA9\x1b[6n";
+  const std::string kProbe = "\r\xC3\xA9\x1b[c\x1b[6n";
   const struct {
     const char* name;
     const char* reply;
@@ -196,6 +197,75 @@ TEST(KitEndToEnd, AutoCharacterSetAsksTheCallersTerminal) {
     EXPECT_EQ(got.find("\xE2\x96", cleanup) != std::string::npos, c.utf8)
         << c.name;
     door.Send("xq");
+  }
+}
+
+// Whether `bytes` hold a CSI sequence with final byte `final`.
+bool HasCsi(const std::string& bytes, char final) {
+  for (std::size_t i = bytes.find("\x1b["); i != std::string::npos;
+       i = bytes.find("\x1b[", i + 1)) {
+    std::size_t j = i + 2;
+    while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') ||
+                                bytes[j] == ';')) {
+      ++j;
+    }
+    if (j < bytes.size() && bytes[j] == final) return true;
+  }
+  return false;
+}
+
+// ECH, CHA and REP reach only a terminal known to have them: one that
+// answers the device-attributes request as SyncTERM or the xterm family
+// do, or any with ExtendedCodes YES. No answer, an ANSI.SYS-level one or
+// ExtendedCodes NO: never, and with NO the request is not even sent.
+TEST(KitEndToEnd, ExtendedCodesOnlyForATerminalThatHasThem) {
+  const struct {
+    const char* name;
+    const char* cfg;
+    const char* reply;
+    bool asked;
+    bool extras;
+  } cases[] = {
+      {"SyncTERM", "CharacterSet AUTO", "\x1b[=67;84;101;114;109;1;318c\x1b[1;3R",
+       true, true},
+      {"xterm", "CharacterSet AUTO", "\x1b[?64;1;2;22c\x1b[1;2R", true, true},
+      {"ANSI.SYS level", "CharacterSet AUTO", "\x1b[1;3R", true, false},
+      {"another answer", "CharacterSet AUTO", "\x1b[0c\x1b[1;3R", true, false},
+      {"no answer", "CharacterSet AUTO", "", true, false},
+      {"not asked", "", "", false, false},
+      {"SyncTERM, but NO", "CharacterSet AUTO\r\nExtendedCodes No",
+       "\x1b[=67;84;101;114;109;1;318c\x1b[1;3R", false, false},
+      {"YES", "ExtendedCodes Yes", "", false, true},
+      {"AUTO alone", "ExtendedCodes Auto", "\x1b[=67;84;101;114;109;1;318c\x1b[1;1R",
+       true, true},
+  };
+  for (const auto& c : cases) {
+    DoorProcess door;
+    WriteGame(door);
+    ASSERT_TRUE(door.WriteFile("door.cfg", std::string(c.cfg) + "\r\n"));
+    ASSERT_TRUE(door.Start(RemoteWithConsole())) << door.error();
+    if (c.asked) {
+      ASSERT_TRUE(door.ReadUntil("\x1b[c\x1b[6n", 5000)) << c.name;
+      ASSERT_TRUE(door.Send(c.reply));
+    }
+    // Keys from before the first screen are dropped: the splash first.
+    const std::size_t before = door.output().size();
+    ASSERT_TRUE(door.WaitFor([&] { return door.output().size() > before + 200; },
+                             5000))
+        << c.name;
+    ASSERT_TRUE(door.Send("x"));
+    ASSERT_TRUE(door.ReadUntil("Zembrayl", 5000)) << c.name;
+    ASSERT_TRUE(door.Send("x"));
+    ASSERT_TRUE(door.ReadUntil("Default Dude", 5000)) << c.name;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(door.Send(kRight));
+    door.WaitQuiet(300);
+    const std::string& bytes = door.output();
+    EXPECT_EQ(bytes.find("\x1b[c") != std::string::npos, c.asked) << c.name;
+    const bool extras = HasCsi(bytes, 'X') || HasCsi(bytes, 'b') ||
+                        HasCsi(bytes, 'G');
+    EXPECT_EQ(extras, c.extras) << c.name;
+    door.Send("q");
+    EXPECT_TRUE(door.WaitExit(5000).Exited(0)) << c.name;
   }
 }
 

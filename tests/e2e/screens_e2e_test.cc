@@ -556,3 +556,52 @@ TEST_F(ProfileScreensTest, LocalSplashEndsOnTheKeyWithTheTitleShown) {
 }
 
 }  // namespace
+
+// A BBS that sends every LF on as CR LF (ENiGMA½ on stdio, a tty with
+// output processing) must not change what the caller sees: the profile
+// screen, a flip, the editor and typing in it.
+TEST_F(ProfileScreensTest, SameScreensWhenLineFeedsArriveAsCrLf) {
+  WriteGame({MakeProfile("Vela Morrow", {"Trader by day.", "", "Pilot."}),
+             MakeProfile("Ixander", {"Short.", "A longer second line here."})});
+  StartAndEnter();
+  auto differences = [&] {
+    test_support::VtermScreen plain;
+    test_support::VtermScreen converted;
+    std::string crlf;
+    for (char c : door_.output()) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    plain.Feed(door_.output());
+    converted.Feed(crlf);
+    std::string found;
+    for (int r = 0; r < kit::kScreenRows; ++r) {
+      for (int c = 0; c < kit::kScreenCols; ++c) {
+        if (plain.At(r, c) == converted.At(r, c)) continue;
+        found += "row " + std::to_string(r) + " col " + std::to_string(c) +
+                 "\n  plain: " + test_support::RowText(plain, r) +
+                 "\n  CR LF: " + test_support::RowText(converted, r) + "\n";
+        break;
+      }
+    }
+    if (plain.cursor_row() != converted.cursor_row() ||
+        plain.cursor_col() != converted.cursor_col()) {
+      found += "cursor\n";
+    }
+    return found;
+  };
+  EXPECT_EQ(differences(), "") << "profile screen";
+  const std::string kRight = "\x1b[C";
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(door_.Send(kRight));
+    Settle();
+    EXPECT_EQ(differences(), "") << "flip " << k;
+  }
+  ASSERT_TRUE(door_.Send("C"));
+  ASSERT_TRUE(door_.ReadUntil("EDIT", 5000));
+  Settle();
+  EXPECT_EQ(differences(), "") << "editor";
+  ASSERT_TRUE(door_.Send("Typed a line\rand another\r"));
+  Settle();
+  EXPECT_EQ(differences(), "") << "typing";
+}

@@ -62,7 +62,8 @@ void CheckControl(const OdControl& od) {
 void CheckHeld(const kit::HeldSettings& held) {
   if (held.sysop_name && held.sysop_name->size() > 39) __builtin_trap();
   if (held.system_name && held.system_name->size() > 39) __builtin_trap();
-  if (held.door_dir && held.door_dir->size() > 79) __builtin_trap();
+  // DoorDir and BBSDir are taken whole, as long as a line may be.
+  if (held.door_dir && held.door_dir->size() > 256) __builtin_trap();
   if (kit::PersonalityFromName(kit::PersonalityName(held.personality)) !=
       held.personality) {
     __builtin_trap();
@@ -119,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   ctx.open_custom =
       [&](const std::string& name,
           const std::string& info_path) -> std::unique_ptr<std::istream> {
-    if (name.size() > 79) __builtin_trap();
-    if (info_path.size() > 59) __builtin_trap();
+    if (name.size() > 256) __builtin_trap();  // whole, as long as a line
+    if (info_path.size() > 256) __builtin_trap();
     if (!has_custom) return nullptr;
     return std::make_unique<std::istringstream>(custom);
   };

@@ -1,7 +1,7 @@
 // Fuzz target for the frame encoder, built with the other fuzz targets
 // (CMakeLists.txt here).
 //
-// The first byte picks ANSI or AVATAR; the rest is read as drawing calls,
+// The first byte picks ANSI or AVATAR, and ECH, CHA and REP; the rest is read as drawing calls,
 // clears, screen files and flushes. After every flush past the first clear
 // the terminal's screen must be the frame, cell for cell and cursor; at the
 // end it must be the screen the same calls sent one by one in full make,
@@ -92,7 +92,9 @@ std::vector<ScreenOp> OpsFrom(Reader* r) {
         std::string raw = TextFrom(r);
         if (r->Next() % 2)
           raw += "\x1b[" + std::to_string(1 + r->Next() % 25) + "H";
-        ops.push_back(test_support::Raw(raw));
+        // A screen file now and then, which may go through the frame.
+        ops.push_back(r->Next() % 2 ? test_support::Raw(raw)
+                                    : test_support::File(raw));
         break;
       }
       default:
@@ -125,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Reader reader(data + 1, size - 1);
   const std::vector<ScreenOp> ops = OpsFrom(&reader);
   kit::Encoder e(avatar ? kit::TermKind::kAvatar : kit::TermKind::kAnsi);
+  e.UseEcmaExtras(data[0] & 2);
   std::string out;
   bool cleared = false;
   for (const ScreenOp& op : ops) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/output/probe_reply.h"
 #include "kit/output/utf8_codec.h"
 
 namespace {
@@ -63,11 +64,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (In(a, b) != whole_in) __builtin_trap();
   if (whole_in.size() > bytes.size()) __builtin_trap();
 
+  // The probe's answers: chunking changes nothing, nothing answered means
+  // every byte is a key (up to the cap), and what is kept stays capped.
   std::string rest;
-  const kit::ProbeReply reply = kit::FindProbeReply(bytes, &rest);
-  if (reply == kit::ProbeReply::kNone && rest != bytes) __builtin_trap();
-  if (reply != kit::ProbeReply::kNone && rest.size() + 6 > bytes.size()) {
-    __builtin_trap();  // a reply is at least ESC [ n ; n R
+  kit::ProbeReader whole;
+  whole.Feed(bytes, &rest);
+  whole.Finish(&rest);
+  std::string rest_split;
+  kit::ProbeReader split;
+  split.Feed(a, &rest_split);
+  split.Feed(b, &rest_split);
+  split.Finish(&rest_split);
+  if (rest_split != rest || split.cursor_report() != whole.cursor_report() ||
+      split.device() != whole.device()) {
+    __builtin_trap();
+  }
+  if (rest.size() > kit::kMaxProbeKeys) __builtin_trap();
+  const bool answered = whole.cursor_report() != kit::ProbeReply::kNone ||
+                        whole.device() != kit::DeviceAnswer::kNone;
+  if (!answered && rest != bytes.substr(0, kit::kMaxProbeKeys)) {
+    __builtin_trap();
+  }
+  if (answered && rest.size() + 3 > bytes.size()) {
+    __builtin_trap();  // an answer is at least ESC [ c
   }
   return 0;
 }

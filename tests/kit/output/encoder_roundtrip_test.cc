@@ -2,6 +2,8 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kit/output/encoder.h"
 #include "kit/screen/screen_model.h"
@@ -78,6 +80,34 @@ TEST(EncoderRoundTripTest, ScreenFilesBetweenFrames) {
           << (avatar ? "AVATAR" : "ANSI") << " seed " << seed;
       EXPECT_LE(bytes.size(), naive.size()) << "seed " << seed;
     }
+  }
+}
+
+// What a BBS that sends every LF on as CR LF makes of the bytes.
+std::string LfToCrLf(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Frames, text that scrolls and screen files between them reach the same
+// screen when every LF arrives as CR LF.
+TEST(EncoderRoundTripTest, SameScreenWhenLineFeedsBecomeCrLf) {
+  for (std::uint32_t seed = 600; seed < 700; ++seed) {
+    std::vector<test_support::ScreenOp> ops = {test_support::Clear()};
+    const auto random = test_support::RandomOps(seed, 300, /*art=*/true);
+    ops.insert(ops.end(), random.begin(), random.end());
+    Encoder encoder(TermKind::kAnsi);
+    encoder.UseEcmaExtras(seed >= 680);
+    const std::string bytes = test_support::Encode(&encoder, ops);
+    ScreenModel plain;
+    plain.Feed(bytes);
+    ScreenModel converted;
+    converted.Feed(LfToCrLf(bytes));
+    EXPECT_EQ(FirstDifference(converted, plain), "") << "seed " << seed;
   }
 }
 

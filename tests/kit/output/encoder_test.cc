@@ -44,13 +44,15 @@ Page SamplePage() {
   return p;
 }
 
-// An encoder past its first clear, with `page` on the caller's screen.
+// An encoder past its first clear, with `page` on the caller's screen and
+// the terminal in the page's last colour (the pieces of a frame go out in
+// any order, so the colour a flush leaves is its own choice).
 Encoder WithPage(TermKind kind, const Page& page) {
   Encoder e(kind);
   std::string out;
   e.ClearScreen(&out);
   PaintPage(&e, page, &out);
-  e.Flush(&out);
+  e.Settle(&out);
   return e;
 }
 
@@ -128,6 +130,110 @@ TEST(EncoderTest, ErasesTheRestOfALineWhereThatPays) {
     EXPECT_LE(out.size(), 13u) << out;
     ExpectShowsWanted(e);
   }
+}
+
+// Bars of two colours taking turns, all rewritten: each colour is set once,
+// its bars painted together, rather than a colour change on every row.
+TEST(EncoderTest, PiecesOfOneColourGoOutTogether) {
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    Page next = SamplePage();
+    for (int i = 0; i < 16; ++i) {
+      next.lines[i] = "Another line " + std::to_string(i) + ", all new.";
+    }
+    Encoder e = WithPage(kind, SamplePage());
+    std::string out;
+    PaintPage(&e, next, &out);
+    e.Flush(&out);
+    ExpectShowsWanted(e);
+    int changes = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (kind == TermKind::kAnsi ? out.compare(i, 2, "\x1b[") == 0 &&
+                                        out.find_first_not_of("0123456789;", i + 2) ==
+                                            out.find('m', i + 2)
+                                  : out.compare(i, 2, "\x16\x01") == 0) {
+        ++changes;
+      }
+    }
+    EXPECT_LE(changes, 2) << out;  // the two bar colours
+  }
+}
+
+// A typed character costs its echo: a space over a blank cell is one byte,
+// not a move over it.
+TEST(EncoderTest, ATypedCharacterCostsItsEcho) {
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    Encoder e(kind);
+    std::string out;
+    e.ClearScreen(&out);
+    e.SetAttr(0x1F, &out);
+    e.MoveTo(5, 10, &out);
+    e.Repeat(' ', 47, &out);
+    e.MoveTo(5, 10, &out);
+    e.Settle(&out);
+    for (const char* typed : {"a", " ", " ", "b"}) {
+      out.clear();
+      e.Text(typed, &out);
+      e.Flush(&out);
+      EXPECT_EQ(out, typed) << (kind == TermKind::kAnsi ? "ANSI" : "AVATAR");
+    }
+    ExpectShowsWanted(e);
+  }
+}
+
+// Whether `out` holds a CSI sequence with final byte `final`.
+bool HasCsi(const std::string& out, char final) {
+  for (std::size_t i = out.find("\x1b["); i != std::string::npos;
+       i = out.find("\x1b[", i + 1)) {
+    std::size_t j = i + 2;
+    while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';')) ++j;
+    if (j < out.size() && out[j] == final) return true;
+  }
+  return false;
+}
+
+// ECH, CHA and REP only for a terminal known to have them: lines that get
+// shorter inside their bars, a rule of one character, text further right.
+TEST(EncoderTest, EcmaExtrasOnlyWhereTheTerminalHasThem) {
+  auto draw = [](Encoder* e, int page, std::string* out) {
+    for (int r = 2; r <= 17; ++r) {
+      e->MoveTo(r, 23, out);
+      e->SetAttr(r % 2 == 0 ? 0x37 : 0x70, out);
+      e->Repeat(' ', 48, out);
+      e->MoveTo(r, 23, out);
+      if (page == 0) {
+        e->Text("A line that is long enough to need erasing, ok", out);
+      } else {
+        e->Text(r % 3 == 0 ? std::string(40, '=') : "Short.", out);
+      }
+      e->MoveTo(r, 75, out);
+      e->Text(std::to_string(r + page), out);
+    }
+    e->MoveTo(1, 1, out);
+  };
+  std::size_t sizes[2] = {};
+  for (bool extras : {false, true}) {
+    Encoder e(TermKind::kAnsi);
+    e.UseEcmaExtras(extras);
+    std::string out;
+    e.ClearScreen(&out);
+    draw(&e, 0, &out);
+    e.Flush(&out);
+    out.clear();
+    draw(&e, 1, &out);
+    e.Flush(&out);
+    ExpectShowsWanted(e);
+    EXPECT_EQ(HasCsi(out, 'X'), extras) << out;
+    EXPECT_EQ(HasCsi(out, 'b'), extras) << out;
+    if (!extras) {
+      EXPECT_FALSE(HasCsi(out, 'G')) << out;
+    }
+    sizes[extras] = out.size();
+  }
+  EXPECT_LT(sizes[1] * 2, sizes[0]);
+  // An AVATAR encoder never takes them up.
+  Encoder avatar(TermKind::kAvatar);
+  avatar.UseEcmaExtras(true);
+  EXPECT_FALSE(avatar.ecma_extras());
 }
 
 // AVATAR ^Y for any run of four or more, text included.
@@ -241,6 +347,59 @@ TEST(EncoderTest, ScreenFilesGoRawAndTheFrameTakesThemUp) {
 
 // Text that would scroll goes as it stands, once what the frame holds is
 // out: the screen model and the caller scroll together.
+// A screen file that the model reads whole goes through the frame: only the
+// difference, and nothing at all for a screen that shows it already; one
+// cut short or drawn over part way (the kit's own drawing, a sysop's chat)
+// leaves the kit's screen the caller's.
+TEST(EncoderTest, ScreenFilesThroughTheFrameSendTheDifference) {
+  // Row 3 drawn twice: the difference sends only the second.
+  const std::string file =
+      "\x1b[0m\x1b[2J\x1b[1;1H\x1b[1;33mTitle\x1b[3;1H" +
+      std::string(60, '-') + "\x1b[3;1H\x1b[7m" + std::string(60, '=') +
+      "\x1b[27m\x1b[5;10Hend";
+  auto send = [](Encoder* e, const std::string& bytes, std::size_t cut,
+                 std::string* out) {
+    std::string plan;
+    e->BeginFile(bytes, /*may_frame=*/true, out, &plan);
+    std::size_t n = std::min(cut, plan.size());
+    e->SentFile(std::string_view(plan).substr(0, n));
+    while (e->InSequence() && n < plan.size()) {  // never cut inside one
+      e->SentFile(std::string_view(plan).substr(n++, 1));
+    }
+    out->append(plan, 0, n);
+    return plan.size();
+  };
+  for (TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    Encoder e(kind);
+    std::string out;
+    e.ClearScreen(&out);
+    EXPECT_LT(send(&e, file, SIZE_MAX, &out), file.size());  // the frame
+    e.EndFile();
+    std::string again;
+    EXPECT_EQ(send(&e, file, SIZE_MAX, &again), 0u);  // already shown
+    e.EndFile();
+    // Cut short after a few bytes, then drawn over before it ends.
+    e.ClearScreen(&out);
+    send(&e, file, 9, &out);
+    e.MoveTo(10, 1, &out);
+    EXPECT_FALSE(e.InFile());
+    e.Text("chat", &out);
+    e.Flush(&out);
+    ScreenModel caller;
+    caller.SetAvatar(kind == TermKind::kAvatar);
+    caller.Feed(out);
+    EXPECT_EQ(RowText(caller, 9), "chat");
+    for (int r = 0; r < kScreenRows; ++r) {
+      EXPECT_EQ(RowText(caller, r), RowText(e.wanted(), r)) << r;
+      for (int c = 0; c < kScreenCols; ++c) {
+        ASSERT_EQ(caller.At(r, c), e.wanted().At(r, c)) << r << "," << c;
+      }
+    }
+    EXPECT_EQ(caller.cursor_row(), e.wanted().cursor_row());
+    EXPECT_EQ(caller.cursor_col(), e.wanted().cursor_col());
+  }
+}
+
 TEST(EncoderTest, ScrollingTextGoesAsItStands) {
   Encoder e = WithPage(TermKind::kAnsi, SamplePage());
   std::string out;

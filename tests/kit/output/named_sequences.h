@@ -26,6 +26,7 @@ inline std::string AvtAttr(std::uint8_t a) {
 }
 inline const std::string kAvtBlink = "\x16\x02";
 inline const std::string kAvtUp = "\x16\x03";
+inline const std::string kAvtDown = "\x16\x04";
 inline const std::string kAvtRight = "\x16\x06";
 inline std::string AvtGoto(int row, int col) {
   return std::string("\x16\x08") + static_cast<char>(row) +

@@ -19,9 +19,10 @@ namespace test_support {
 
 struct ScreenOp {
   // kRaw bytes are printable, CR or LF unless RandomOps was asked for art,
-  // so the reference reads them as text; kFlush changes nothing on the
-  // screen.
-  enum class Kind { kAttr, kMove, kRepeat, kText, kClear, kRaw, kFlush };
+  // so the reference reads them as text; kFile bytes are a screen file that
+  // may go through the frame (Encoder::BeginFile), read like kRaw; kFlush
+  // changes nothing on the screen.
+  enum class Kind { kAttr, kMove, kRepeat, kText, kClear, kRaw, kFile, kFlush };
   Kind kind = Kind::kText;
   int a = 0, b = 0;  // attr; row, col; char, count
   std::string text;
@@ -38,16 +39,19 @@ inline ScreenOp Text(std::string t) {
 inline ScreenOp Raw(std::string t) {
   return {ScreenOp::Kind::kRaw, 0, 0, std::move(t)};
 }
+inline ScreenOp File(std::string t) {
+  return {ScreenOp::Kind::kFile, 0, 0, std::move(t)};
+}
 inline ScreenOp Clear() { return {ScreenOp::Kind::kClear, 0, 0, {}}; }
 inline ScreenOp Flush() { return {ScreenOp::Kind::kFlush, 0, 0, {}}; }
 
-// A screen file's worth of ANSI art: colours, absolute and relative moves,
-// CR LF, a clear now and then.
+// A screen file's worth of ANSI art: colours and reverse video, absolute
+// and relative moves, CHA and VPA, CR LF, a clear now and then.
 template <typename Pick>
 std::string RandomArt(Pick& pick) {
   std::string art;
   for (int k = pick(1, 8); k > 0; --k) {
-    switch (pick(0, 6)) {
+    switch (pick(0, 7)) {
       case 0: art += "\x1b[" + std::to_string(pick(0, 1)) + ";3" +
                      std::to_string(pick(0, 7)) + ";4" +
                      std::to_string(pick(0, 7)) + "m"; break;
@@ -56,6 +60,14 @@ std::string RandomArt(Pick& pick) {
       case 2: art += "\x1b[" + std::to_string(pick(1, 5)) + "C"; break;
       case 3: art += "\r\n"; break;
       case 4: if (pick(0, 3) == 0) art += "\x1b[2J"; break;
+      case 5:
+        switch (pick(0, 3)) {
+          case 0: art += "\x1b[" + std::to_string(pick(1, 80)) + "G"; break;
+          case 1: art += "\x1b[" + std::to_string(pick(1, 24)) + "d"; break;
+          case 2: art += "\x1b[7m"; break;
+          default: art += "\x1b[27m"; break;
+        }
+        break;
       default:
         for (int j = pick(1, 12); j > 0; --j) {
           art += static_cast<char>(pick(0, 2) ? pick(0x20, 0x7E)
@@ -119,7 +131,8 @@ inline std::vector<ScreenOp> RandomOps(std::uint32_t seed, int n,
       }
       case 13:
         op = pick(0, 1)  ? Flush()
-             : art       ? Raw(RandomArt(pick))
+             : art       ? (pick(0, 1) ? Raw(RandomArt(pick))
+                                       : File(RandomArt(pick)))
                          : Raw(printable_text(6));
         break;
       case 0: case 1:
@@ -181,6 +194,23 @@ inline void EncodeOne(kit::Encoder* e, const ScreenOp& op, std::string* out) {
     case ScreenOp::Kind::kText: e->Text(op.text, out); break;
     case ScreenOp::Kind::kClear: e->ClearScreen(out); break;
     case ScreenOp::Kind::kRaw: e->Raw(op.text, out); break;
+    case ScreenOp::Kind::kFile: {
+      // In pieces of up to 5 bytes, never cut inside a sequence, as
+      // od_send_file sends a file.
+      std::string plan;
+      e->BeginFile(op.text, /*may_frame=*/true, out, &plan);
+      for (std::size_t pos = 0; pos < plan.size();) {
+        std::size_t end = std::min(plan.size(), pos + 5);
+        e->SentFile(std::string_view(plan).substr(pos, end - pos));
+        while (e->InSequence() && end < plan.size()) {
+          e->SentFile(std::string_view(plan).substr(end++, 1));
+        }
+        out->append(plan, pos, end - pos);
+        pos = end;
+      }
+      e->EndFile();
+      break;
+    }
     case ScreenOp::Kind::kFlush: e->Flush(out); break;
   }
 }
@@ -244,6 +274,7 @@ inline std::string NaiveStream(const std::vector<ScreenOp>& ops, bool avatar) {
         if (avatar) attr = 0x03;
         break;
       case ScreenOp::Kind::kRaw:
+      case ScreenOp::Kind::kFile:
         colour();
         out += op.text;
         break;
@@ -275,6 +306,7 @@ class ReferenceScreen {
           break;
         case ScreenOp::Kind::kText:
         case ScreenOp::Kind::kRaw:
+        case ScreenOp::Kind::kFile:
           for (char c : op.text) Byte(static_cast<std::uint8_t>(c));
           break;
         case ScreenOp::Kind::kFlush:

@@ -27,7 +27,9 @@ TEST(TermCodesTest, ColourChanges) {
       {TermKind::kAnsi, 0x35, 0x3F, Sgr("1;37")},
       {TermKind::kAnsi, 0x0E, 0x06, Sgr("0;33")},    // bright must go off
       {TermKind::kAnsi, 0x8E, 0x0E, Sgr("0;1;33")},  // blink must go off
-      {TermKind::kAnsi, 0x17, 0x07, Sgr("40")},
+      {TermKind::kAnsi, 0x17, 0x07, Sgr("0")},       // the reset is shorter
+      {TermKind::kAnsi, 0x12, 0x3F, Sgr("0;1;46")},  // not 1;37;46
+      {TermKind::kAnsi, 0x12, 0x1F, Sgr("1;37")},    // the changes are
       {TermKind::kAvatar, kUnknown, 0x00, AvtAttr(0x00)},  // a NUL on the wire
       {TermKind::kAvatar, kUnknown, 0x1E, AvtAttr(0x1E)},
       {TermKind::kAvatar, 0x1E, 0x1E, ""},
@@ -65,15 +67,19 @@ TEST(TermCodesTest, AnsiMoveTakesTheShortestForm) {
       {1, 9, CursorKnown::kYes, 1, 5, Csi("4D")},
       {1, 9, CursorKnown::kYes, 1, 0, kCr},
       {9, 39, CursorKnown::kYes, 9, 1, kCr + Csi("C")},
-      {1, 9, CursorKnown::kYes, 2, 9, "\n"},
-      {1, 9, CursorKnown::kYes, 4, 9, "\n\n\n"},
-      {1, 9, CursorKnown::kYes, 5, 9, "\n\n\n\n"},  // a tie with CUD 4
+      // An LF may arrive as CR LF: it never keeps a column but the first.
+      {1, 9, CursorKnown::kYes, 2, 9, Csi("B")},
+      {1, 9, CursorKnown::kYes, 4, 9, Csi("3B")},
+      {1, 0, CursorKnown::kYes, 4, 0, "\n\n\n"},
+      {1, 0, CursorKnown::kYes, 5, 0, Csi("6H")},  // a tie with LF x4
+      {1, 0, CursorKnown::kYes, 2, 3, "\n" + Csi("3C")},
       {1, 9, CursorKnown::kYes, 6, 9, Csi("5B")},
       {8, 9, CursorKnown::kYes, 1, 9, Csi("7A")},
       {9, 39, CursorKnown::kYes, 10, 0, "\n\r"},
-      {19, 39, CursorKnown::kYes, 20, 40, "\n" + Csi("C")},
+      {19, 39, CursorKnown::kYes, 20, 40, Csi("B") + Csi("C")},
+      {19, 39, CursorKnown::kYes, 20, 1, "\n" + kCr + Csi("C")},
       {17, 22, CursorKnown::kYes, 0, 26, Cup(1, 27)},
-      {1, 70, CursorKnown::kYes, 2, 22, "\n" + Csi("48D")},
+      {1, 70, CursorKnown::kYes, 2, 22, Cup(3, 23)},  // a tie with LF CR CUF
       {1, 70, CursorKnown::kYes, 12, 22, Cup(13, 23)},
   };
   for (const auto& c : kCases) {
@@ -97,11 +103,13 @@ TEST(TermCodesTest, AvatarMove) {
       {1, 9, CursorKnown::kYes, 1, 10, kAvtRight},
       {1, 9, CursorKnown::kYes, 1, 8, "\b"},
       {1, 9, CursorKnown::kYes, 1, 6, "\b\b\b"},
-      {1, 9, CursorKnown::kYes, 2, 9, "\n"},
+      {1, 9, CursorKnown::kYes, 2, 9, kAvtDown},  // not LF: it may be CR LF
+      {1, 0, CursorKnown::kYes, 2, 0, "\n"},
+      {1, 0, CursorKnown::kYes, 2, 1, "\n" + kAvtRight},
       {2, 9, CursorKnown::kYes, 1, 9, kAvtUp},
       {1, 9, CursorKnown::kYes, 2, 0, "\n\r"},
       {1, 9, CursorKnown::kYes, 1, 0, kCr},
-      {1, 9, CursorKnown::kYes, 2, 10, "\n" + kAvtRight},
+      {1, 9, CursorKnown::kYes, 2, 10, AvtGoto(3, 11)},
       {1, 9, CursorKnown::kYes, 1, 11, AvtGoto(2, 12)},  // a tie: the goto
       {1, 9, CursorKnown::kYes, 3, 10, AvtGoto(4, 11)},
       {1, 9, CursorKnown::kPendingWrap, 1, 9, AvtGoto(2, 10)},

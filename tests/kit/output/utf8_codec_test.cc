@@ -1,4 +1,5 @@
 #include "kit/output/utf8_codec.h"
+#include "kit/output/probe_reply.h"
 
 #include <gtest/gtest.h>
 
@@ -113,17 +114,73 @@ TEST(CharsetProbeTest, ReplyIsFoundAmongTypedKeys) {
       {"\x1b[2R", ProbeReply::kNone, "\x1b[2R"},          // no column
       {"\x1b[;2R", ProbeReply::kNone, "\x1b[;2R"},        // no row
       {"x", ProbeReply::kNone, "x"},
+      {"\x1b\x1b[3;2R", ProbeReply::kUtf8, "\x1b"},       // a lone Esc key
   };
   for (const auto& c : cases) {
-    std::string rest;
-    EXPECT_EQ(FindProbeReply(c.input, &rest), c.reply) << c.input;
-    EXPECT_EQ(rest, c.rest) << c.input;
+    for (std::size_t step : {c.input.size(), std::size_t{1}}) {
+      ProbeReader reader;
+      std::string rest;
+      for (std::size_t i = 0; i < c.input.size(); i += step) {
+        reader.Feed(std::string_view(c.input).substr(i, step), &rest);
+      }
+      reader.Finish(&rest);
+      EXPECT_EQ(reader.cursor_report(), c.reply) << c.input << " by " << step;
+      EXPECT_EQ(rest, c.rest) << c.input << " by " << step;
+    }
   }
   // The probe's own character is one column on a UTF-8 terminal and two on
   // a CP437 one, and the clean-up covers both.
   const std::string probe(CharsetProbeBytes());
   EXPECT_EQ(probe.substr(0, 3), "\r" + kEAcute);
   EXPECT_EQ(std::string(CharsetProbeCleanup()), "\r  \r");
+  EXPECT_EQ(ProbeRequest(true, false), probe);
+  EXPECT_EQ(ProbeRequest(true, true), "\r" + kEAcute + "\x1b[c\x1b[6n");
+  EXPECT_EQ(ProbeRequest(false, true), "\x1b[c\x1b[6n");
+}
+
+// The device-attributes answer: CTerm and the xterm family have ECH, CHA
+// and REP; an ANSI.SYS-level answer, or none, does not.
+TEST(CharsetProbeTest, DeviceAttributesAnswer) {
+  const struct {
+    std::string input;
+    DeviceAnswer answer;
+    bool extras;
+  } cases[] = {
+      {"\x1b[=67;84;101;114;109;1;318c\x1b[3;3R", DeviceAnswer::kCterm, true},
+      {"\x1b[=67;84;101;114;109;13c\x1b[3;3R", DeviceAnswer::kCterm, true},
+      {"\x1b[=67;84;101;114;109c\x1b[3;3R", DeviceAnswer::kCterm, true},
+      {"\x1b[?64;1;2;6;9;15;18;21;22c\x1b[3;2R", DeviceAnswer::kXterm, true},
+      {"\x1b[?1;2c\x1b[3;2R", DeviceAnswer::kXterm, true},
+      {"\x1b[0c\x1b[3;3R", DeviceAnswer::kOther, false},
+      {"\x1b[=67;84;101c\x1b[3;3R", DeviceAnswer::kOther, false},
+      {"\x1b[3;3R", DeviceAnswer::kNone, false},  // ANSI.SYS: no answer
+  };
+  for (const auto& c : cases) {
+    ProbeReader reader;
+    std::string rest;
+    reader.Feed(c.input, &rest);
+    reader.Finish(&rest);
+    EXPECT_EQ(reader.device(), c.answer) << c.input;
+    EXPECT_EQ(reader.HasExtras(), c.extras) << c.input;
+    EXPECT_NE(reader.cursor_report(), ProbeReply::kNone) << c.input;
+  }
+}
+
+// A flood: what is kept stays within the caps, however much comes, and a
+// report after it is still found.
+TEST(CharsetProbeTest, AFloodIsCappedAndTheReportStillFound) {
+  ProbeReader reader;
+  std::string rest;
+  const std::string junk(4096, 'k');
+  const std::string escapes = "\x1b[" + std::string(100, '1');  // too long
+  for (int i = 0; i < 2000; ++i) {
+    reader.Feed(i % 2 ? junk : escapes, &rest);
+    ASSERT_LE(rest.size(), kMaxProbeKeys);
+  }
+  reader.Feed("\x1b[9;2R", &rest);
+  reader.Finish(&rest);
+  EXPECT_EQ(reader.cursor_report(), ProbeReply::kUtf8);
+  EXPECT_EQ(rest.size(), kMaxProbeKeys);
 }
 
 }  // namespace

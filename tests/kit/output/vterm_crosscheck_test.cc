@@ -170,14 +170,17 @@ TEST(VtermCrossCheckTest, RandomOperations) {
 
 // What the frame sends must show on libvterm, cell by cell, what the same
 // calls drawn one by one show on our model: colour markup, column 80, form
-// feeds and screen files of ANSI art between the frames.
+// feeds and screen files of ANSI art between the frames, raw or through
+// the frame. With ECH, CHA and REP for a terminal that has them, too.
 TEST(VtermCrossCheckTest, FramesReachTheScreenOfTheCallsDrawnOneByOne) {
-  for (std::uint32_t seed = 300; seed < 360; ++seed) {
+  for (std::uint32_t seed = 300; seed < 420; ++seed) {
+    const bool extras = seed >= 360;
     std::vector<test_support::ScreenOp> ops;
     if (seed % 2 == 0) ops.push_back(test_support::Clear());  // framing at once
     const auto random = test_support::RandomOps(seed, 300, /*art=*/true);
     ops.insert(ops.end(), random.begin(), random.end());
     Encoder e(TermKind::kAnsi);
+    e.UseEcmaExtras(extras);
     const std::string bytes = test_support::Encode(&e, ops);
     ScreenModel want;
     want.Feed(test_support::NaiveStream(ops, /*avatar=*/false));
@@ -234,12 +237,21 @@ std::vector<test_support::ScreenOp> RandomUpperOps(std::uint32_t seed, int n) {
       t += r == 0 ? '\r' : r == 1 ? '\n' : r == 2 ? '\b'
                           : static_cast<char>(pick(0x21, 0x7E));
     }
-    switch (pick(0, 3)) {
+    switch (pick(0, 4)) {
       case 0: ops.push_back({ScreenOp::Kind::kRepeat, pick(0x21, 0x7E),
                              pick(1, 100), {}}); break;
       case 1:  // raw bytes are trusted to the model: no moves in them
         ops.push_back(test_support::Raw(std::string(pick(1, 3), '#')));
         break;
+      case 2: {  // a screen file that may go through the frame
+        const int c = pick(1, 60);
+        ops.push_back(test_support::File(
+            "\x1b[" + std::to_string(pick(1, 20)) + ";" + std::to_string(c) +
+            "H\x1b[1;3" + std::to_string(pick(0, 7)) + "mfile" +
+            "\x1b[" + std::to_string(pick(1, 20)) + "d\x1b[" +
+            std::to_string(pick(1, 70)) + "G\x1b[7m<>\x1b[27m"));
+        break;
+      }
       default:
         ops.push_back(test_support::Text(t));
         break;
@@ -253,11 +265,12 @@ std::vector<test_support::ScreenOp> RandomUpperOps(std::uint32_t seed, int n) {
 // form feed as a line feed; from a blank screen it must still show what
 // the calls drawn one by one show on our model.
 TEST(VtermCrossCheckTest, FramesOnADeferredWrapTerminal) {
-  for (std::uint32_t seed = 500; seed < 540; ++seed) {
+  for (std::uint32_t seed = 500; seed < 580; ++seed) {
     std::vector<test_support::ScreenOp> ops = {test_support::Clear()};
     const auto random = RandomUpperOps(seed, 150);
     ops.insert(ops.end(), random.begin(), random.end());
     Encoder e(TermKind::kAnsi);
+    e.UseEcmaExtras(seed >= 540);
     std::string bytes = test_support::Encode(&e, ops);
     e.Raw("", &bytes);  // the cursor exact, as before a screen file
     ScreenModel want;

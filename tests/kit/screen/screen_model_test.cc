@@ -56,6 +56,15 @@ TEST(ScreenModelTest, CursorCommands) {
       {"\x1b[3;4H\x1b[2J", 0, 0},
       {"\x1b[3;4H\x1b[J", 2, 3},    // ED 0 does not move
       {"\x1b[3;4H\x1b[?5H", 2, 3},  // private marker: not CUP
+      {"\x1b[3;4H\x1b[20G", 2, 19},  // CHA
+      {"\x1b[3;4H\x1b[20`", 2, 19},  // HPA
+      {"\x1b[3;4H\x1b[G", 2, 0},
+      {"\x1b[3;4H\x1b[12d", 11, 3},  // VPA keeps the column
+      {"\x1b[3;4H\x1b[3a", 2, 6},   // HPR
+      {"\x1b[3;4H\x1b[3e", 5, 3},   // VPR
+      {"\x1b[3;4H\x1b[2E", 4, 0},   // CNL
+      {"\x1b[3;4H\x1b[2F", 0, 0},   // CPL
+      {"\x1b[3;4H\x1b[99d\x1b[99G", 24, 79},
   };
   for (const CursorCase& c : kCases) {
     ScreenModel m;
@@ -85,12 +94,83 @@ TEST(ScreenModelTest, SgrToPcAttribute) {
       {"\x1b[34;43m\x1b[7m", 0x16},  // reverse swaps the colours
       {"\x1b[1;34;43m\x1b[7m", 0x1E},  // ... and keeps bright
       {"\x1b[31m\x1b[4;38;99m", 0x04},  // unknown parameters change nothing
+      // Reverse video is a flag: colours set under it land swapped, and 27
+      // or 0 puts them back.
+      {"\x1b[7m\x1b[31m", 0x40},
+      {"\x1b[7m\x1b[31;44m", 0x41},
+      {"\x1b[34;43m\x1b[7m\x1b[7m", 0x16},  // a second 7 changes nothing
+      {"\x1b[34;43m\x1b[7m\x1b[27m", 0x61},
+      {"\x1b[7m\x1b[32m\x1b[27m", 0x02},
+      {"\x1b[7m\x1b[0;36m", 0x03},
+      {"\x1b[1;5;31;44m\x1b[22m", 0x94},
+      {"\x1b[1;5;31;44m\x1b[25m", 0x1C},
+      {"\x1b[1;31;44m\x1b[39;49m", 0x0F},  // the default colours
+      {"\x1b[33m\x1b[38;5;1m", 0x06},  // 38's arguments are no SGR codes
   };
   for (const SgrCase& c : kCases) {
     ScreenModel m;
     m.Feed(c.input);
     EXPECT_EQ(m.attr(), c.attr) << testing::PrintToString(c.input);
   }
+}
+
+// Where the model cannot vouch for what a terminal shows: codes it does not
+// know, and the column-80 wrap that xterm-family terminals defer, followed
+// by anything but a character or an absolute move.
+TEST(ScreenModelTest, DoubtFollowsWhatTerminalsMayShowOtherwise) {
+  constexpr std::uint8_t kRow = kDoubtRow, kCol = kDoubtCol,
+                         kCur = kDoubtCursor, kAttr = kDoubtAttr,
+                         kCells = kDoubtCells;
+  const std::string row80 = "\x1b[5;1H" + std::string(80, '=');
+  const struct {
+    std::string input;
+    std::uint8_t doubt;
+  } kCases[] = {
+      {"\x1b[5;5HAB\x1b[31;1m\x1b[20G\x1b[3d\r\n\x1b[2K", 0},
+      {"\x1b[?7h", kCur | kAttr},             // private: unknown
+      {"\x1b[5;5y", kCur | kAttr},            // unknown final byte
+      {"\x1b" "7", kCur | kAttr},             // ESC 7: not ours
+      {"\x1b[1234567;1H", kCur | kAttr},      // discarded as malformed
+      {"\x1b[4m", kAttr},                     // unknown SGR parameter
+      {"\x1b[38;5;100m", kAttr},
+      {"\x1b[4mA", kAttr | kCells},           // drawn in an unknown colour
+      {"\x1b[4m\x1b[0mA", 0},                 // SGR 0 settles the colour
+      {"\x1b[?7h\x1b[1;1H\x1b[0mA", 0},
+      {"\x1b[?7h\x1b[3d", kCol | kAttr},      // VPA settles the row only
+      {"\x1b[?7h\x1b[20G\r", kRow | kAttr},
+      {"\x1b[?7hA", kCur | kAttr | kCells},
+      {"\f", kCur},                           // a line feed on xterm
+      {"\x1b[2J", kCur},                      // does not home on xterm
+      {"\x1b[2J\x1b[H", 0},
+      {"\x1b[?7h\x1b[H\x1b[2K", kAttr | kCells},  // erased in what colour?
+      // Column 80 written: both kinds agree on a character or CUP...
+      {row80 + "x", 0},
+      {row80 + "\x1b[1;33mx", 0},
+      {row80 + "\x1b[7;1H", 0},
+      {row80 + "\x1b[s\x1b[1;1H", 0},
+      // ... and part ways on anything else.
+      {row80 + "\r\n", kRow},  // DOS art's CR LF after a full row
+      {row80 + "\r", kRow},
+      {row80 + "\x1b[20G", kRow},
+      {row80 + "\x1b[8d", kCol},
+      {row80 + "\x1b[8d\x1b[1G", 0},
+      {row80 + "\x1b[2C", kCur},
+      {row80 + "\b", kCur},
+      {row80 + "\x1b[K", kCur | kCells},
+      {row80 + "\x1b[s\x1b[1;1H\x1b[u", kCur},
+      {row80 + "\rx", kRow | kCells},
+      {"\x1b[25;1H" + std::string(80, '=') + "\r", kCells},  // scrolled?
+  };
+  for (const auto& c : kCases) {
+    ScreenModel m;
+    m.Feed(c.input);
+    EXPECT_EQ(m.doubt(), c.doubt) << testing::PrintToString(c.input);
+  }
+  // Doubt set from outside (a terminal known in part) is read on.
+  ScreenModel m;
+  m.SetDoubt(kDoubtCursor);
+  m.Feed("x");
+  EXPECT_EQ(m.doubt(), kDoubtCursor | kDoubtCells);
 }
 
 TEST(ScreenModelTest, TextTakesTheAttribute) {
