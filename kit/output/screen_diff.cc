@@ -421,7 +421,9 @@ class Planner {
     // cost[i][j]: piece j after piece i; row n is the start, column n the end.
     std::vector<int> cost(static_cast<std::size_t>((n + 1) * (n + 1)));
     auto c = [&](int i, int j) -> int& {
-      return cost[static_cast<std::size_t>(i * (n + 1) + j)];
+      return cost[static_cast<std::size_t>(i) *
+                      static_cast<std::size_t>(n + 1) +
+                  static_cast<std::size_t>(j)];
     };
     for (int i = 0; i <= n; ++i) {
       for (int j = 0; j <= n; ++j) {
