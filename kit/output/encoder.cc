@@ -8,6 +8,24 @@
 namespace kit {
 namespace {
 
+// Whether `file` sets a colour: an SGR (ESC [ ... m), or AVATAR's ^V^A.
+bool SetsColour(TermKind kind, std::string_view file) {
+  if (kind == TermKind::kAvatar &&
+      file.find("\x16\x01") != std::string_view::npos) {
+    return true;
+  }
+  for (std::size_t at = file.find("\x1b["); at != std::string_view::npos;
+       at = file.find("\x1b[", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < file.size() && ((file[end] >= '0' && file[end] <= '9') ||
+                                 file[end] == ';')) {
+      ++end;
+    }
+    if (end < file.size() && file[end] == 'm') return true;
+  }
+  return false;
+}
+
 constexpr char kFormFeed = '\f';
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCtrlV = 0x16;
@@ -197,7 +215,7 @@ bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
   } else if (last >= 0 && last + 1 < kScreenRows * kScreenCols) {
     with->SetCursor((last + 1) / kScreenCols, (last + 1) % kScreenCols);
   }
-  const TermSide have{shown_.get(), cursor_, attr_, cells_trusted_};
+  const TermSide have{shown_.get(), cursor_, attr_, cells_trusted_, extras_};
   *end = AppendScreenChange(kind_, have, *with, diff);
   with->SetCursor(end_row, end_col);
   // Raw, the file would go after what the frame holds.
@@ -225,6 +243,9 @@ void Encoder::BeginFile(std::string_view file, bool may_frame,
     ScreenModel with;
     DiffEnd end;
     if (FileThroughFrame(file, &with, plan, &end)) {
+      // A colour the file sets is the program's from now on, as it would
+      // be on the terminal had the file gone raw: a clear is made in it.
+      attr_asked_ = attr_asked_ || SetsColour(kind_, file);
       wanted_->CopyScreen(with);
       file_way_ = FileWay::kFrame;
       file_end_cursor_ = end.cursor;

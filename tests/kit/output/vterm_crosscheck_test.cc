@@ -301,5 +301,35 @@ TEST(VtermCrossCheckTest, SameScreenReportsDifferences) {
   EXPECT_NE(diff.find("cursor"), std::string::npos) << diff;
 }
 
+// A file that only sets a colour and moves, taken up by the frame, and a
+// clear after it: before anything else set a colour the clear would be in
+// the BBS's, but the file's colour is the program's now, as it would be had
+// the file gone raw.
+TEST(VtermCrossCheckTest, AClearAfterAFileIsInTheColourTheFileLeft) {
+  using test_support::ScreenOp;
+  const std::vector<ScreenOp> ops = {
+      test_support::Clear(), test_support::Move(6, 4),
+      test_support::Text("\t\t\t"), test_support::Text("\t\t\r"),
+      test_support::Clear(), test_support::Clear(), test_support::Clear(),
+      test_support::File("\t\t\t\t\t\t\t\t\x1b[1;37m\t\t\x1b[4H"),
+      test_support::Clear()};
+  Encoder e(TermKind::kAnsi);
+  std::string out = test_support::Encode(&e, ops);
+  e.Flush(&out);
+  ScreenModel want;
+  want.Feed(test_support::NaiveStream(ops, /*avatar=*/false));
+  VtermScreen got;
+  got.Feed(out);
+  std::string diff;
+  EXPECT_TRUE(SameScreen(want, got, &diff)) << diff << testing::PrintToString(out);
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      ASSERT_EQ(e.shown().At(r, c), want.At(r, c)) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(e.shown().cursor_row(), want.cursor_row());
+  EXPECT_EQ(e.shown().cursor_col(), want.cursor_col());
+}
+
 }  // namespace
 }  // namespace kit
