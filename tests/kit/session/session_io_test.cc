@@ -290,7 +290,7 @@ TEST_F(SendFileTest, EachByteSentIsParsedOnce) {
   const auto parsed = [] {
     const Session& s = ODSession();
     return s.encoder.shown().parsed_bytes() +
-           s.encoder.wanted().parsed_bytes();
+           s.encoder.wanted().parsed_bytes() + s.sent_model->parsed_bytes();
   };
   const auto paint = [] {
     od_set_cursor(3, 10);
