@@ -10,10 +10,9 @@
 // screen, the frame, and send nothing. Flush() sends the cheapest bytes
 // found that take the shown screen to the wanted one (screen_diff.h):
 // unchanged cells are not sent, and a page drawn twice costs nothing the
-// second time. The colour is
-// changed only as cells need it, so after a Flush() the terminal's colour
-// may differ from the one asked for; Raw() and text that must go as it
-// stands bring it along first.
+// second time. The colour is changed only as cells need it, so after a
+// Flush() the terminal's colour may differ from the one asked for; Raw()
+// and text that must go as it stands bring it along first.
 //
 // What goes out at once. ClearScreen() sends what the frame holds, then
 // its form feed, and empties the frame. Some terminals take a form feed as

@@ -361,14 +361,14 @@ void ScreenModel::Feed(std::string_view bytes) {
 
 void ScreenModel::Draw(std::string_view text) { interpreter_->Draw(text); }
 
-bool ScreenModel::InSequence() const { return interpreter_->InSequence(); }
-
 void ScreenModel::Clear() {
   interpreter_->EraseScreen();
   cursor_row_ = cursor_col_ = 0;
   wrapped_ = false;
   ++generation_;
 }
+
+bool ScreenModel::InSequence() const { return interpreter_->InSequence(); }
 
 void ScreenModel::SetAttr(std::uint8_t attr) {
   attr_ = attr;
