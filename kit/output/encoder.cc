@@ -439,10 +439,13 @@ void Encoder::Stream(std::string_view bytes, std::string* out) {
 
 // Where the bytes sent so far leave the terminal's parser: ECMA-48 ESC
 // and CSI sequences (CAN and SUB cancel, ESC restarts), and on AVATAR the
-// ^V codes and ^Y with their argument bytes.
+// ^V codes and ^Y with their argument bytes, which are raw: a CAN there
+// (row 24) is an argument.
 void Encoder::TrackSequence(std::uint8_t b) {
   const bool avatar = kind_ == TermKind::kAvatar;
-  if (b == 0x18 || b == 0x1A) {
+  const bool avatar_code =
+      sequence_ == Sequence::kAvatarCode || sequence_ == Sequence::kOwed;
+  if ((b == 0x18 || b == 0x1A) && !avatar_code) {
     sequence_ = Sequence::kNone;
     return;
   }
