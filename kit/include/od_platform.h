@@ -18,6 +18,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual std::int64_t NowSeconds() const = 0;  // calendar time
   virtual std::int64_t NowMillis() const = 0;   // monotonic
+  // NowMillis() or up to a few milliseconds behind it, for a check made
+  // after every record of a large file: cheaper to read.
+  virtual std::int64_t RoughMillis() const { return NowMillis(); }
   virtual void SleepMillis(int millis) = 0;
 };
 Clock& SystemClock();

@@ -70,6 +70,15 @@ bool Encoder::Framing() const {
   return kind_ != TermKind::kPlain && cells_known_;
 }
 
+bool Encoder::Resync(const ScreenModel& terminal) {
+  if (!Framing() || InFile() || sequence_ != Sequence::kNone) return false;
+  shown_->CopyScreen(terminal);
+  cursor_ = CursorKnown::kNo;
+  attr_ = kUnknownAttr;
+  dirty_ = true;
+  return true;
+}
+
 void Encoder::SetAttr(std::uint8_t attr, std::string* /*out*/) {
   EndFile();  // a file in progress ends where it got to
   if (kind_ == TermKind::kPlain) return;
@@ -192,7 +201,7 @@ void Encoder::Raw(std::string_view bytes, std::string* out) {
 
 bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
                                std::string* diff, DiffEnd* end) const {
-  if (!Framing() || sequence_ != Sequence::kNone) return false;
+  if (!Framing() || InFile() || sequence_ != Sequence::kNone) return false;
   // From where the kit wants the cursor and colour, as the file would go.
   with->SetAvatar(kind_ == TermKind::kAvatar);
   with->CopyScreen(*wanted_);

@@ -71,6 +71,9 @@ class Encoder {
   // What the bytes appended so far leave on the terminal: the colour and
   // cursor where known.
   TermState terminal() const;
+  // False until the first form feed (or a screen file that clears): the
+  // caller's screen, and the cursor's row on it, are whatever the BBS left.
+  bool cells_known() const { return cells_known_; }
   // The screen the drawing calls ask for, and the one the terminal shows.
   const ScreenModel& wanted() const;
   const ScreenModel& shown() const;
@@ -133,6 +136,12 @@ class Encoder {
     EndFile();
     CatchUp(out);
   }
+  // The bytes appended since the terminal showed `terminal` were never
+  // sent (newer ones replace them): the next Flush() goes from there, with
+  // an absolute move and a complete colour. Only while the frame knows the
+  // terminal's cells and no control sequence is left open; false, and
+  // nothing changed, otherwise.
+  bool Resync(const ScreenModel& terminal);
   // The terminal's cells are no longer to be trusted (its screen was taken
   // over): the next Flush() writes every cell of the frame.
   void DistrustCells();

@@ -61,7 +61,8 @@ void ProbeReader::Feed(std::string_view bytes, std::string* keys) {
 void ProbeReader::Take(std::string* keys) {
   const char final_byte = held_.back();
   std::size_t at = 2;
-  const char marker = held_[at] == '=' || held_[at] == '?' ? held_[at++] : 0;
+  const char marker =
+      held_[at] == '=' || held_[at] == '?' ? held_[at++] : '\0';
   std::array<int, 8> fields{};
   std::array<bool, 8> digits{};
   std::size_t count = 1;

@@ -422,9 +422,11 @@ class Planner {
                        ? 0
                        : s.cursor_row() * kScreenCols + s.cursor_col();
     // cost[i][j]: piece j after piece i; row n is the start, column n the end.
-    std::vector<int> cost(static_cast<std::size_t>((n + 1) * (n + 1)));
+    const std::size_t side = static_cast<std::size_t>(n) + 1;
+    std::vector<int> cost(side * side);
     auto c = [&](int i, int j) -> int& {
-      return cost[static_cast<std::size_t>(i * (n + 1) + j)];
+      return cost[static_cast<std::size_t>(i) * side +
+                  static_cast<std::size_t>(j)];
     };
     for (int i = 0; i <= n; ++i) {
       for (int j = 0; j <= n; ++j) {

@@ -22,6 +22,13 @@ class RealClock final : public Clock {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
   }
 
+  // The clock tick's time: a few nanoseconds against twenty.
+  std::int64_t RoughMillis() const override {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
+
   void SleepMillis(int millis) override {
     if (millis <= 0) return;
     timespec left{millis / 1000, static_cast<long>(millis % 1000) * 1000000L};

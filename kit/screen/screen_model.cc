@@ -106,8 +106,9 @@ class ScreenModel::Interpreter final : public ParserSink {
     if (!m_.wrapped_ || after == AfterWrap::kKeep) return;
     const bool bottom = m_.cursor_row_ == kScreenRows - 1;
     switch (after) {
-      case AfterWrap::kKeep: break;
-      case AfterWrap::kSettles: break;
+      case AfterWrap::kKeep:
+      case AfterWrap::kSettles:
+        break;
       case AfterWrap::kRow: Doubt(bottom ? kDoubtCells : kDoubtRow); break;
       case AfterWrap::kCol: Doubt(kDoubtCol); break;
       case AfterWrap::kParts: Doubt(kDoubtCursor); break;

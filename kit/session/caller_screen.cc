@@ -29,6 +29,10 @@ void ODCallerNotice(std::string_view text) {
     return;
   }
   const TermState back = s.encoder.state();
+  // Before the first clear the cursor's row is the BBS's, not known here:
+  // the terminal keeps it (ESC[s ... ESC[u) while the notice is written.
+  const bool row_unknown = !s.encoder.cells_known();
+  if (row_unknown) s.encoder.Text("\x1b[s", &bytes);
   s.encoder.MoveTo(kNoticeRow, 1, &bytes);
   s.encoder.SetAttr(kNoticeAttr, &bytes);
   const std::string line =
@@ -37,7 +41,11 @@ void ODCallerNotice(std::string_view text) {
           ' ');
   s.encoder.Text("\a", &bytes);
   s.encoder.Text(line, &bytes);
-  s.encoder.MoveTo(back.row, back.col, &bytes);
+  if (row_unknown) {
+    s.encoder.Text("\x1b[u", &bytes);
+  } else {
+    s.encoder.MoveTo(back.row, back.col, &bytes);
+  }
   s.encoder.SetAttr(static_cast<std::uint8_t>(back.attr), &bytes);
   ODSendBytes(bytes);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/input/key_decoder.h"
+#include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
@@ -56,13 +57,18 @@ unsigned char NextLineKey() {
 char od_get_key(bool wait) {
   if (!kit::ODState().started) return 0;
   kit::Session& s = kit::ODSession();
-  od_kernel();
-  if (s.keys.empty()) {
-    if (!wait) {
+  if (!wait) {
+    // A door that draws while it looks for a key (the splash) owes the
+    // caller nothing: that time is the caller's to act in.
+    const kit::AskingForKey asking;
+    od_kernel();
+    if (s.keys.empty()) {
       // The caller is not kept waiting for what was drawn meanwhile.
       kit::ODFlushOutput();
       return 0;
     }
+  } else {
+    od_kernel();
     while (s.keys.empty()) kit::ODWaitForInput(kForever);
   }
   const char c = static_cast<char>(s.keys.front().value);

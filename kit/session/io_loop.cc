@@ -17,11 +17,18 @@ constexpr std::size_t kHighWater = 2048;
 constexpr std::size_t kMaxQueuedKeys = 4096;
 // Longest sleep while the link is busy: the checks keep running meanwhile.
 constexpr int kMaxRoomWaitMs = 50;
+// Most the frame runs ahead of a busy link by, in queued bytes.
+constexpr std::size_t kMostAhead = std::size_t{256} * 1024;
 // A caller at the console has no link to set the pace; drawing as if over a
 // fast one keeps a door that draws until a key is pressed from spinning.
 constexpr std::int64_t kLocalBytesPerSecond = kDefaultLinkBps / 10;
 
 }  // namespace
+
+AskingForKey::AskingForKey() : was_(ODSession().asking_for_key) {
+  ODSession().asking_for_key = true;
+}
+AskingForKey::~AskingForKey() { ODSession().asking_for_key = was_; }
 
 Session& ODSession() {
   static Session session;
@@ -80,6 +87,9 @@ static void QueueBytes(std::string_view bytes) {
 // hang-up: a long screen at 2400 bps takes seconds.
 static void WaitForRoom(bool blocked) {
   Session& s = ODSession();
+  // A screen the caller waits for; a notice or an animation while the door
+  // asks for a key is not.
+  if (!s.asking_for_key) s.last_busy_ms = ODNowMs();
   const int ms =
       blocked ? kMaxRoomWaitMs : s.pacer.WaitMs(ODNowMs(), kMaxRoomWaitMs);
   pollfd fds[3] = {
@@ -100,10 +110,66 @@ static void WaitForRoom(bool blocked) {
   ODRenderConsole(/*force=*/false);  // a long screen at 2400 bps: keep up
 }
 
+// An ANSI caller whose bytes reach the model unchanged: what was queued
+// can be taken back and the caller's screen is known from what was written.
+static bool CanRunAhead() {
+  const Session& s = ODSession();
+  return s.encoder.kind() == TermKind::kAnsi && !s.utf8_out;
+}
+
+// How many of the first `n` bytes of `out` (which starts outside any
+// control sequence) may go without leaving an escape sequence open on the
+// wire: n, or where the sequence it would cut begins, or that sequence's
+// end when it begins the piece.
+static std::size_t RestingCut(std::string_view out, std::size_t n) {
+  enum { kText, kEscape, kCsi } state = kText;
+  std::size_t begun = 0;
+  const auto step = [&](std::size_t i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (b == 0x1B) {
+      state = kEscape;
+      begun = i;
+    } else if (b == 0x18 || b == 0x1A ||  // CAN and SUB cancel a sequence
+               (state == kCsi && b >= 0x40 && b <= 0x7E)) {
+      state = kText;
+    } else if (state == kEscape) {
+      state = b == '[' ? kCsi : kText;
+    }
+  };
+  for (std::size_t i = 0; i < n; ++i) step(i);
+  if (state == kText) return n;
+  if (begun > 0) return begun;
+  for (std::size_t i = n; i < out.size(); ++i) {
+    step(i);
+    if (state == kText) return i + 1;
+  }
+  return out.size();
+}
+
+// The caller need not see what was queued while the frame ran ahead: it
+// gives way to the difference from the caller's screen to the frame as it
+// stands now. Not in the middle of a screen file, whose bytes go as they
+// are, nor while the wire is inside a sequence.
+static void ReplaceBacklog() {
+  Session& s = ODSession();
+  if (s.in_screen_file || !s.sent_at_rest) return;
+  if (!s.encoder.Resync(s.sent_model)) return;
+  s.out.clear();
+  s.ran_ahead = false;
+  s.model.CopyScreen(s.sent_model);  // the console follows the bytes again
+  ODFlushEncoder();
+}
+
+void ODReplacePassedOver() {
+  if (ODSession().ran_ahead) ReplaceBacklog();
+}
+
 // Writes what is queued, never more at a time than the link can carry in
 // its window. Leaves what the encoder holds back alone, so a full buffer in
-// mid-paint costs the caller no extra bytes.
-static void WriteQueued() {
+// mid-paint costs the caller no extra bytes. With `may_run_ahead`, while
+// keys wait and the link is busy, returns instead of waiting: the program
+// takes the next key, and the caller gets the newest screen, not each one.
+static void WriteQueued(bool may_run_ahead) {
   Session& s = ODSession();
   if (!s.transport || ODState().exit_done) {
     s.out.clear();
@@ -115,20 +181,48 @@ static void WriteQueued() {
     // Half a window at least, unless that is all there is: a link kept
     // brim-full would cost a write for every few bytes.
     const std::size_t worth = std::min(s.out.size(), pacer.limit() / 2);
-    if (pacer.Room(now) < worth && pacer.HeldBackByUnsent(now)) {
-      pacer.NoteUnsent(s.transport->Unsent());
+    if (pacer.Room(now) < worth &&
+        (pacer.HeldBackByUnsent(now) || pacer.BacklogDue(now))) {
+      // Held back: what the operating system holds shows room, and how
+      // fast it drains shows the line's real speed.
+      const Transport::Backlog backlog = s.transport->AskBacklog();
+      if (backlog.in_bytes) {
+        pacer.NoteBacklog(now, backlog.unsent, backlog.undelivered);
+      } else {
+        pacer.NoteUnsent(backlog.unsent);
+      }
     }
     const std::size_t room = pacer.Room(now);
     bool blocked = false;
+    const bool follow = CanRunAhead();
     if (room > 0 && room >= worth) {
+      if (s.ran_ahead) {
+        ReplaceBacklog();
+        if (s.out.empty()) break;
+      }
+      const std::size_t piece =
+          follow ? RestingCut(s.out, std::min(room, s.out.size())) : room;
       std::size_t written = 0;
-      const IoStatus status =
-          s.transport->Write(std::string_view(s.out).substr(0, room), &written);
+      const IoStatus status = s.transport->Write(
+          std::string_view(s.out).substr(0, piece), &written);
       pacer.Wrote(now, written);
+      if (follow) {
+        s.sent_model.Feed(std::string_view(s.out).substr(0, written));
+        s.sent_at_rest = written == std::min(piece, s.out.size());
+      }
       s.out.erase(0, written);
       if (status == IoStatus::kCarrierLost) ODCarrierLost();
       if (status == IoStatus::kOk) continue;
       blocked = true;  // the descriptor itself is full
+    }
+    // Keys wait: the program may take the next one. Or what is queued is
+    // already passed over, and a screen file, which cannot replace it
+    // until its end, is on its way: no waiting for bytes nobody needs.
+    const bool passed_over = s.ran_ahead && s.in_screen_file;
+    if (may_run_ahead && follow && (!s.keys.empty() || passed_over) &&
+        s.out.size() < kMostAhead) {
+      s.ran_ahead = true;
+      return;
     }
     WaitForRoom(blocked);
   }
@@ -138,7 +232,7 @@ void ODSendBytes(std::string_view bytes) {
   Session& s = ODSession();
   if (bytes.empty()) return;
   QueueBytes(bytes);
-  if (s.transport && s.out.size() >= kHighWater) WriteQueued();
+  if (s.transport && s.out.size() >= kHighWater) WriteQueued(true);
   PaceLocalOutputIfDue();
 }
 
@@ -156,7 +250,7 @@ void ODSettleEncoder() {
 
 void ODFlushOutput() {
   ODFlushEncoder();
-  WriteQueued();
+  WriteQueued(false);
   PaceLocalOutputIfDue();  // what the frame drew counts at the console too
 }
 
@@ -191,6 +285,7 @@ void ODWaitForInput(std::int64_t until_ms, std::size_t baseline) {
   Session& s = ODSession();
   ODFlushOutput();
   ODRenderConsole(/*force=*/true);
+  const AskingForKey asking;
   while (s.keys.size() <= baseline) {
     const std::int64_t now = ODNowMs();
     if (now >= until_ms) return;

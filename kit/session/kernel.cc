@@ -1,5 +1,6 @@
 // od_kernel and the kit's own checks: carrier, the caller's time limit,
 // keyboard inactivity, the sysop's keys and the status line.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -73,7 +74,9 @@ void CheckInactivity(bool allow_output) {
   Session& s = ODSession();
   const int limit = od_control.od_inactivity;
   if (limit <= 0) return;
-  const std::int64_t idle_ms = ODNowMs() - s.last_key_ms;
+  const std::int64_t now = ODNowMs();
+  if (!s.keys.empty()) s.last_busy_ms = now;  // the caller waits on the door
+  const std::int64_t idle_ms = now - std::max(s.last_key_ms, s.last_busy_ms);
   if (idle_ms >= static_cast<std::int64_t>(limit) * 1000) {
     ODKitExit(KitExit::kInactivity);
   }
@@ -100,7 +103,7 @@ void ODCarrierLost() {
 void ODStartLimits() {
   Session& s = ODSession();
   s.deadline_s = ODNowS() + std::int64_t{od_control.user_timelimit} * 60;
-  s.last_key_ms = ODNowMs();
+  s.last_key_ms = s.last_busy_ms = ODNowMs();
   s.next_check_ms = 0;
   s.next_turn_ms = 0;
   // Warnings are for minutes that run out here, not for a short stay the
@@ -219,6 +222,11 @@ void ODKernelTurn() {
 void od_kernel() {
   if (!kit::ODState().started || kit::ODState().exit_done) return;
   if (kit::ODHangupSignalled()) kit::ODCarrierLost();
-  if (kit::ODNowMs() < kit::ODSession().next_turn_ms) return;
+  kit::Session& s = kit::ODSession();
+  // Called after every record of a large file: the rough clock will do.
+  const std::int64_t now = kit::ODState().clock->RoughMillis();
+  // The program at work (a long file, a save) is no caller idling.
+  if (!s.asking_for_key) s.last_busy_ms = now;
+  if (now < s.next_turn_ms) return;
   kit::ODKernelTurn();
 }

@@ -38,6 +38,20 @@ void ODSysopAction(SysopAction action);
 void ODNoteHangupSignal();
 bool ODHangupSignalled();
 
+// While one lives, the door asks for a key: the time counts as the
+// caller's inactivity unless keys are queued, and output meanwhile is no
+// screen the caller waits for.
+class AskingForKey {
+ public:
+  AskingForKey();
+  ~AskingForKey();
+  AskingForKey(const AskingForKey&) = delete;
+  AskingForKey& operator=(const AskingForKey&) = delete;
+
+ private:
+  bool was_;
+};
+
 // Time and inactivity bookkeeping.
 void ODStartLimits();
 int ODMinutesLeft();

@@ -29,6 +29,12 @@ struct Session {
   Encoder encoder{TermKind::kAnsi};
   std::string out;              // encoded bytes not yet written to the caller
   LinkPacer pacer;              // how much of `out` the link may take now
+  // The caller's screen as the bytes written so far leave it. While keys
+  // wait and the link is busy the frame runs ahead of it; what was queued
+  // meanwhile is then replaced by the difference from here to the frame.
+  ScreenModel sent_model;
+  bool ran_ahead = false;       // `out` holds screens the caller need not see
+  bool sent_at_rest = true;     // the bytes written leave no sequence open
   // A caller on a UTF-8 terminal: the CP437 bytes for the model are turned
   // into UTF-8 for the channel, and typed UTF-8 back into CP437.
   std::optional<Utf8Output> utf8_out;
@@ -43,6 +49,11 @@ struct Session {
   // Limits, in the clock's seconds / milliseconds.
   std::int64_t deadline_s = 0;       // the caller's time runs out
   std::int64_t last_key_ms = 0;      // for the inactivity limit
+  // Inactivity counts only while the door asks for a key with none queued
+  // and nothing owed to the caller: this is the last moment it did not
+  // (keys waiting, the program at work, a screen going out).
+  std::int64_t last_busy_ms = 0;
+  bool asking_for_key = false;  // what goes out now is nothing owed
   std::int64_t next_check_ms = 0;    // next timed check
   std::int64_t next_turn_ms = 0;     // od_kernel() does more than look
   std::int64_t next_render_ms = 0;   // next local redraw
@@ -73,6 +84,9 @@ void ODSettleEncoder();
 // link's pace: waits while about 100 ms of the link's time is in flight,
 // reading keys meanwhile; carrier loss ends the door.
 void ODFlushOutput();
+// What was queued while the frame ran ahead of a busy link gives way to
+// the difference from the caller's screen to the frame. Never waits.
+void ODReplacePassedOver();
 // Sleeps in poll() until more than `baseline` keys are queued or `until_ms`
 // passes, keeping the kernel's checks running. Flushes first.
 void ODWaitForInput(std::int64_t until_ms, std::size_t baseline = 0);

@@ -1,14 +1,18 @@
 #include "kit/transport/fd_channel.h"
 
 #include <fcntl.h>
+#include <linux/tcp.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 
 namespace kit {
 
@@ -21,7 +25,16 @@ IoStatus StatusFromErrno(int err) {
 
 FdChannel::FdChannel(int fd, bool is_socket) : fd_(fd), is_socket_(is_socket) {
   struct stat st;
-  is_pipe_ = ::fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode);
+  const bool known = ::fstat(fd_, &st) == 0;
+  is_pipe_ = known && S_ISFIFO(st.st_mode);
+  if (known && S_ISSOCK(st.st_mode)) {
+    // A local socket reports buffer memory, not bytes.
+    int domain = 0;
+    socklen_t length = sizeof domain;
+    unsent_in_bytes_ =
+        ::getsockopt(fd_, SOL_SOCKET, SO_DOMAIN, &domain, &length) == 0 &&
+        (domain == AF_INET || domain == AF_INET6);
+  }
   saved_flags_ = ::fcntl(fd_, F_GETFL);
   if (saved_flags_ >= 0 && !(saved_flags_ & O_NONBLOCK)) {
     ::fcntl(fd_, F_SETFL, saved_flags_ | O_NONBLOCK);
@@ -86,6 +99,23 @@ std::size_t FdChannel::Unsent() const {
       (is_socket_ && ::ioctl(fd_, SIOCOUTQNSD, &unsent) == 0) ||
       ::ioctl(fd_, is_pipe_ ? FIONREAD : TIOCOUTQ, &unsent) == 0;
   return counted && unsent > 0 ? static_cast<std::size_t>(unsent) : 0;
+}
+
+std::size_t FdChannel::Undelivered() {
+  if (lost_ || !is_socket_) return 0;
+  int bytes = 0;
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::ioctl(fd_, SIOCOUTQ, &bytes) != 0 || bytes < 0 ||
+      ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      length < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd) {
+    return 0;
+  }
+  // A window narrower than it was holds what the caller has not read, or
+  // has read without saying so yet: an upper bound.
+  widest_window_ = std::max(widest_window_, info.tcpi_snd_wnd);
+  return static_cast<std::size_t>(bytes) +
+         (widest_window_ - info.tcpi_snd_wnd);
 }
 
 bool FdChannel::HungUp() {

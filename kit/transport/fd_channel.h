@@ -5,6 +5,7 @@
 #define ZBX_KIT_TRANSPORT_FD_CHANNEL_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,13 @@ class FdChannel final {
   // (buffer memory for a local one, so at least the bytes), FIONREAD for a
   // pipe; 0 for anything else.
   std::size_t Unsent() const;
+  // False where Unsent() counts buffer memory (a local socket): how fast
+  // it drains then says nothing of the line.
+  bool unsent_in_bytes() const { return unsent_in_bytes_; }
+  // For a TCP socket: what the far end may not have taken yet, SIOCOUTQ
+  // (unsent and unacknowledged) and the part of the widest receive window
+  // seen that the caller's side now holds shut. 0 for anything else.
+  std::size_t Undelivered();
   // True once the channel has failed, or poll() shows POLLHUP/POLLERR now.
   // Never waits and never reads.
   bool HungUp();
@@ -56,6 +64,8 @@ class FdChannel final {
   bool is_pipe_ = false;
   int saved_flags_ = -1;
   bool lost_ = false;
+  bool unsent_in_bytes_ = true;
+  std::uint32_t widest_window_ = 0;  // the caller's receive window, widest
 };
 
 // ReadSome for a link that sends Enter as CR LF or CR NUL: the pair comes

@@ -7,15 +7,30 @@ namespace {
 
 // Below this a window would split even a cursor move in pieces (300 bps).
 constexpr std::size_t kSmallestLimit = 16;
+constexpr std::int64_t kSlowestBytesPerSecond = kSlowestLinkBps / 10;
+// Askings further apart than this do not make one stretch: the door was
+// not held back in between, and the line may have stood idle.
+constexpr std::int64_t kStretchGapMs = 3 * kAskEveryMs;
+// A stretch this long tells a line at under half the pace, a second any
+// line slower or faster than the pace.
+constexpr std::int64_t kFirstVerdictMs = 300;
+constexpr std::int64_t kSteadyVerdictMs = 1000;
 
 }  // namespace
 
 LinkPacer::LinkPacer(std::uint32_t bits_per_second) {
-  const std::uint32_t bps =
-      bits_per_second == 0 || bits_per_second > kFastestLinkBps
-          ? kDefaultLinkBps
-          : bits_per_second;
-  bytes_per_second_ = std::max<std::int64_t>(1, bps / 10);
+  const std::uint32_t bps = bits_per_second < kSlowestLinkBps ||
+                                    bits_per_second > kFastestLinkBps
+                                ? kDefaultLinkBps
+                                : bits_per_second;
+  stated_ = std::max<std::int64_t>(1, bps / 10);
+  SetPace(stated_);
+}
+
+void LinkPacer::SetPace(std::int64_t bytes_per_second) {
+  bytes_per_second_ = std::clamp(bytes_per_second,
+                                 std::min(kSlowestBytesPerSecond, stated_),
+                                 stated_);
   limit_ = std::max<std::size_t>(
       kSmallestLimit,
       static_cast<std::size_t>(bytes_per_second_ * kInFlightMs / 1000));
@@ -52,11 +67,96 @@ void LinkPacer::Wrote(std::int64_t now_ms, std::size_t bytes) {
   link_milli_bytes_ += static_cast<std::int64_t>(bytes) * 1000;
   unsent_bound_ += bytes;
   written_since_empty_ += bytes;
+  written_total_ += bytes;
 }
 
 void LinkPacer::NoteUnsent(std::size_t unsent) {
   if (unsent == 0) written_since_empty_ = 0;
   unsent_bound_ = std::min(unsent, written_since_empty_);
+}
+
+bool LinkPacer::BacklogDue(std::int64_t now_ms) const {
+  return asked_at_ms_ < 0 || now_ms - asked_at_ms_ >= kAskEveryMs;
+}
+
+void LinkPacer::NoteBacklog(std::int64_t now_ms, std::size_t unsent,
+                            std::size_t undelivered) {
+  NoteUnsent(unsent);
+  Drain(now_ms);
+  const std::uint64_t held = std::min<std::uint64_t>(unsent, written_total_);
+  const std::uint64_t sent = written_total_ - held;
+  const bool in_stretch = stretch_from_ms_ >= 0 &&
+                          now_ms - asked_at_ms_ <= kStretchGapMs;
+  asked_at_ms_ = now_ms;
+  // What the far end has taken at least: all but what may wait there.
+  const std::uint64_t taken =
+      written_total_ - std::min<std::uint64_t>(undelivered, written_total_);
+  if (!in_stretch) {
+    stretch_from_ms_ = held > 0 ? now_ms : -1;
+    sent_at_stretch_ = sent;
+    taken_at_stretch_ = taken;
+    stretch_askings_ = 1;
+    rebased_ = false;
+    return;
+  }
+  if (held > 0) ++stretch_askings_;
+  const std::int64_t span = now_ms - stretch_from_ms_;
+  if (held == 0) {
+    // What waited went out. A line that opens in bursts (a receive window
+    // told again only once half of it is free) has shown its rate only
+    // now: what the caller took is what left here and what its buffer
+    // gave up meanwhile, and it holds no more than it says.
+    if (span >= kFirstVerdictMs && taken >= taken_at_stretch_) {
+      sent_at_stretch_ = taken_at_stretch_;
+      Judge(taken, span, undelivered, true);
+      link_milli_bytes_ = std::min(
+          link_milli_bytes_, static_cast<std::int64_t>(undelivered) * 1000);
+    } else if (stretch_askings_ >= 2 && bytes_per_second_ < stated_) {
+      // Too short to measure, but the window stayed shut for more than a
+      // moment: the pace is over the
+      // line's. A little slower, and what waits there drains first.
+      SetPace(bytes_per_second_ - bytes_per_second_ / 8);
+      link_milli_bytes_ = std::max(
+          link_milli_bytes_, static_cast<std::int64_t>(undelivered) * 1000);
+    }
+    stretch_from_ms_ = -1;
+    return;
+  }
+  if (span >= kFirstVerdictMs) Judge(sent, span, undelivered, false);
+}
+
+void LinkPacer::Judge(std::uint64_t sent, std::int64_t span,
+                      std::size_t undelivered, bool whole) {
+  if (sent < sent_at_stretch_) return;
+  const auto rate = static_cast<std::int64_t>(
+      (sent - sent_at_stretch_) * 1000 / static_cast<std::uint64_t>(span));
+  // Far off, or clearly under the pace: slower. (A line at exactly the
+  // pace measures a hair either side of it, and must not wear it down.)
+  // Then the pace is set a little under the rate measured: a pace over the
+  // line's would fill the caller's buffer unseen.
+  const bool slower =
+      rate * 2 < bytes_per_second_ ||
+      (span >= kSteadyVerdictMs &&
+       rate < bytes_per_second_ - bytes_per_second_ / 16);
+  // The pace is set a little under the rate measured: a measure that came
+  // out a few bytes high would otherwise fill the caller's buffer by as
+  // much every second, unseen until it is full.
+  const std::int64_t pace = rate - rate / 16;
+  if (slower) {
+    SetPace(pace);
+    // What was sent at the old pace and has not reached the caller is on
+    // the line, at the line's pace. (With bytes waiting here the caller's
+    // window is shut, so what it shows shut is what waits unread.) Once a
+    // stretch: the window's count stands still until it opens again.
+    if (!rebased_) {
+      rebased_ = true;
+      link_milli_bytes_ = std::max(
+          link_milli_bytes_, static_cast<std::int64_t>(undelivered) * 1000);
+    }
+  } else if ((whole && pace > bytes_per_second_) ||
+             (span >= kSteadyVerdictMs && rate > bytes_per_second_ * 9 / 8)) {
+    SetPace(pace);  // an early verdict, taken before the line showed its rate
+  }
 }
 
 bool LinkPacer::HeldBackByUnsent(std::int64_t now_ms) {

@@ -4,6 +4,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include "kit/transport/enter_fold.h"
 #include "kit/transport/fd_channel.h"
 #include "kit/transport/release_guard.h"
@@ -75,6 +77,11 @@ class SocketTransport final : public Transport, private ReleaseGuard {
   }
 
   std::size_t Unsent() override { return channel_.Unsent() + owed_.size(); }
+  Backlog AskBacklog() override {
+    const std::size_t unsent = Unsent();
+    return {unsent, std::max(unsent, channel_.Undelivered() + owed_.size()),
+            channel_.unsent_in_bytes()};
+  }
   int poll_fd() const override { return channel_.fd(); }
   bool CarrierDetected() override {
     return !released() && !gone_ && !channel_.HungUp();

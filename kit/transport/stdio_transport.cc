@@ -39,6 +39,10 @@ class StdioTransport final : public Transport, private ReleaseGuard {
     return out_.WriteSome(bytes, written);
   }
   std::size_t Unsent() override { return out_.Unsent(); }
+  Backlog AskBacklog() override {
+    const std::size_t unsent = Unsent();
+    return {unsent, unsent, out_.unsent_in_bytes()};
+  }
   int poll_fd() const override { return in_.fd(); }
   int write_fd() const override { return out_.fd(); }
   bool CarrierDetected() override {

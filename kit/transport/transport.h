@@ -25,6 +25,20 @@ class Transport {
   // Bytes written that the operating system still holds on their way to
   // the caller, or more (never fewer); 0 when it cannot tell.
   virtual std::size_t Unsent() = 0;
+  // Unsent(), and what the far end may not have taken yet, at least as
+  // many: for TCP also what is not acknowledged, and the part of the
+  // caller's receive window that is shut.
+  // `in_bytes` false: the counts are buffer memory (a local socket), good
+  // for a bound but not for measuring the line.
+  struct Backlog {
+    std::size_t unsent = 0;
+    std::size_t undelivered = 0;
+    bool in_bytes = true;
+  };
+  virtual Backlog AskBacklog() {
+    const std::size_t unsent = Unsent();
+    return {unsent, unsent, true};
+  }
   // Wait for POLLIN here. A short Write: wait for POLLOUT on write_fd().
   virtual int poll_fd() const = 0;
   virtual int write_fd() const { return poll_fd(); }

@@ -1,6 +1,7 @@
 // What od_kernel() costs per record: the roster lookup of the last of
 // 100,000 players with the kit running on a socket caller, against reading
-// player.lst and scanning it for the same name (the anchor). Two ways:
+// player.lst and finding the same name in it with memmem (the anchor; also
+// shown: the same read with each record's name compared). Two ways:
 //   - in the door: the door binary's time from start to the splash's screen
 //     clear, less the same with a one-player roster (start-up alone);
 //   - in process: r_player_file() with the kit started on a socket pair.
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -80,6 +83,36 @@ double ReadAndScan() {
   }
   const double ms = MillisSince(start);
   if (found != kPlayers - 1) std::fprintf(stderr, "anchor: not found\n");
+  return ms;
+}
+
+// The lookup's anchor: the file read into memory as it is and the name
+// found with memmem, as a minimal C program would.
+double ReadAndMemmem() {
+  const auto start = Clock::now();
+  const int fd = ::open("player.lst", O_RDONLY);
+  struct stat st;
+  char* bytes = nullptr;
+  std::size_t got = 0;
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    const auto size = static_cast<std::size_t>(st.st_size);
+    bytes = static_cast<char*>(std::malloc(size));
+    while (bytes != nullptr && got < size) {
+      const ssize_t n = ::read(fd, bytes + got, size - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  const void* at = bytes ? ::memmem(bytes, got, kLast, sizeof kLast - 1)
+                         : nullptr;
+  const bool found =
+      at != nullptr && (static_cast<const char*>(at) - bytes) /
+                               player_record::kRecordSize ==
+                           kPlayers - 1;
+  std::free(bytes);
+  const double ms = MillisSince(start);
+  if (!found) std::fprintf(stderr, "memmem anchor: not found\n");
   return ms;
 }
 
@@ -169,10 +202,11 @@ int main(int argc, char** argv) {
   std::vector<double> startup;
   for (int k = 0; k < kRuns; ++k) startup.push_back(DoorToSplash(binary));
   WriteRoster(kPlayers);
-  std::vector<double> door, anchor, kit_on, kit_off;
+  std::vector<double> door, anchor, scan, kit_on, kit_off;
   for (int k = 0; k < kRuns; ++k) {
     door.push_back(DoorToSplash(binary));
-    anchor.push_back(ReadAndScan());
+    anchor.push_back(ReadAndMemmem());
+    scan.push_back(ReadAndScan());
     kit_on.push_back(InProcess(true));
     kit_off.push_back(InProcess(false));
   }
@@ -180,7 +214,10 @@ int main(int argc, char** argv) {
   const double in_door = Median(door) - Median(startup);
   std::printf("lookup of the last of %d players (median of %d)\n", kPlayers,
               kRuns);
-  std::printf("%-44s %9.2f ms\n", "read and scan the file (anchor)", a);
+  std::printf("%-44s %9.2f ms\n", "read the file, memmem the name (anchor)",
+              a);
+  std::printf("%-44s %9.2f ms  %5.2fx\n", "read the file, compare each record",
+              Median(scan), Median(scan) / a);
   std::printf("%-44s %9.2f ms  %5.2fx\n",
               "in the door (start to splash, less start-up)", in_door,
               in_door / a);

@@ -270,12 +270,26 @@ int main(int argc, char** argv) {
                   lag * 1000 / byte_ms);
     }
   }
-  // A line slower than the door was told: only the socket's own queue
-  // shows it, not what waits in the caller's receive buffer.
-  std::printf("\nstated 38400 bps, the line takes 9600\n");
-  const double slow = Lag(binary, dir.path(), 38400, 9600, 120);
-  std::printf("%8s %14.3f %16.2f %8.0f\n", "9600", slow, 10000.0 / 9600,
-              slow * 1000 / (10000.0 / 9600));
+  // A line slower than the door was told (a modem behind a telnet
+  // bridge): the door must find the line's speed itself.
+  std::printf("\nstated above the line's speed\n");
+  std::printf("%8s %8s %14s %16s %8s\n", "stated", "line", "key->clear s",
+              "one byte ms", "ratio");
+  const struct {
+    std::uint32_t stated, line;
+  } slower[] = {{38400, 9600}, {38400, 2400}, {115200, 2400}, {0, 2400}};
+  for (const auto& c : slower) {
+    const double byte_ms = 10000.0 / c.line;
+    const double lag = Lag(binary, dir.path(), c.stated, c.line, 120);
+    const std::string stated = c.stated ? std::to_string(c.stated) : "(none)";
+    if (lag < 0) {
+      std::printf("%8s %8u %14s %16.2f\n", stated.c_str(), c.line, "> 120",
+                  byte_ms);
+    } else {
+      std::printf("%8s %8u %14.3f %16.2f %8.0f\n", stated.c_str(), c.line,
+                  lag, byte_ms, lag * 1000 / byte_ms);
+    }
+  }
   std::printf("\nsplash CPU on a fast link (reader drains at once), 3 s\n");
   std::printf("%10s %12s %14s\n", "-B", "core share", "bytes/s sent");
   for (std::uint32_t bps : {2400u, 38400u, 115200u, 0u}) {

@@ -249,6 +249,48 @@ TEST(EndingsE2eTest, IdleCallerIsWarnedThenLetGo) {
             "User keyboard inactivity time limit exceeded, exiting door");
 }
 
+// Before the door's first clear the cursor's row is the BBS's: a warning
+// at the Enter pause of the not-found texts goes on the bottom row and the
+// cursor comes back where it stood, so the farewell lands below the prompt
+// and the BBS's menu lines above stay as they were.
+TEST(EndingsE2eTest, WarningBeforeTheFirstClearKeepsTheCallersRow) {
+  DoorProcess door;
+  WriteGame(door);
+  ASSERT_TRUE(door.WriteFile("door.cfg", "InactivityTimeout 6\r\n"));
+  ASSERT_TRUE(door.Start(Remote("Nobody Here"))) << door.error();
+  ASSERT_TRUE(door.ReadUntil("to continue.", 5000));
+  ASSERT_TRUE(door.ReadUntil("Are you still there?", 6000));
+  ASSERT_TRUE(door.Send("\r"));
+  ASSERT_TRUE(door.ReadUntil("see you soon....", 3000));
+  door.WaitExit(3000);
+  // The kit's own model: it saves and restores the cursor as ANSI-BBS
+  // terminals do (libvterm has no ESC[s).
+  kit::ScreenModel screen;
+  screen.Feed("Menu line 1\r\nMenu line 2\r\nMenu line 3\r\n" +
+              door.output());
+  std::string rows;
+  int row = -1;
+  for (int r = 0; r < kit::kScreenRows; ++r) {
+    rows += test_support::RowText(screen, r) + "|\n";
+    if (row < 0 &&
+        test_support::RowText(screen, r) == "Player not found!Name Error.") {
+      row = r;
+    }
+  }
+  EXPECT_EQ(test_support::RowText(screen, 0), "Menu line 1") << rows;
+  EXPECT_EQ(test_support::RowText(screen, 2), "Menu line 3") << rows;
+  ASSERT_GE(row, 3) << rows;
+  EXPECT_EQ(test_support::RowText(screen, row + 2),
+            "Press [ENTER] to continue.")
+      << rows;
+  EXPECT_EQ(test_support::RowText(screen, row + 3),
+            "Take care!  We'll see you soon....")
+      << rows;
+  EXPECT_NE(test_support::RowText(screen, 23).find("Are you still there?"),
+            std::string::npos)
+      << rows;
+}
+
 TEST(EndingsE2eTest, TimeLimitWarnsAndEnds) {
   if (::access(kFaketime, R_OK) != 0) GTEST_SKIP() << "needs faketime";
   DoorProcess door;

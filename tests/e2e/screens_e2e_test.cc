@@ -528,7 +528,9 @@ TEST_F(ProfileScreensTest, KeysFromBeforeTheDoorStartedAreDropped) {
 
 // An arrow key pressed during the splash: ESC ends the splash, "[" ends the
 // title screen's wait, and "C" reaches the profile screen as a character,
-// which opens the editor.
+// which opens the editor. (The title screen and the profile screen, typed
+// past, need not reach the caller whole: the editor is what the caller
+// gets.)
 TEST_F(ProfileScreensTest, ArrowDuringSplashReachesTheProfileScreenAsText) {
   WriteGame({});
   Start();
@@ -537,7 +539,6 @@ TEST_F(ProfileScreensTest, ArrowDuringSplashReachesTheProfileScreenAsText) {
   ASSERT_TRUE(WaitForScreen([&] {
     return test_support::RowText(Screen(), 17).rfind(" EDIT ", 0) == 0;
   })) << Dump();
-  EXPECT_NE(door_.output().find("press any key to enter"), std::string::npos);
 }
 
 // At the console the door draws as fast as the console takes it: what the

@@ -27,6 +27,10 @@ class FakeTransport final : public kit::Transport {
   kit::IoStatus Read(std::string* out) override;
   kit::IoStatus Write(std::string_view bytes, std::size_t* written) override;
   std::size_t Unsent() override;
+  Backlog AskBacklog() override {
+    const std::size_t unsent = Unsent();
+    return {unsent, unsent, report_factor_ == 1};
+  }
   int poll_fd() const override { return kit_end_; }
   bool CarrierDetected() override;
   void Release(bool) override {}

@@ -105,6 +105,7 @@ TEST_F(KernelLimitsTest, KeyRestartsTheInactivityCount) {
   EXPECT_NE(CheckAt(15).find("Are you still there?"), std::string::npos);
   Type("x");
   ODPollCallerInput();
+  ODSession().keys.clear();  // the door took it: a key still queued is no idling
   EXPECT_EQ(CheckAt(15 + 14), "");  // past the first end; no warning yet
   EXPECT_NE(CheckAt(15 + 15).find("Are you still there?"),
             std::string::npos);  // warned again, counted from the key

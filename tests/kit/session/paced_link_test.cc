@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -190,6 +191,115 @@ TEST_F(PacedLinkTest, SysopKeysAreReadWhileTheLinkIsBusy) {
   EXPECT_EQ(link->written(), std::string(600, 'x'));
   ODSession().key_help = false;
   ODSession().console.reset();
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// Inactivity counts only while the door asks for a key with none queued and
+// nothing owed: a caller who typed ahead of a slow screen, or who watches
+// it come in, is not idle; one who leaves the door waiting is. One second
+// of limit, three seconds of screen at 2400 bps.
+TEST_F(PacedLinkTest, InactivityCountsOnlyWhileTheDoorAsksForAKey) {
+  od_control.od_logfile_disable = 1;
+  const struct {
+    const char* what;
+    void (*run)(FakeTransport* link);
+    int exit_code;  // 0: still on after three seconds
+  } cases[] = {
+      {"typed ahead of a slow screen",
+       [](FakeTransport* link) {
+         ASSERT_EQ(::write(link->caller_end(), "xC", 2), 2);
+         od_kernel();
+         ODSendBytes(std::string(720, 'x'));
+         ODFlushOutput();
+       },
+       0},
+      {"watching a slow screen come in",
+       [](FakeTransport*) {
+         ODSendBytes(std::string(720, 'x'));
+         ODFlushOutput();
+       },
+       0},
+      {"the door asks for a key, none comes",
+       [](FakeTransport*) { ODWaitForInput(ODNowMs() + 3000); }, 4},
+      {"a splash drawn while the door looks for a key",
+       [](FakeTransport*) {
+         const std::int64_t until = ODNowMs() + 3000;
+         while (ODNowMs() < until) {
+           ODSendText("x");
+           if (od_get_key(false) != 0) return;
+         }
+       },
+       4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          od_control.od_inactivity = 1;
+          FakeTransport* link = Use(std::make_unique<FakeTransport>(), 2400);
+          c.run(link);
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(c.exit_code), "")
+        << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// Keys waiting while the link is busy: each screen they lead to is drawn,
+// but the caller gets only the difference from what it has to the newest
+// one, not every screen in turn. Without keys waiting, every screen goes.
+TEST_F(PacedLinkTest, QueuedKeysLetTheFrameRunAheadOfABusyLink) {
+  const auto draw = [](char fill) {
+    od_clr_scr();
+    for (int row = 1; row <= 20; ++row) {
+      od_set_cursor(row, 1);
+      od_disp_str(std::string(70, static_cast<char>(fill + row % 3)).c_str());
+    }
+  };
+  od_control.user_attribute |= 0x02;  // screen clearing on
+  std::size_t sent_with_keys = 0, sent_without = 0;
+  for (const bool typed_ahead : {true, false}) {
+    FakeTransport* link = Use(std::make_unique<FakeTransport>(), 38400);
+    ODSession().sent_model.CopyScreen(ODSession().model);
+    draw('a');
+    ODFlushOutput();
+    const std::size_t before = link->written().size();
+    if (typed_ahead) {
+      Type("uvwxyz", *link);
+      od_kernel();
+      ASSERT_EQ(ODSession().keys.size(), 6u);
+    }
+    for (const char fill : {'d', 'g', 'j', 'm', 'p', 's'}) {
+      if (typed_ahead) od_get_key(true);
+      draw(fill);
+    }
+    ODFlushOutput();
+    const std::string after = link->written().substr(before);
+    (typed_ahead ? sent_with_keys : sent_without) = after.size();
+    // Whatever went, the caller ends on the newest screen.
+    ScreenModel caller;
+    caller.Feed(link->written());
+    for (int row = 0; row < 20; ++row) {
+      for (int col = 0; col < 70; ++col) {
+        ASSERT_EQ(caller.At(row, col).ch, ODSession().model.At(row, col).ch)
+            << typed_ahead << " " << row << "," << col;
+      }
+    }
+  }
+  // Six screens of 1,400 characters each without keys waiting; with them
+  // about one, and the few windows that went while the keys were taken.
+  EXPECT_GT(sent_without, 6u * 1400);
+  EXPECT_LT(sent_with_keys, 2u * 1400) << sent_without;
 }
 
 }  // namespace

@@ -85,6 +85,12 @@ class KitSessionTest : public ::testing::Test {
     s.encoder = kit::Encoder(kit::TermKind::kAnsi);
     s.out.clear();
     s.pacer = kit::LinkPacer{};
+    {
+      const kit::ScreenModel fresh;
+      s.sent_model.CopyScreen(fresh);
+    }
+    s.ran_ahead = false;
+    s.sent_at_rest = true;
     s.utf8_out.reset();
     s.utf8_in.reset();
     s.late_probe_reply_until_ms = 0;
@@ -92,6 +98,8 @@ class KitSessionTest : public ::testing::Test {
     s.keys.clear();
     s.caller_is_local = false;
     s.deadline_s = s.last_key_ms = s.next_check_ms = s.next_turn_ms = 0;
+    s.last_busy_ms = 0;
+    s.asking_for_key = false;
     s.next_render_ms = 0;
     s.last_time_warning = 0;
     s.inactivity_warned = false;
