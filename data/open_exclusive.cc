@@ -17,24 +17,34 @@ bool ModeWrites(const char* access) {
 
 }  // namespace
 
-ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
-                                std::int32_t Wait, od_platform::Clock& clock) {
+ExclusiveFile OpenLocked(const std::string& name, od_platform::LockMode mode,
+                         std::int32_t wait, od_platform::Clock& clock) {
   ExclusiveFile result;
-  if (pszFileName != nullptr) result.name = pszFileName;
-  if (pszFileName == nullptr || pszAccess == nullptr ||
-      std::strchr("rwa", pszAccess[0]) == nullptr || pszAccess[0] == '\0') {
-    result.status = od_platform::OpenStatus::kFailed;
-    return result;
-  }
-  const od_platform::LockMode mode = ModeWrites(pszAccess)
-                                         ? od_platform::LockMode::kExclusive
-                                         : od_platform::LockMode::kShared;
-  result.status = od_platform::OpenWithRetry(pszFileName, mode, Wait, clock,
+  result.name = name;
+  result.status = od_platform::OpenWithRetry(name, mode, wait, clock,
                                              [] { od_kernel(); }, &result.file);
   return result;
 }
 
-od_platform::ReadStatus ExclusiveFile::ReadAll(std::string* bytes,
+ExclusiveFile OpenExclusiveFile(const char* pszFileName, const char* pszAccess,
+                                std::int32_t Wait, od_platform::Clock& clock) {
+  if (pszFileName == nullptr || pszAccess == nullptr ||
+      std::strchr("rwa", pszAccess[0]) == nullptr || pszAccess[0] == '\0') {
+    ExclusiveFile result;
+    if (pszFileName != nullptr) result.name = pszFileName;
+    result.status = od_platform::Status(
+        od_platform::StatusCode::kFailed, result.name,
+        std::string("no stream mode to open it with: \"") +
+            (pszAccess != nullptr ? pszAccess : "") + "\"");
+    return result;
+  }
+  return OpenLocked(pszFileName,
+                    ModeWrites(pszAccess) ? od_platform::LockMode::kExclusive
+                                          : od_platform::LockMode::kShared,
+                    Wait, clock);
+}
+
+od_platform::Status ExclusiveFile::ReadAll(std::string* bytes,
                                                std::size_t room) const {
   std::error_code unknown;
   const std::uintmax_t size =

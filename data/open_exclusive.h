@@ -10,9 +10,10 @@
 
 #include "od_platform.h"
 
-// An open of OpenExclusiveFile: the locked file, or the reason for none.
+// An open of OpenExclusiveFile: the locked file, or the reason for none
+// (kBusy: held by another node past the wait; kNotFound: no such file).
 struct ExclusiveFile {
-  od_platform::OpenStatus status = od_platform::OpenStatus::kFailed;
+  od_platform::Status status;
   od_platform::LockedFile file;
   std::string name;  // as given to OpenExclusiveFile
 
@@ -20,10 +21,9 @@ struct ExclusiveFile {
   // The whole file into `bytes`, sized once from the file's length (plus
   // `room` bytes the caller will append) so that a large file is not
   // copied while the buffer grows. kReplaced: the file was replaced under
-  // the open (a network file system's stale handle), open it again;
-  // kFailed: a read error (`bytes` then holds what came before it).
-  [[nodiscard]] od_platform::ReadStatus ReadAll(std::string* bytes,
-                                                std::size_t room = 0) const;
+  // the open (a network file system's stale handle), open it again; any
+  // other failure is a read error (`bytes` then holds what came before it).
+  od_platform::Status ReadAll(std::string* bytes, std::size_t room = 0) const;
 };
 
 // Opens `pszFileName` in the current directory. `pszAccess` is a stream
@@ -41,5 +41,11 @@ struct ExclusiveFile {
                                               const char* pszAccess,
                                               std::int32_t Wait,
                                               od_platform::Clock& clock);
+// The same with the lock named as what it is, for the store's own opens:
+// the stream mode above is read once, here at the program's edge.
+[[nodiscard]] ExclusiveFile OpenLocked(const std::string& name,
+                                       od_platform::LockMode mode,
+                                       std::int32_t wait,
+                                       od_platform::Clock& clock);
 
 #endif  // ZBX_DATA_OPEN_EXCLUSIVE_H_

@@ -1,8 +1,6 @@
 #include "data/profile_io.h"
 
-#include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -15,8 +13,9 @@
 namespace profile_io {
 namespace {
 
-using od_platform::OpenStatus;
-using od_platform::ReadStatus;
+using od_platform::LockMode;
+using od_platform::Status;
+using od_platform::StatusCode;
 
 constexpr std::size_t kRecord = profile_record::kRecordSize;
 constexpr int kStalePauseMillis = 5;
@@ -28,32 +27,31 @@ std::int32_t SecondsLeft(std::int64_t last, od_platform::Clock& clock) {
 // A writing open has no "create" of its own (it never truncates), so a
 // missing file is made first; an existing one is left as it is. Waits
 // while the clock's whole seconds are not later than `last`.
-ExclusiveFile OpenCreating(const char* file_name, const char* access,
+ExclusiveFile OpenCreating(const char* file_name, LockMode mode,
                            std::int64_t last, od_platform::Clock& clock,
                            bool* created) {
   for (;;) {
     ExclusiveFile file =
-        OpenExclusiveFile(file_name, access, SecondsLeft(last, clock), clock);
-    if (file || file.status != OpenStatus::kNotFound) return file;
+        OpenLocked(file_name, mode, SecondsLeft(last, clock), clock);
+    if (file || file.status.code() != StatusCode::kNotFound) return file;
     bool existed = false;
-    int error = 0;
-    // ENOENT here: the directory itself is gone, which no wait mends.
-    if (!od_platform::LockedFile::CreateIfMissing(file_name, &existed,
-                                                  &error) &&
-        error != ESTALE) {
+    const Status made =
+        od_platform::LockedFile::CreateIfMissing(file_name, &existed);
+    // Not found here: the directory itself is gone, which no wait mends.
+    if (!made.ok() && made.code() != StatusCode::kReplaced) {
       return file;
     }
-    if (!existed && error == 0) {
+    if (!existed && made.ok()) {
       *created = true;
-      return OpenExclusiveFile(file_name, access, SecondsLeft(last, clock),
-                               clock);
+      return OpenLocked(file_name, mode, SecondsLeft(last, clock), clock);
     }
     // The create found the name that the open could not: on a network
     // file system this machine's view of a name another machine just
     // renamed a file over can say "missing" for a moment. That is a
     // replaced file, just seen: try again within the wait.
     if (clock.NowSeconds() > last) {
-      file.status = OpenStatus::kDenied;
+      file.status = Status(StatusCode::kBusy, file_name,
+                           "replaced by other saves all through the wait");
       return file;
     }
     od_kernel();
@@ -65,41 +63,31 @@ ExclusiveFile OpenCreating(const char* file_name, const char* access,
 struct OpenedFile {
   ExclusiveFile file;
   bool created = false;
-  bool unreadable = false;  // opened, but a read failed
-  int error = 0;            // errno behind a failure, 0 when unknown
+  Status read;  // opened, but a read failed
 };
 
 // Opens `file_name` (creating it when missing) and reads it into `bytes`.
 // A file found replaced while it is read (a network file system's stale
 // handle, or a length its cache had wrong) is opened and read again; all
 // of it within the one wait of kWaitSeconds.
-OpenedFile OpenAndRead(const char* file_name, const char* access,
+OpenedFile OpenAndRead(const char* file_name, LockMode mode,
                        od_platform::Clock& clock, std::size_t room,
                        std::string* bytes) {
   const std::int64_t last = clock.NowSeconds() + kWaitSeconds;
   OpenedFile opened;
   for (;;) {
-    opened.file = OpenCreating(file_name, access, last, clock, &opened.created);
-    if (!opened.file) {
-      opened.error = opened.file.file.open_error();
-      return opened;
-    }
-    const ReadStatus read = opened.file.ReadAll(bytes, room);
-    if (read == ReadStatus::kOk) return opened;
-    opened.error = read == ReadStatus::kReplaced ? ESTALE : errno;
+    opened.file = OpenCreating(file_name, mode, last, clock, &opened.created);
+    if (!opened.file) return opened;
+    opened.read = opened.file.ReadAll(bytes, room);
+    if (opened.read.ok()) return opened;
     opened.file.file.Close();
-    if (read == ReadStatus::kFailed || clock.NowSeconds() > last) {
-      opened.unreadable = true;
+    if (opened.read.code() != StatusCode::kReplaced ||
+        clock.NowSeconds() > last) {
       return opened;
     }
     od_kernel();
     clock.SleepMillis(kStalePauseMillis);
   }
-}
-
-std::string Why(std::string what, int error) {
-  if (error != 0) what.append(": ").append(std::strerror(error));
-  return what;
 }
 
 std::span<const std::byte> RecordBytes(const std::string& bytes,
@@ -138,13 +126,13 @@ LoadStatus Load(const char* file_name, od_platform::Clock& clock,
   table->assign(1, prf{});
   seen->clear();
   std::string bytes;
-  OpenedFile opened = OpenAndRead(file_name, "rb", clock, 0, &bytes);
-  if (opened.unreadable) return LoadStatus::kUnreadable;
+  OpenedFile opened = OpenAndRead(file_name, LockMode::kShared, clock, 0, &bytes);
+  if (!opened.read.ok()) return LoadStatus::kUnreadable;
   if (!opened.file) {
-    switch (opened.file.status) {
-      case OpenStatus::kNotFound:
+    switch (opened.file.status.code()) {
+      case StatusCode::kNotFound:
         return LoadStatus::kCannotCreate;
-      case OpenStatus::kDenied:
+      case StatusCode::kBusy:
         return LoadStatus::kBusy;
       default:
         return LoadStatus::kUnreadable;
@@ -163,36 +151,33 @@ namespace {
 // Under the exclusive lock: reads the file as it is now into *now (with
 // `room` spare), lets `change` rewrite it, and replaces the file with the
 // result. The lock is let go on return.
-SaveStatus RewriteLocked(const char* file_name, od_platform::Clock& clock,
-                         std::size_t room, const FileChange& change,
-                         std::string* now, std::string* err) {
-  OpenedFile opened = OpenAndRead(file_name, "wb", clock, room, now);
-  if (opened.unreadable) {
-    *err = Why(std::string("cannot read ") + file_name, opened.error);
-    return SaveStatus::kFailed;
+Status RewriteLocked(const char* file_name, od_platform::Clock& clock,
+                     std::size_t room, const FileChange& change,
+                     std::string* now, Status* in_place) {
+  OpenedFile opened = OpenAndRead(file_name, LockMode::kExclusive, clock, room,
+                                  now);
+  // Told by the name the store knows the file by; the cause as it came.
+  const Status& read = opened.read;
+  if (!read.ok()) {
+    return {read.code(), std::string("cannot read ") + file_name, read.why(),
+            read.error()};
   }
+  const Status& open = opened.file.status;
   if (!opened.file) {
-    if (opened.file.status == OpenStatus::kDenied) return SaveStatus::kBusy;
-    *err = od_platform::DescribeOpenProblem(file_name, opened.error);
-    return SaveStatus::kFailed;
+    if (open.code() == StatusCode::kBusy) return open;
+    return {open.code(), "", od_platform::DescribeOpenProblem(file_name, open),
+            open.error()};
   }
-  if (!change(now, err)) return SaveStatus::kFailed;
-  switch (opened.file.file.ReplaceContents(*now, err)) {
-    case od_platform::WriteOutcome::kRenamed:
-      return SaveStatus::kSaved;
-    case od_platform::WriteOutcome::kInPlace:
-      return SaveStatus::kSavedInPlace;
-    case od_platform::WriteOutcome::kFailed:
-      break;
-  }
-  return SaveStatus::kFailed;
+  std::string refused;
+  if (!change(now, &refused)) return {StatusCode::kFailed, "", refused};
+  return opened.file.file.ReplaceContents(*now, in_place);
 }
 
 }  // namespace
 
-SaveStatus Save(const char* file_name, od_platform::Clock& clock,
-                std::vector<prf>* table, int* count, profile_merge::Seen* seen,
-                std::string* err, int* others) {
+Status Save(const char* file_name, od_platform::Clock& clock,
+            std::vector<prf>* table, int* count, profile_merge::Seen* seen,
+            int* others, Status* in_place) {
   const std::span<const prf> in_use(table->data(),
                                     static_cast<std::size_t>(*count));
   const std::vector<profile_merge::Edit> edits =
@@ -201,7 +186,7 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
   // Re-read under the exclusive lock: what other nodes saved since this
   // run last looked is kept.
   std::string now;
-  const SaveStatus status = RewriteLocked(
+  Status status = RewriteLocked(
       file_name, clock, edits.size() * kRecord,
       [&](std::string* file, std::string* /*err*/) {
         if (others != nullptr) {
@@ -210,10 +195,8 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
         profile_merge::ApplyEdits(in_use, edits, *seen, file);
         return true;
       },
-      &now, err);
-  if (status != SaveStatus::kSaved && status != SaveStatus::kSavedInPlace) {
-    return status;
-  }
+      &now, in_place);
+  if (!status.ok()) return status;
 
   // The file holds the merge now; the table follows it. Edits are never
   // lost from here on, even if memory ran out: they are on disk.
@@ -223,10 +206,10 @@ SaveStatus Save(const char* file_name, od_platform::Clock& clock,
   return status;
 }
 
-SaveStatus Change(const char* file_name, od_platform::Clock& clock,
-                  const FileChange& change, std::string* err) {
+Status Change(const char* file_name, od_platform::Clock& clock,
+              const FileChange& change, Status* in_place) {
   std::string now;
-  return RewriteLocked(file_name, clock, 0, change, &now, err);
+  return RewriteLocked(file_name, clock, 0, change, &now, in_place);
 }
 
 }  // namespace profile_io

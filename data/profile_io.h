@@ -40,30 +40,25 @@ bool TableIsComplete(LoadStatus status);
                               std::vector<prf>* table,
                               profile_merge::Seen* seen);
 
-enum class SaveStatus {
-  kSaved,   // the file holds the merge; table and seen are updated
-  kSavedInPlace,  // the same, but written over the old file (not atomic:
-                  // `err` says why no new file could replace it)
-  kBusy,    // held by another node past the wait: nothing changed
-  kFailed,  // cannot be created, read or replaced (`err` says why)
-};
-
 // Saves the edits among the first `*count` entries of `table` (against
 // `seen`) into `file_name`: takes the exclusive lock (waiting), re-reads
 // the file (again when it turns out replaced), merges (profile_merge.h) and
 // replaces it atomically, or in place where the directory will not take a
-// new file. A missing file is created first. On kSaved and kSavedInPlace
-// the table becomes the merged file plus a spare slot, `*count` its
-// profiles and `seen` its summary; otherwise table, count and seen are left
-// as they were and the file is untouched. Holds at most the table and one
-// copy of the file (plus the summaries). `others`, when given, gets how
-// many profiles others changed in the file since `seen` (CountChangesSince)
-// on kSaved and kSavedInPlace.
+// new file. A missing file is created first. Ok: the table becomes the
+// merged file plus a spare slot, `*count` its profiles and `seen` its
+// summary; `in_place` (when given) says why the file was written over the
+// old one, not atomically, and stays ok after an atomic replace. kBusy:
+// held by another node past the wait. Any other failure: it could not be
+// created, read or replaced, and the message says why. On failure table,
+// count and seen are left as they were and the file is untouched. Holds at
+// most the table and one copy of the file (plus the summaries). `others`,
+// when given, gets how many profiles others changed in the file since
+// `seen` (CountChangesSince) on success.
 // REQUIRES: 0 <= *count <= table->size().
-[[nodiscard]] SaveStatus Save(const char* file_name, od_platform::Clock& clock,
-                              std::vector<prf>* table, int* count,
-                              profile_merge::Seen* seen, std::string* err,
-                              int* others = nullptr);
+od_platform::Status Save(const char* file_name, od_platform::Clock& clock,
+                         std::vector<prf>* table, int* count,
+                         profile_merge::Seen* seen, int* others = nullptr,
+                         od_platform::Status* in_place = nullptr);
 
 // A change to the stored profiles that is not one run's table (the sysop's
 // tool): `change` gets the file's whole bytes as they are under the lock and
@@ -72,14 +67,14 @@ using FileChange = std::function<bool(std::string* file, std::string* err)>;
 
 // Applies `change` to `file_name` through the same steps as Save: the
 // exclusive lock (waiting), a fresh read (again when found replaced), and
-// an atomic replace, or one in place (kSavedInPlace, `err` says why) where
-// the directory will not take a new file. A missing file is created first.
-// kFailed with `err` when `change` refuses or the file cannot be read or
-// replaced; kBusy when held past the wait. Nothing in the file changes
-// unless the result is kSaved or kSavedInPlace.
-[[nodiscard]] SaveStatus Change(const char* file_name,
-                                od_platform::Clock& clock,
-                                const FileChange& change, std::string* err);
+// an atomic replace, or one in place (`in_place` says why) where the
+// directory will not take a new file. A missing file is created first.
+// kFailed with `change`'s `err` as its message when `change` refuses; kBusy
+// when held past the wait; other failures when the file cannot be read or
+// replaced. Nothing in the file changes unless the result is ok.
+od_platform::Status Change(const char* file_name, od_platform::Clock& clock,
+                           const FileChange& change,
+                           od_platform::Status* in_place = nullptr);
 
 }  // namespace profile_io
 

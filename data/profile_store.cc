@@ -78,35 +78,29 @@ void write_file() {
             "saving is off for this call");
     return;
   }
-  std::string err;
   int others = 0;
-  profile_io::SaveStatus status;
+  od_platform::Status in_place;
+  od_platform::Status status;
   try {
     status = profile_io::Save(kFileName, od_platform::SystemClock(), &profiles,
-                              &record_count, &loaded.seen, &err, &others);
+                              &record_count, &loaded.seen, &others, &in_place);
   } catch (const std::bad_alloc&) {
-    status = profile_io::SaveStatus::kFailed;
-    err = "not enough memory";
+    status = od_platform::Status(od_platform::StatusCode::kFailed, "",
+                                 "not enough memory");
   }
   EnsureSpareSlot();
-  switch (status) {
-    case profile_io::SaveStatus::kSaved:
-      loaded.last_save = SaveOutcome::kSaved;
-      LogSave("saved" + Merged(others));
-      break;
-    case profile_io::SaveStatus::kSavedInPlace:
-      loaded.last_save = SaveOutcome::kSaved;
-      LogSave("saved in place, not atomically" + Merged(others) + ": " + err);
-      break;
-    case profile_io::SaveStatus::kBusy:
-      loaded.last_save = SaveOutcome::kBusy;
-      LogSave("not saved: another node held it for " +
-              std::to_string(profile_io::kWaitSeconds) + " seconds");
-      break;
-    case profile_io::SaveStatus::kFailed:
-      loaded.last_save = SaveOutcome::kFailed;
-      LogSave("not saved: " + err);
-      break;
+  if (status.ok()) {
+    loaded.last_save = SaveOutcome::kSaved;
+    LogSave(in_place.ok() ? "saved" + Merged(others)
+                          : "saved in place, not atomically" + Merged(others) +
+                                ": " + in_place.message());
+  } else if (status.code() == od_platform::StatusCode::kBusy) {
+    loaded.last_save = SaveOutcome::kBusy;
+    LogSave("not saved: another node held it for " +
+            std::to_string(profile_io::kWaitSeconds) + " seconds");
+  } else {
+    loaded.last_save = SaveOutcome::kFailed;
+    LogSave("not saved: " + status.message());
   }
 }
 

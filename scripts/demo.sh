@@ -2,7 +2,7 @@
 # Builds the door and starts it in local mode on a copy of the demo data.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --package  # a release build: no test tools
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DZBX_TESTS=OFF >/dev/null
 cmake --build "$root/build" -j"$(nproc)" --target zbx >/dev/null
 run="$root/build/demo"

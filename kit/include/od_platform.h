@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "od_status.h"
+
 namespace od_platform {
 
 // Time source and sleeper, so that retries and limits can be tested fast.
@@ -25,15 +27,6 @@ class Clock {
 };
 Clock& SystemClock();
 
-// kReplaced: the file was replaced (renamed over, here or on another
-// machine) while the attempt ran; a new attempt opens the new one.
-enum class OpenStatus { kOk, kDenied, kNotFound, kFailed, kReplaced };
-// kReplaced: as above, found while reading; open again and re-read.
-enum class ReadStatus { kOk, kReplaced, kFailed };
-// How ReplaceContents wrote: kRenamed atomically; kInPlace over the old
-// file (not atomic: the directory refuses new files, or a new file could
-// not keep the old one's group and mode).
-enum class WriteOutcome { kRenamed, kInPlace, kFailed };
 enum class LockMode { kShared, kExclusive };
 
 // An open file that holds an open-file-description lock (F_OFD_SETLK) on its
@@ -48,45 +41,40 @@ class LockedFile {
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
 
-  // One attempt, no wait. kDenied: another open file holds a conflicting
-  // lock. kNotFound: no such file. After locking, checks that the name still
-  // names the locked file, of the same size (a save may have replaced it,
-  // and a network file system's caches may lag), and tries again with the
-  // new one a bounded number of times; kReplaced past that, and when a
-  // network file system answers ESTALE.
-  [[nodiscard]] static OpenStatus Open(const std::string& name, LockMode mode,
-                                       LockedFile* out);
+  // One attempt, no wait. kBusy: another open file holds a conflicting
+  // lock. kNotFound: no such file. kNotRegular: a directory, FIFO or device
+  // under the name. After locking, checks that the name still names the
+  // locked file, of the same size (a save may have replaced it, and a
+  // network file system's caches may lag), and tries again with the new
+  // one a bounded number of times; kReplaced past that, and when a network
+  // file system answers ESTALE.
+  static Status Open(const std::string& name, LockMode mode, LockedFile* out);
 
   // Creates `name` empty if it does not exist; never empties an existing one.
   // `existed` (when given) tells whether the name was there already: the
   // file system itself says so, even where this machine's cached view of
-  // the name says it is missing. `error` (when given) gets the errno value
-  // of a failure, 0 otherwise.
-  [[nodiscard]] static bool CreateIfMissing(const std::string& name,
-                                            bool* existed = nullptr,
-                                            int* error = nullptr);
+  // the name says it is missing. Ok when the file is there now.
+  static Status CreateIfMissing(const std::string& name,
+                                bool* existed = nullptr);
 
   bool is_open() const { return fd_ >= 0; }
-  // After a failed Open: the errno value behind it (0 when none).
-  int open_error() const { return error_; }
   // The whole file from its start, into `bytes` (its capacity is reused).
   // kReplaced: the file went stale, or read to another length than it has.
-  [[nodiscard]] ReadStatus ReadAll(std::string* bytes) const;
+  Status ReadAll(std::string* bytes) const;
   // Exclusive lock only: writes `bytes` to a new file in the same
   // directory with the old one's mode and group (and owner where
   // permitted), flushes it to disk and renames it over the name, so a crash
   // at any moment leaves the old file or the new one; the lock moves to the
   // new file. Where that cannot be done, the old file is rewritten in place
-  // under the lock (kInPlace, `err` says why). Temporary files that killed
-  // saves left behind are removed first. kFailed: nothing changed, unless
-  // an in-place write failed halfway.
-  [[nodiscard]] WriteOutcome ReplaceContents(std::string_view bytes,
-                                             std::string* err);
+  // under the lock, not atomically: `in_place` (when given) then says why,
+  // and stays ok after an atomic replace. Temporary files that killed
+  // saves left behind are removed first. On failure nothing changed,
+  // unless an in-place write failed halfway.
+  Status ReplaceContents(std::string_view bytes, Status* in_place = nullptr);
   void Close();
 
  private:
   int fd_ = -1;
-  int error_ = 0;
   std::string path_;
 };
 
@@ -94,18 +82,17 @@ class LockedFile {
 // names it and says what a sysop can act on: "NAME is a symbolic link to
 // \"T\", which does not exist", "NAME is not a regular file (a FIFO)",
 // "NAME is in a directory that has been removed", else "cannot open NAME:
-// strerror(error)". Looks at the name as it is now.
-std::string DescribeOpenProblem(const std::string& name, int error);
+// <failed's why>". Looks at the name as it is now.
+std::string DescribeOpenProblem(const std::string& name, const Status& failed);
 
 // Retries Open while the clock's whole seconds are not later than
 // start + wait_seconds (10 gives 10 to 11 seconds), calling `between` after
 // every denied or replaced attempt and sleeping a pause that grows from
-// about 1 ms to 50 ms. kDenied when the wait ends; any status other than
-// kDenied and kReplaced returns at once.
-[[nodiscard]] OpenStatus OpenWithRetry(const std::string& name, LockMode mode,
-                                       std::int32_t wait_seconds, Clock& clock,
-                                       const std::function<void()>& between,
-                                       LockedFile* out);
+// about 1 ms to 50 ms. kBusy when the wait ends; any status other than
+// kBusy and kReplaced returns at once.
+Status OpenWithRetry(const std::string& name, LockMode mode,
+                     std::int32_t wait_seconds, Clock& clock,
+                     const std::function<void()>& between, LockedFile* out);
 
 // The path of `name` in `dir` ("" = current directory) as it exists on disk,
 // matched without regard to case; the name as given when nothing matches.

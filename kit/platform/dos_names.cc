@@ -12,6 +12,7 @@
 
 #include "fixed_text.h"
 #include "kit/platform/path_parts.h"
+#include "kit/platform/regular_file.h"
 #include "od_platform.h"
 
 namespace od_platform {
@@ -37,11 +38,6 @@ std::vector<std::string> CaseMatches(const std::string& dir,
     }
   }
   return found;
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -80,15 +76,13 @@ std::string ResolveDosName(const std::string& dir, const std::string& name) {
 }
 
 bool FindNormalFile(const std::string& name) {
-  // A symbolic link to a regular file counts as one: sysops link shared
-  // files into door directories, and DOS had no links to tell apart.
   const std::string full = FromDosPath(name);
-  if (IsRegularFile(full)) return true;
+  if (kit::IsRegularFile(full)) return true;
   const std::string parent = kit::DirPart(full);
   const std::string leaf = kit::NamePart(full);
   if (leaf.empty()) return false;
   for (const std::string& m : CaseMatches(parent, leaf)) {
-    if (IsRegularFile(kit::JoinPath(parent, m))) return true;
+    if (kit::IsRegularFile(kit::JoinPath(parent, m))) return true;
   }
   return false;
 }

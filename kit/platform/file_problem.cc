@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "od_platform.h"
@@ -29,7 +28,7 @@ bool CurrentDirIsGone() {
 
 }  // namespace
 
-std::string DescribeOpenProblem(const std::string& name, int error) {
+std::string DescribeOpenProblem(const std::string& name, const Status& failed) {
   const std::string path = ResolveDosName("", name);
   struct stat link {};
   if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -46,11 +45,11 @@ std::string DescribeOpenProblem(const std::string& name, int error) {
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     return name + " is not a regular file (" + KindOf(info.st_mode) + ")";
   }
-  if ((error == ENOENT || error == 0) && CurrentDirIsGone()) {
+  if ((failed.error() == ENOENT || failed.error() == 0) && CurrentDirIsGone()) {
     return name + " is in a directory that has been removed";
   }
   return "cannot open " + name +
-         (error != 0 ? std::string(": ") + std::strerror(error) : "");
+         (failed.why().empty() ? "" : ": " + failed.why());
 }
 
 }  // namespace od_platform

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "kit/platform/path_parts.h"
-#include "kit/platform/posix_status.h"
 #include "kit/platform/trace.h"
 #include "kit/platform/whole_lock.h"
 
@@ -20,24 +19,26 @@ namespace {
 
 constexpr std::size_t kTempSuffix = 6;  // mkstemp's XXXXXX
 
-bool WriteAllAt(int fd, std::string_view bytes, int* err) {
+using od_platform::Status;
+
+// 0, or the errno of the failed write.
+int WriteAllAt(int fd, std::string_view bytes) {
   off_t offset = 0;
   while (!bytes.empty()) {
     const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *err = n < 0 ? errno : EIO;
-      return false;
-    }
+    if (n <= 0) return n < 0 ? errno : EIO;
     bytes.remove_prefix(static_cast<std::size_t>(n));
     offset += n;
   }
-  return true;
+  return 0;
 }
 
 // Errors that say the directory will not take a new entry (or the new file
 // its place), where a rewrite of the old file may still work.
-bool DirectoryRefuses(int err) { return err == EACCES || err == EPERM; }
+bool DirectoryRefuses(int err) {
+  return od_platform::ClassifyErrno(err) == od_platform::StatusCode::kNoAccess;
+}
 
 // Makes the rename itself durable. The new contents are already on disk, so
 // a failure here is not worth undoing a finished replace for.
@@ -63,27 +64,20 @@ void RemoveLeftoverTemps(const std::string& dir, const std::string& prefix) {
 }
 
 // Gives the new file the old one's owner (only a privileged process may),
-// group and mode, so every node's user can go on opening it. False, with
-// `*err`, when group or mode cannot be kept.
-bool TakeOverRights(int fd, const struct stat& old, int* err) {
+// group and mode, so every node's user can go on opening it. 0, or the
+// errno of why group or mode cannot be kept.
+int TakeOverRights(int fd, const struct stat& old) {
   struct stat now {};
-  if (::fstat(fd, &now) != 0) {
-    *err = errno;
-    return false;
-  }
+  if (::fstat(fd, &now) != 0) return errno;
   if (now.st_uid != old.st_uid && ::fchown(fd, old.st_uid, old.st_gid) == 0) {
     now.st_gid = old.st_gid;
   }
   if (now.st_gid != old.st_gid && ::fchown(fd, -1, old.st_gid) != 0) {
-    *err = errno;
-    return false;
+    return errno;
   }
   // After the chown, which clears set-id bits.
-  if (::fchmod(fd, old.st_mode & 07777) != 0) {
-    *err = errno;
-    return false;
-  }
-  return true;
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+  return 0;
 }
 
 class TempFileGuard final {
@@ -100,52 +94,49 @@ class TempFileGuard final {
   std::string path_;
 };
 
-ReplaceResult Failed(std::string err) {
-  ZBX_TRACE("not replaced: %s", err.c_str());
+ReplaceResult Failed(Status status) {
+  ZBX_TRACE("not replaced: %s", status.message().c_str());
   ReplaceResult result;
-  result.err = std::move(err);
+  result.status = std::move(status);
   return result;
 }
 
 ReplaceResult InPlace(const ReplaceRequest& request, const std::string& target,
-                      std::string_view bytes, std::string why) {
+                      std::string_view bytes, Status why) {
   UniqueFd opened;
   int fd = request.old_fd;
   if (fd < 0) {
     opened.Reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (!opened.valid()) {
-      return Failed(why + "; " + ErrnoMessage("open", target, errno));
+      return Failed(Status::FromErrno("open", target, errno)
+                        .After(why.message()));
     }
     fd = opened.get();
   }
-  int e = 0;
-  if (!RewriteInPlace(fd, bytes, &e)) {
-    return Failed(why + "; " + ErrnoMessage("rewrite", target, e));
-  }
-  ReplaceResult result;
-  result.outcome = ReplaceOutcome::kInPlace;
+  Status rewritten = RewriteInPlace(fd, target, bytes);
+  if (!rewritten.ok()) return Failed(rewritten.After(why.message()));
   ZBX_TRACE("%s rewritten in place, %zu bytes: %s", target.c_str(),
-            bytes.size(), why.c_str());
-  result.in_place_why = std::move(why);
+            bytes.size(), why.message().c_str());
+  ReplaceResult result;
+  result.in_place = std::move(why);
   return result;
 }
 
 }  // namespace
 
-bool RewriteInPlace(int fd, std::string_view bytes, int* err) {
+Status RewriteInPlace(int fd, const std::string& path,
+                      std::string_view bytes) {
   // Written first and cut after: a failure halfway never leaves less than
   // the old length.
-  if (!WriteAllAt(fd, bytes, err)) return false;
+  if (const int e = WriteAllAt(fd, bytes); e != 0) {
+    return Status::FromErrno("rewrite", path, e);
+  }
   while (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
     if (errno == EINTR) continue;
-    *err = errno;
-    return false;
+    return Status::FromErrno("rewrite", path, errno);
   }
-  if (::fsync(fd) != 0) {
-    *err = errno;
-    return false;
-  }
-  return true;
+  if (::fsync(fd) != 0) return Status::FromErrno("rewrite", path, errno);
+  return Status();
 }
 
 ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
@@ -161,7 +152,7 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   const bool fresh = !have_old && errno == ENOENT && request.may_be_missing &&
                      request.old_fd < 0;
   if (!have_old && !fresh) {
-    return Failed(ErrnoMessage("examine", target, errno));
+    return Failed(Status::FromErrno("examine", target, errno));
   }
 
   const std::string dir = DirPart(target);
@@ -172,7 +163,7 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   UniqueFd out(::mkostemp(temp.data(), O_CLOEXEC));
   if (!out.valid()) {
     const int e = errno;
-    const std::string why = ErrnoMessage("create a new file beside", target, e);
+    Status why = Status::FromErrno("create a new file beside", target, e);
     if (DirectoryRefuses(e)) return InPlace(request, target, bytes, why);
     return Failed(why);
   }
@@ -184,28 +175,28 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
     const mode_t mask = ::umask(0);
     ::umask(mask);
     if (::fchmod(out.get(), 0666 & ~mask) != 0) {
-      return Failed(ErrnoMessage("set the mode of", temp, errno));
+      return Failed(Status::FromErrno("set the mode of", temp, errno));
     }
-  } else if (!TakeOverRights(out.get(), old, &e)) {
-    const std::string why =
-        ErrnoMessage("give the new file the group and mode of", target, e);
+  } else if ((e = TakeOverRights(out.get(), old)) != 0) {
     out.Reset();
     ::unlink(temp.c_str());
     guard.Dismiss();
-    return InPlace(request, target, bytes, why);
+    return InPlace(
+        request, target, bytes,
+        Status::FromErrno("give the new file the group and mode of", target, e));
   }
   if (request.lock_new && !LockWholeFile(out.get(), /*exclusive=*/true, &e)) {
-    return Failed(ErrnoMessage("lock the new file for", target, e));
+    return Failed(Status::FromErrno("lock the new file for", target, e));
   }
-  if (!WriteAllAt(out.get(), bytes, &e)) {
-    return Failed(ErrnoMessage("write", temp, e));
+  if ((e = WriteAllAt(out.get(), bytes)) != 0) {
+    return Failed(Status::FromErrno("write", temp, e));
   }
-  if (::fsync(out.get()) != 0)
-    return Failed(ErrnoMessage("flush", temp, errno));
+  if (::fsync(out.get()) != 0) {
+    return Failed(Status::FromErrno("flush", temp, errno));
+  }
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     e = errno;
-    const std::string why =
-        ErrnoMessage("rename the new contents over", target, e);
+    Status why = Status::FromErrno("rename the new contents over", target, e);
     if (!DirectoryRefuses(e)) return Failed(why);
     out.Reset();
     ::unlink(temp.c_str());
@@ -217,7 +208,6 @@ ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
   ZBX_TRACE("%s replaced by a new file, %zu bytes", target.c_str(),
             bytes.size());
   ReplaceResult result;
-  result.outcome = ReplaceOutcome::kRenamed;
   if (request.lock_new) result.new_file = std::move(out);
   return result;
 }

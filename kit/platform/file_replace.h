@@ -15,14 +15,9 @@
 #include <string_view>
 
 #include "kit/platform/unique_fd.h"
+#include "od_status.h"
 
 namespace kit {
-
-enum class ReplaceOutcome {
-  kRenamed,  // a new file holds the bytes under the name
-  kInPlace,  // the old file was rewritten (not atomic)
-  kFailed,   // nothing usable was written (`err` says why)
-};
 
 struct ReplaceRequest {
   // The file to replace; a symbolic link is followed, so every name that
@@ -41,25 +36,28 @@ struct ReplaceRequest {
 };
 
 struct ReplaceResult {
-  ReplaceOutcome outcome = ReplaceOutcome::kFailed;
-  // kRenamed with lock_new: the new file, open for reading and writing and
+  // Failed: nothing usable was written, and why.
+  od_platform::Status status;
+  // After success: why no new file could be used, so the old one was
+  // rewritten (not atomic); ok when a new file holds the bytes.
+  od_platform::Status in_place;
+  // Renamed with lock_new: the new file, open for reading and writing and
   // locked.
   UniqueFd new_file;
-  std::string err;           // kFailed: why
-  std::string in_place_why;  // kInPlace: why no new file could be used
 };
 
 // Replaces the contents of `request.path` with `bytes` as described above.
 // Temporary files of earlier replaces that were killed before their rename
 // (".<name>.XXXXXX" beside it) are removed first: callers hold the file's
-// exclusive lock or are its only writer. On kFailed the old file is as it
+// exclusive lock or are its only writer. On failure the old file is as it
 // was unless the in-place write itself failed halfway.
 [[nodiscard]] ReplaceResult ReplaceFileContents(const ReplaceRequest& request,
                                                 std::string_view bytes);
 
-// Writes `bytes` over `fd` from its start, cuts the file to their length and
-// flushes it. False with `*err` (an errno value) on failure.
-[[nodiscard]] bool RewriteInPlace(int fd, std::string_view bytes, int* err);
+// Writes `bytes` over `fd` (the file `path`) from its start, cuts the file
+// to their length and flushes it.
+[[nodiscard]] od_platform::Status RewriteInPlace(int fd, const std::string& path,
+                                                 std::string_view bytes);
 
 }  // namespace kit
 

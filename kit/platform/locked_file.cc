@@ -15,7 +15,6 @@
 
 #include "kit/platform/file_replace.h"
 #include "kit/platform/path_parts.h"
-#include "kit/platform/posix_status.h"
 #include "kit/platform/unique_fd.h"
 #include "kit/platform/whole_file.h"
 #include "kit/platform/whole_lock.h"
@@ -87,15 +86,12 @@ bool IsMarkedReplaced(int fd) {
 LockedFile::~LockedFile() { Close(); }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      error_(other.error_),
-      path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
-    error_ = other.error_;
     path_ = std::move(other.path_);
   }
   return *this;
@@ -104,11 +100,10 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
 void LockedFile::Close() {
   if (fd_ >= 0) ::close(fd_);  // the lock goes with the open file
   fd_ = -1;
-  error_ = 0;
   path_.clear();
 }
 
-OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
+Status LockedFile::Open(const std::string& name, LockMode mode,
                             LockedFile* out) {
   out->Close();
   // Kept absolute, so that a later change of directory cannot send the
@@ -127,32 +122,29 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
     if (!fd.valid()) {
       // Missing after an earlier attempt saw it: renamed over meanwhile.
       if (IsStale(errno) || (errno == ENOENT && attempt > 0)) continue;
-      out->error_ = errno;
+      Status failed = Status::FromErrno("open", path, errno);
       // A link to nothing is no missing file: creating it would write
       // wherever the link points, and waiting would not make it resolve.
       struct stat link {};
-      if (errno == ENOENT && ::lstat(path.c_str(), &link) == 0 &&
-          S_ISLNK(link.st_mode)) {
-        return OpenStatus::kFailed;
+      if (failed.code() == StatusCode::kNotFound && failed.error() == ENOENT &&
+          ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        return {StatusCode::kFailed, failed.what(), failed.why(),
+                failed.error()};
       }
-      return kit::OpenStatusFromErrno(out->error_);
+      return failed;
     }
     struct stat held {};
     if (::fstat(fd.get(), &held) != 0) {
       if (IsGone(errno)) continue;
-      out->error_ = errno;
-      return OpenStatus::kFailed;
+      return Status::FromErrno("examine", path, errno);
     }
     if (!S_ISREG(held.st_mode)) {
-      out->error_ = EINVAL;
-      return OpenStatus::kFailed;
+      return {StatusCode::kNotRegular, path, "not a regular file"};
     }
     int err = 0;
     if (!kit::LockWholeFile(fd.get(), mode == LockMode::kExclusive, &err)) {
       if (IsGone(err)) continue;
-      out->error_ = err;
-      return kit::IsLockConflict(err) ? OpenStatus::kDenied
-                                      : OpenStatus::kFailed;
+      return Status::LockFailure(path, err);
     }
     // Lock, then verify: a save renames a new file over the name, so the
     // file we locked may already be the unlinked old one. Both are asked
@@ -161,78 +153,75 @@ OpenStatus LockedFile::Open(const std::string& name, LockMode mode,
     if (!Fetch(fd.get(), "", AT_EMPTY_PATH, &locked) ||
         !Fetch(AT_FDCWD, path.c_str(), 0, &named)) {
       if (IsGone(errno)) continue;
-      out->error_ = errno;
-      return OpenStatus::kFailed;
+      return Status::FromErrno("examine", path, errno);
     }
     if (!SameFile(locked, named) || IsMarkedReplaced(fd.get())) continue;
     ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     out->fd_ = fd.Release();
     out->path_ = path;
-    return OpenStatus::kOk;
+    return Status();
   }
-  out->error_ = ESTALE;
-  return OpenStatus::kReplaced;
+  return {StatusCode::kReplaced, path,
+          "replaced by another save on every attempt", ESTALE};
 }
 
-bool LockedFile::CreateIfMissing(const std::string& name, bool* existed,
-                                 int* error) {
+Status LockedFile::CreateIfMissing(const std::string& name, bool* existed) {
   // A name that exists in another case is the same DOS file.
   const std::string path = ResolveDosName("", name);
   kit::UniqueFd fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   const int err = fd.valid() ? 0 : errno;
   if (existed != nullptr) *existed = err == EEXIST;
-  if (error != nullptr) *error = err == EEXIST ? 0 : err;
-  return err == 0 || err == EEXIST;
+  if (err == 0 || err == EEXIST) return Status();
+  return Status::FromErrno("create", path, err);
 }
 
-ReadStatus LockedFile::ReadAll(std::string* bytes) const {
+Status LockedFile::ReadAll(std::string* bytes) const {
   bytes->clear();
-  if (fd_ < 0) return ReadStatus::kFailed;
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) {
-    return IsGone(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
+  if (fd_ < 0) {
+    return {StatusCode::kFailed, "", "cannot read a file that is not open"};
   }
-  if (kit::ReadWholeFd(fd_, bytes) != kit::ReadFileStatus::kRead) {
-    return IsGone(errno) ? ReadStatus::kReplaced : ReadStatus::kFailed;
+  // A handle gone stale, or "missing" while we hold it open: replaced.
+  const auto failed = [this](int err) {
+    Status status = Status::FromErrno("read", path_, err);
+    if (!IsGone(err)) return status;
+    return Status(StatusCode::kReplaced, status.what(), status.why(), err);
+  };
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return failed(errno);
+  if (const Status read = kit::ReadWholeFd(fd_, path_, bytes); !read.ok()) {
+    return failed(read.error());
   }
   // Nobody writes a file while we hold its lock; another length means this
   // machine read through a cache that had not caught up with the file.
-  return bytes->size() == static_cast<std::size_t>(info.st_size)
-             ? ReadStatus::kOk
-             : ReadStatus::kReplaced;
+  if (bytes->size() != static_cast<std::size_t>(info.st_size)) {
+    return {StatusCode::kReplaced, path_, "read to another length than it has",
+            ESTALE};
+  }
+  return Status();
 }
 
-WriteOutcome LockedFile::ReplaceContents(std::string_view bytes,
-                                         std::string* err) {
+Status LockedFile::ReplaceContents(std::string_view bytes, Status* in_place) {
   if (fd_ < 0) {
-    *err = "cannot replace a file that is not open";
-    return WriteOutcome::kFailed;
+    return {StatusCode::kFailed, "", "cannot replace a file that is not open"};
   }
   const int access = ::fcntl(fd_, F_GETFL);
   if (access < 0 || (access & O_ACCMODE) != O_RDWR) {
-    *err = "cannot replace " + path_ + ": it is not held for writing";
-    return WriteOutcome::kFailed;
+    return {StatusCode::kFailed, "cannot replace " + path_,
+            "it is not held for writing"};
   }
   kit::ReplaceRequest request;
   request.path = path_;
   request.old_fd = fd_;  // the in-place path writes under our lock
   request.lock_new = true;
   kit::ReplaceResult result = kit::ReplaceFileContents(request, bytes);
-  switch (result.outcome) {
-    case kit::ReplaceOutcome::kRenamed:
-      MarkReplaced(fd_);
-      ::close(fd_);  // releases the old, now unlinked, file
-      fd_ = result.new_file.Release();
-      return WriteOutcome::kRenamed;
-    case kit::ReplaceOutcome::kInPlace:
-      *err = std::move(result.in_place_why);
-      return WriteOutcome::kInPlace;
-    case kit::ReplaceOutcome::kFailed:
-      break;
+  if (result.status.ok() && result.new_file.valid()) {
+    MarkReplaced(fd_);
+    ::close(fd_);  // releases the old, now unlinked, file
+    fd_ = result.new_file.Release();
   }
-  *err = std::move(result.err);
-  return WriteOutcome::kFailed;
+  if (in_place != nullptr) *in_place = std::move(result.in_place);
+  return std::move(result.status);
 }
 
 }  // namespace od_platform

@@ -20,7 +20,7 @@ constexpr int kLongestPauseMillis = 50;
 
 }  // namespace
 
-OpenStatus OpenWithRetry(const std::string& name, LockMode mode,
+Status OpenWithRetry(const std::string& name, LockMode mode,
                          std::int32_t wait_seconds, Clock& clock,
                          const std::function<void()>& between,
                          LockedFile* out) {
@@ -33,18 +33,20 @@ OpenStatus OpenWithRetry(const std::string& name, LockMode mode,
   std::minstd_rand jitter;
   bool seeded = false;
   for (;;) {
-    const OpenStatus status = LockedFile::Open(name, mode, out);
-    if (status != OpenStatus::kDenied && status != OpenStatus::kReplaced) {
+    Status status = LockedFile::Open(name, mode, out);
+    if (status.code() != StatusCode::kBusy &&
+        status.code() != StatusCode::kReplaced) {
       ZBX_TRACE("%s %s lock: %s", name.c_str(),
                 mode == LockMode::kShared ? "shared" : "exclusive",
-                status == OpenStatus::kOk         ? "taken"
-                : status == OpenStatus::kNotFound ? "no such file"
-                                                  : "failed");
+                status.ok()                                  ? "taken"
+                : status.code() == StatusCode::kNotFound ? "no such file"
+                                                             : "failed");
       return status;
     }
     ZBX_TRACE("%s %s lock: %s, retrying in up to %d ms", name.c_str(),
               mode == LockMode::kShared ? "shared" : "exclusive",
-              status == OpenStatus::kDenied ? "held by another" : "replaced",
+              status.code() == StatusCode::kBusy ? "held by another"
+                                                 : "replaced",
               pause);
     if (between) between();
     if (!seeded) {
@@ -57,7 +59,9 @@ OpenStatus OpenWithRetry(const std::string& name, LockMode mode,
     if (clock.NowSeconds() > last) {
       ZBX_TRACE("%s: still held after %d s, giving up", name.c_str(),
                 static_cast<int>(wait_seconds));
-      return OpenStatus::kDenied;
+      return {StatusCode::kBusy, name,
+              "held by another node for " + std::to_string(wait_seconds) +
+                  " seconds"};
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "kit/platform/path_parts.h"
 
+#include "od_platform.h"
+
 namespace kit {
 
 std::string DirPart(std::string_view path) {
@@ -21,6 +23,21 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   if (path.back() != '/') path += '/';
   path += name;
   return path;
+}
+
+std::string AbsolutePath(std::string_view path, std::string_view from) {
+  if (path.starts_with('/') || from.empty()) return std::string(path);
+  while (path.starts_with("./")) path.remove_prefix(2);
+  if (path.empty() || path == ".") return std::string(from);
+  return JoinPath(from, path);
+}
+
+std::string AbsolutePath(std::string_view path) {
+  std::string cwd;
+  if (path.starts_with('/') || !od_platform::GetCurrentDir(&cwd)) {
+    return std::string(path);
+  }
+  return AbsolutePath(path, cwd);
 }
 
 }  // namespace kit

@@ -18,6 +18,14 @@ std::string DirPart(std::string_view path);
 std::string NamePart(std::string_view path);
 // `dir` + "/" + `name`; just `name` when `dir` is "".
 std::string JoinPath(std::string_view dir, std::string_view name);
+// `path` as an absolute one, a relative path taken from the directory
+// `from` (a leading "./" dropped; "." is `from` itself). Nothing else is
+// normalized: ".." after a symbolic link is not the lexical parent.
+std::string AbsolutePath(std::string_view path, std::string_view from);
+// The same from the current directory, so that a later change of directory
+// cannot send the path elsewhere; the path as given when the current
+// directory cannot be had.
+std::string AbsolutePath(std::string_view path);
 
 }  // namespace kit
 

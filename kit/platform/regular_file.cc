@@ -8,40 +8,42 @@
 
 namespace kit {
 
-RegularFileStatus OpenRegularFile(const std::string& path, int flags,
-                                  UniqueFd* out) {
+using od_platform::Status;
+using od_platform::StatusCode;
+
+namespace {
+
+Status NotRegular(const std::string& path) {
+  return {StatusCode::kNotRegular, path, "not a regular file"};
+}
+
+}  // namespace
+
+Status OpenRegularFile(const std::string& path, int flags, UniqueFd* out) {
   UniqueFd fd(
       ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR) return RegularFileStatus::kMissing;
+    Status failed = Status::FromErrno("open", path, errno);
     // O_WRONLY on a FIFO nobody reads, O_RDWR on a directory.
-    if (errno == ENXIO || errno == EISDIR)
-      return RegularFileStatus::kNotRegular;
-    return RegularFileStatus::kFailed;
+    if (failed.code() == StatusCode::kNotRegular) return NotRegular(path);
+    return failed;
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return RegularFileStatus::kFailed;
-  if (!S_ISREG(st.st_mode)) return RegularFileStatus::kNotRegular;
+  if (::fstat(fd.get(), &st) != 0) {
+    return Status::FromErrno("examine", path, errno);
+  }
+  if (!S_ISREG(st.st_mode)) return NotRegular(path);
   const int now = ::fcntl(fd.get(), F_GETFL);
   if (now >= 0) ::fcntl(fd.get(), F_SETFL, now & ~O_NONBLOCK);
   *out = std::move(fd);
-  return RegularFileStatus::kOk;
+  return Status();
 }
 
-const char* RegularFileProblem(RegularFileStatus status) {
-  switch (status) {
-    case RegularFileStatus::kOk:
-      return "fine";
-    case RegularFileStatus::kMissing:
-      return "not found";
-    case RegularFileStatus::kNotRegular:
-      return "not a regular file";
-    case RegularFileStatus::kTooLarge:
-      return "larger than the limit";
-    case RegularFileStatus::kFailed:
-      return "cannot be opened or read";
-  }
-  return "cannot be opened";
+bool IsRegularFile(const std::string& path, std::int64_t* mtime) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (mtime != nullptr) *mtime = static_cast<std::int64_t>(info.st_mtime);
+  return true;
 }
 
 }  // namespace kit

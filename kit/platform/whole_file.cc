@@ -7,13 +7,33 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "kit/platform/regular_file.h"
 #include "kit/platform/unique_fd.h"
 
 namespace kit {
+namespace {
 
-ReadFileStatus ReadWholeFd(int fd, std::string* bytes, std::size_t limit) {
+using od_platform::Status;
+using od_platform::StatusCode;
+
+// "1 MB", "64 KB", "100 bytes".
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kKilo = 1024;
+  if (bytes >= kKilo * kKilo && bytes % (kKilo * kKilo) == 0) {
+    return std::to_string(bytes / (kKilo * kKilo)) + " MB";
+  }
+  if (bytes >= kKilo && bytes % kKilo == 0) {
+    return std::to_string(bytes / kKilo) + " KB";
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+Status ReadWholeFd(int fd, const std::string& path, std::string* bytes,
+                   std::size_t limit) {
   bytes->clear();
-  if (fd < 0) return ReadFileStatus::kReadError;
+  if (fd < 0) return Status::FromErrno("read", path, EBADF);
   struct stat info {};
   off_t offset = 0;
   bool seekable = true;
@@ -29,8 +49,9 @@ ReadFileStatus ReadWholeFd(int fd, std::string* bytes, std::size_t limit) {
                                 static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
+        const int err = n < 0 ? errno : 0;
         bytes->resize(got);
-        return n < 0 ? ReadFileStatus::kReadError : ReadFileStatus::kRead;
+        return err != 0 ? Status::FromErrno("read", path, err) : Status();
       }
       got += static_cast<std::size_t>(n);
     }
@@ -46,25 +67,26 @@ ReadFileStatus ReadWholeFd(int fd, std::string* bytes, std::size_t limit) {
         seekable = false;  // a pipe has no start to go back to: read on
         continue;
       }
-      return ReadFileStatus::kReadError;
+      return Status::FromErrno("read", path, errno);
     }
-    if (n == 0) return ReadFileStatus::kRead;
+    if (n == 0) return Status();
     const auto got = static_cast<std::size_t>(n);
-    if (got > limit - bytes->size()) return ReadFileStatus::kTooLarge;
+    if (got > limit - bytes->size()) {
+      return {StatusCode::kTooLarge, path, "larger than " + SizeText(limit)};
+    }
     bytes->append(buffer, got);
     offset += n;
   }
 }
 
-ReadFileStatus ReadRegularFile(const std::string& path, std::string* bytes,
-                               std::size_t limit) {
+Status ReadRegularFile(const std::string& path, std::string* bytes,
+                       std::size_t limit) {
   bytes->clear();
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) return ReadFileStatus::kCannotOpen;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return ReadFileStatus::kReadError;
-  if (!S_ISREG(info.st_mode)) return ReadFileStatus::kNotRegular;
-  return ReadWholeFd(fd.get(), bytes, limit);
+  UniqueFd fd;
+  if (Status opened = OpenRegularFile(path, O_RDONLY, &fd); !opened.ok()) {
+    return opened;
+  }
+  return ReadWholeFd(fd.get(), path, bytes, limit);
 }
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "kit/platform/trace.h"
 #include "kit/session/kernel_internal.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
@@ -92,6 +93,8 @@ static void WaitForRoom(bool blocked) {
   if (!s.asking_for_key) s.last_busy_ms = ODNowMs();
   const int ms =
       blocked ? kMaxRoomWaitMs : s.pacer.WaitMs(ODNowMs(), kMaxRoomWaitMs);
+  ZBX_TRACE("%s: up to %d ms",
+            blocked ? "the channel takes nothing" : "paced to the link", ms);
   pollfd fds[3] = {
       {s.transport->poll_fd(), POLLIN, 0},
       {s.transport->write_fd(), static_cast<short>(blocked ? POLLOUT : 0), 0},

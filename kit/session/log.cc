@@ -173,15 +173,15 @@ bool od_log_open() {
   // something that is no log: only a regular file is written to. The open
   // is close-on-exec, so the shell does not inherit it.
   kit::UniqueFd fd;
-  const kit::RegularFileStatus status =
+  const od_platform::Status opened =
       kit::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, &fd);
-  if (status == kit::RegularFileStatus::kNotRegular) {
+  if (opened.code() == od_platform::StatusCode::kNotRegular) {
     log.opened_once = true;  // said once; the run goes on without a log
     std::fprintf(stderr, "Log file %s not used: %s\n", path.c_str(),
-                 kit::RegularFileProblem(status));
+                 opened.why().c_str());
     return false;
   }
-  if (status != kit::RegularFileStatus::kOk) return false;
+  if (!opened.ok()) return false;
   log.fd = std::move(fd);
   log.opened_once = true;
   kit::WriteHeader();

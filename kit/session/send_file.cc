@@ -29,15 +29,6 @@ constexpr char kPrompt[] = "Continue? [Y/n/=]";
 // sooner. It stays in the frame and goes out with what is drawn over it.
 constexpr std::int64_t kQuickFileMs = 200;
 
-const char* ScreenFileProblem(ReadFileStatus status) {
-  switch (status) {
-    case ReadFileStatus::kNotRegular: return "not a regular file";
-    case ReadFileStatus::kTooLarge: return "larger than 1 MB";
-    case ReadFileStatus::kReadError: return "read error";
-    default: return nullptr;
-  }
-}
-
 enum class FlowKey { kNone, kStop, kPause };
 
 // Keys already waiting when a screen file starts, and keys that arrive
@@ -214,13 +205,13 @@ bool od_send_file(const char* filename) {
   if (filename == nullptr || !kit::ODState().started) return false;
   const std::string path = od_platform::ResolveDosName("", filename);
   std::string content;
-  const kit::ReadFileStatus status =
+  const od_platform::Status read =
       kit::ReadRegularFile(path, &content, kit::kMaxScreenFileBytes);
-  if (status != kit::ReadFileStatus::kRead) {
+  if (!read.ok()) {
     // A file that is not there is the door's business; one that is there
     // but cannot be shown, the sysop's.
-    if (const char* why = kit::ScreenFileProblem(status)) {
-      od_log_write(("Screen file " + path + " not shown: " + why).c_str());
+    if (read.code() != od_platform::StatusCode::kNotFound) {
+      od_log_write(("Screen file " + path + " not shown: " + read.why()).c_str());
     }
     return false;
   }

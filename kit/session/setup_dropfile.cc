@@ -1,8 +1,6 @@
 #include "kit/session/setup_dropfile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 
 namespace kit {
@@ -45,7 +43,7 @@ void ReportDropSearch(const StartupPlan& plan, std::vector<std::string>* lines) 
               (trace.direct_used ? "found and readable, taken"
                : trace.direct_found
                    ? std::string("found, but it cannot be read (") +
-                         std::strerror(trace.direct.open_error) + "), searching"
+                         trace.direct.unreadable.why() + "), searching"
                    : "not found, searching"));
     } else {
       lines->push_back("  -D/BBSDir \"" + info_path + "\" is searched as a directory");
@@ -61,11 +59,10 @@ void ReportDropSearch(const StartupPlan& plan, std::vector<std::string>* lines) 
     for (const auto& e : look.found) any = any || !e.skipped;
     if (!any) {
       lines->push_back(where + ": no drop file" +
-              (look.dir_error == ENOENT || look.dir_error == ENOTDIR
+              (look.dir_status.code() == od_platform::StatusCode::kNotFound
                    ? " (no such directory)"
-               : look.dir_error != 0
-                   ? std::string(" (cannot be read: ") +
-                         std::strerror(look.dir_error) + ")"
+               : !look.dir_status.ok()
+                   ? " (cannot be read: " + look.dir_status.why() + ")"
                    : ""));
       continue;
     }
@@ -84,7 +81,7 @@ void ReportDropSearch(const StartupPlan& plan, std::vector<std::string>* lines) 
                : e.file.readable
                    ? ""
                    : std::string(" (cannot be read: ") +
-                         std::strerror(e.file.open_error) + ")"));
+                         e.file.unreadable.why() + ")"));
     }
     return;
   }
@@ -96,20 +93,20 @@ std::string NoDropFileReason(const StartupPlan& plan, const std::string& user) {
   const std::string as_user = " by " + user + ", the user the door runs as";
   if (trace.direct_found && !trace.direct.readable) {
     return trace.direct.path + " cannot be read" + as_user + " (" +
-           std::strerror(trace.direct.open_error) +
+           trace.direct.unreadable.why() +
            "); let that user read it (chmod, or the BBS's group)";
   }
   for (const DropSearchLook& look : trace.looks) {
     for (const auto& e : look.found) {
       if (!e.skipped && !e.file.readable) {
         return e.file.path + " cannot be read" + as_user + " (" +
-               std::strerror(e.file.open_error) +
+               e.file.unreadable.why() +
                "); let that user read it (chmod, or the BBS's group)";
       }
     }
-    if (look.dir_error == EACCES || look.dir_error == EPERM) {
+    if (look.dir_status.code() == od_platform::StatusCode::kNoAccess) {
       return "the directory \"" + look.dir + "\" cannot be read" + as_user +
-             " (" + std::strerror(look.dir_error) +
+             " (" + look.dir_status.why() +
              "); give that user read and search access to it (chmod)";
     }
   }

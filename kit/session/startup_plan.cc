@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fixed_text.h"
+#include "kit/platform/path_parts.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/lifecycle.h"
 #include "kit/session/log.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr const char* kHelpHint =
     "Use the -HELP command line option for help, or -LOCAL for local mode.";
-
-// `path` as an absolute one, a relative one taken from `dir`.
-std::string AbsoluteIn(const std::string& dir, const std::string& path) {
-  const std::filesystem::path p(path);
-  return (p.is_absolute() ? p : std::filesystem::path(dir) / p)
-      .lexically_normal()
-      .string();
-}
 
 std::string Line(const char* keyword, int line) {
   return std::string(keyword) + ", door.cfg" +
@@ -94,7 +87,7 @@ bool Planner::Configuration() {
     case ConfigFileStatus::kFound:
       break;
   }
-  plan_.config_path = AbsoluteIn(in_.start_dir, path);
+  plan_.config_path = AbsolutePath(path, in_.start_dir);
   Step("configuration", plan_.config_path,
        od.od_config_filename != nullptr && od.od_config_filename[0] != '\0'
            ? "from -C"
@@ -166,10 +159,13 @@ bool Planner::Caller() {
       Step("caller", "none", "no usable drop file");
       return false;
   }
-  Step("ANSI", od.user_ansi ? "yes" : "no",
-       plan_.caller == CallerSetup::kDropFile
-           ? "from " + drop_file + ", whose graphics flag replaces -G"
-           : "from the command line: on unless -G 0 or -G N");
+  std::string ansi_from = "from the command line: on unless -G 0 or -G N";
+  if (plan_.caller == CallerSetup::kDropFile) {
+    ansi_from = "from ";
+    ansi_from += drop_file;
+    ansi_from += ", whose graphics flag replaces -G";
+  }
+  Step("ANSI", od.user_ansi ? "yes" : "no", std::move(ansi_from));
   return true;
 }
 
@@ -291,8 +287,8 @@ void Planner::Log() {
     Step("log", "none", "from DisableLogging in door.cfg");
     return;
   }
-  plan_.log_path = AbsoluteIn(
-      in_.start_dir, ODLogPath(fixed_text::View(named.od_logfile_name)));
+  plan_.log_path = AbsolutePath(
+      ODLogPath(fixed_text::View(named.od_logfile_name)), in_.start_dir);
   Step("log", plan_.log_path,
        plan_.held.log_file_line > 0
            ? "from " + Line("LogFileName", plan_.held.log_file_line)
@@ -307,7 +303,7 @@ void Planner::DoorDir() {
     return;
   }
   const std::string local = od_platform::FromDosPath(*held.door_dir);
-  plan_.door_dir = AbsoluteIn(in_.start_dir, local);
+  plan_.door_dir = AbsolutePath(local, in_.start_dir);
   std::error_code ec;
   plan_.door_dir_enterable = std::filesystem::is_directory(local, ec) &&
                              ::access(local.c_str(), X_OK) == 0;

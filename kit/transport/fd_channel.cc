@@ -14,10 +14,13 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "od_status.h"
+
 namespace kit {
 
 IoStatus StatusFromErrno(int err) {
-  if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR) {
+  if (err == EINTR ||
+      od_platform::ClassifyErrno(err) == od_platform::StatusCode::kBusy) {
     return IoStatus::kWouldBlock;
   }
   return IoStatus::kCarrierLost;

@@ -14,7 +14,8 @@
 
 namespace kit {
 
-// The one place errno becomes our status: EAGAIN is kWouldBlock, anything
+// A failed read or write on the caller's link: what od_platform::ClassifyErrno
+// calls kBusy (EAGAIN) and an interrupted call are kWouldBlock; anything
 // else (EPIPE, EIO, ECONNRESET, ...) means the caller can no longer be
 // reached.
 IoStatus StatusFromErrno(int err);

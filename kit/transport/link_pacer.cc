@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kit/platform/trace.h"
+
 namespace kit {
 namespace {
 
@@ -143,6 +145,10 @@ void LinkPacer::Judge(std::uint64_t sent, std::int64_t span,
   // much every second, unseen until it is full.
   const std::int64_t pace = rate - rate / 16;
   if (slower) {
+    ZBX_TRACE("the line took %lld B/s over %lld ms, under the pace of %lld "
+              "B/s: slower",
+              static_cast<long long>(rate), static_cast<long long>(span),
+              static_cast<long long>(bytes_per_second_));
     SetPace(pace);
     // What was sent at the old pace and has not reached the caller is on
     // the line, at the line's pace. (With bytes waiting here the caller's
@@ -155,6 +161,9 @@ void LinkPacer::Judge(std::uint64_t sent, std::int64_t span,
     }
   } else if ((whole && pace > bytes_per_second_) ||
              (span >= kSteadyVerdictMs && rate > bytes_per_second_ * 9 / 8)) {
+    ZBX_TRACE("the line took %lld B/s over %lld ms: pace %lld B/s",
+              static_cast<long long>(rate), static_cast<long long>(span),
+              static_cast<long long>(pace));
     SetPace(pace);  // an early verdict, taken before the line showed its rate
   }
 }

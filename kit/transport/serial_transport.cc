@@ -7,59 +7,43 @@
 #include <cerrno>
 #include <cstring>
 
-#include "kit/transport/enter_fold.h"
-#include "kit/transport/fd_channel.h"
-#include "kit/transport/release_guard.h"
+#include "kit/transport/channel_transport.h"
 #include "kit/transport/terminal_mode.h"
 #include "kit/transport/transport.h"
 
 namespace kit {
 namespace {
 
-class SerialTransport final : public Transport, private ReleaseGuard {
+class SerialTransport final : public ChannelTransport {
  public:
   // Takes ownership of `fd`, whose raw mode `mode` already holds.
   SerialTransport(int fd, std::unique_ptr<TerminalMode> mode)
-      : channel_(fd, /*is_socket=*/false), mode_(std::move(mode)) {}
+      : ChannelTransport(fd), mode_(std::move(mode)) {}
   ~SerialTransport() override { Release(/*hangup=*/false); }
 
-  IoStatus Read(std::string* out) override {
-    if (released()) return IoStatus::kCarrierLost;
-    return ReadSomeFolded(channel_, enter_, out);
-  }
-  IoStatus Write(std::string_view bytes, std::size_t* written) override {
-    *written = 0;
-    if (released()) return IoStatus::kCarrierLost;
-    return channel_.WriteSome(bytes, written);
-  }
-  std::size_t Unsent() override { return channel_.Unsent(); }
-  int poll_fd() const override { return channel_.fd(); }
-
   bool CarrierDetected() override {
-    if (released() || channel_.lost()) return false;
+    if (released() || in().lost()) return false;
     int lines = 0;
-    if (::ioctl(channel_.fd(), TIOCMGET, &lines) == 0) {
+    if (::ioctl(in().fd(), TIOCMGET, &lines) == 0) {
       return (lines & TIOCM_CD) != 0;
     }
-    return !channel_.HungUp();  // a device without modem lines
+    return !in().HungUp();  // a device without modem lines
   }
 
   void Release(bool hangup) override {
     if (!BeginRelease()) return;
     if (hangup) {
       const int dtr = TIOCM_DTR;
-      ::ioctl(channel_.fd(), TIOCMBIC, &dtr);
+      ::ioctl(in().fd(), TIOCMBIC, &dtr);
     }
     mode_->Restore(/*keep_line=*/!hangup);
-    ::close(channel_.fd());
+    ::close(in().fd());
   }
 
   const char* kind_name() const override { return "serial"; }
 
  private:
-  FdChannel channel_;
   std::unique_ptr<TerminalMode> mode_;
-  EnterFold enter_;
 };
 
 }  // namespace

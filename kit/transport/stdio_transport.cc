@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kit/transport/enter_fold.h"
-#include "kit/transport/fd_channel.h"
-#include "kit/transport/release_guard.h"
+#include "kit/transport/channel_transport.h"
 #include "kit/transport/terminal_mode.h"
 #include "kit/transport/transport.h"
 
@@ -18,10 +16,10 @@ bool IsSocket(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-class StdioTransport final : public Transport, private ReleaseGuard {
+class StdioTransport final : public ChannelTransport {
  public:
   StdioTransport(int in_fd, int out_fd)
-      : in_(in_fd, IsSocket(in_fd)), out_(out_fd, IsSocket(out_fd)) {
+      : ChannelTransport(in_fd, IsSocket(in_fd), out_fd, IsSocket(out_fd)) {
     std::string ignored;  // a terminal that refuses raw mode still works
     if (::isatty(in_fd) == 1) {
       (void)mode_.EnterRaw(in_fd, RawModeOptions{}, &ignored);
@@ -29,24 +27,8 @@ class StdioTransport final : public Transport, private ReleaseGuard {
   }
   ~StdioTransport() override { Release(/*hangup=*/false); }
 
-  IoStatus Read(std::string* out) override {
-    if (released()) return IoStatus::kCarrierLost;
-    return ReadSomeFolded(in_, enter_, out);
-  }
-  IoStatus Write(std::string_view bytes, std::size_t* written) override {
-    *written = 0;
-    if (released()) return IoStatus::kCarrierLost;
-    return out_.WriteSome(bytes, written);
-  }
-  std::size_t Unsent() override { return out_.Unsent(); }
-  Backlog AskBacklog() override {
-    const std::size_t unsent = Unsent();
-    return {unsent, unsent, out_.unsent_in_bytes()};
-  }
-  int poll_fd() const override { return in_.fd(); }
-  int write_fd() const override { return out_.fd(); }
   bool CarrierDetected() override {
-    return !released() && !in_.HungUp() && !out_.HungUp();
+    return !released() && !in().HungUp() && !out().HungUp();
   }
 
   void Release(bool /*hangup: the BBS owns the line*/) override {
@@ -54,17 +36,14 @@ class StdioTransport final : public Transport, private ReleaseGuard {
     mode_.Restore(/*keep_line=*/true);
     // Reverse order: when both share one open file, the flags found first
     // are the ones that stay.
-    out_.RestoreFlags();
-    in_.RestoreFlags();
+    out().RestoreFlags();
+    in().RestoreFlags();
   }
 
   const char* kind_name() const override { return "stdio"; }
 
  private:
-  FdChannel in_;
-  FdChannel out_;
   TerminalMode mode_;
-  EnterFold enter_;
 };
 
 bool IsOpen(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }

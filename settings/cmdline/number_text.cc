@@ -5,27 +5,15 @@
 namespace kit {
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
-         c == '\f';
-}
-
 // Skips blanks and a sign; returns whether the value is negative.
 bool SkipBlanksAndSign(std::string_view* text) {
-  while (!text->empty() && IsBlank(text->front())) text->remove_prefix(1);
+  while (!text->empty() && IsCSpace(text->front())) text->remove_prefix(1);
   bool negative = false;
   if (!text->empty() && (text->front() == '-' || text->front() == '+')) {
     negative = text->front() == '-';
     text->remove_prefix(1);
   }
   return negative;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 std::int32_t Signed(std::uint32_t magnitude, bool negative) {

@@ -9,6 +9,24 @@
 
 namespace kit {
 
+// The characters the settings readers skip, one name per meaning: the two
+// families skip different ones.
+// A space or a tab: what separates a configuration keyword from its value.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// What C's isspace() gives in the "C" locale, and atol() skips: space, tab,
+// LF, CR, VT and FF.
+inline bool IsCSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
+         c == '\f';
+}
+// 0-15 for a hexadecimal digit of either case, -1 for anything else.
+inline int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Decimal value of `text`. Overflow wraps modulo 2^32, so storing the result
 // in a narrower field keeps its low bits, as a DOS atol() then a cast did.
 std::int32_t LeadingDecimal(std::string_view text);

@@ -24,9 +24,7 @@ constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
 bool ReadDosNamedFile(const std::string& name, std::string* text,
                       std::string* path_read) {
   std::string path = od_platform::ResolveDosName("", name);
-  if (ReadRegularFile(path, text, kMaxConfigBytes) != ReadFileStatus::kRead) {
-    return false;
-  }
+  if (!ReadRegularFile(path, text, kMaxConfigBytes).ok()) return false;
   if (path_read != nullptr) *path_read = std::move(path);
   return true;
 }

@@ -27,12 +27,14 @@ std::string Cut(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, std::min(text.size(), limit)));
 }
 
-// The colour keywords and the attribute each one sets.
-struct ColourField {
+// A keyword and the one-byte field of od_control it sets.
+struct ByteField {
   ConfigKey key;
   std::uint8_t OdControl::*field;
 };
-constexpr std::array<ColourField, 14> kColourFields = {{
+
+// The colour keywords and the attribute each one sets.
+constexpr std::array<ByteField, 14> kColourFields = {{
     {ConfigKey::kChatUserColour, &OdControl::od_chat_color2},
     {ConfigKey::kChatSysopColour, &OdControl::od_chat_color1},
     {ConfigKey::kFileListTitleColour, &OdControl::od_list_title_col},
@@ -50,11 +52,7 @@ constexpr std::array<ColourField, 14> kColourFields = {{
 }};
 
 // The flag keywords: the keyword alone switches the field on.
-struct FlagField {
-  ConfigKey key;
-  std::uint8_t OdControl::*field;
-};
-constexpr std::array<FlagField, 6> kFlagFields = {{
+constexpr std::array<ByteField, 6> kFlagFields = {{
     {ConfigKey::kDisableLogging, &OdControl::od_logfile_disable},
     {ConfigKey::kSwappingDisable, &OdControl::od_swapping_disable},
     {ConfigKey::kSwappingNoEms, &OdControl::od_swapping_noems},
@@ -137,13 +135,13 @@ std::optional<ConfigKey> Reader::MatchKeyword(const std::string& keyword) const 
 }
 
 void Reader::Apply(ConfigKey key, std::string_view value) {
-  for (const ColourField& c : kColourFields) {
+  for (const ByteField& c : kColourFields) {
     if (c.key == key) {
       control_.*c.field = ParseColour(value, control_);
       return;
     }
   }
-  for (const FlagField& f : kFlagFields) {
+  for (const ByteField& f : kFlagFields) {
     if (f.key == key) {
       control_.*f.field = 1;
       return;

@@ -12,13 +12,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexDigit(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Reads decimal digits from `*pos` on; the position ends after them.
 std::uint32_t ReadDigits(std::string_view text, std::size_t* pos) {
   std::uint32_t value = 0;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "od_kit.h"
+#include "settings/cmdline/number_text.h"  // IsBlank, HexDigit
 
 namespace kit {
 
@@ -42,9 +43,6 @@ std::uint8_t ParseColour(std::string_view text, const OdControl& control);
 
 // True when the first character after leading blanks is one of 1GTYgty.
 bool ParseYesNo(std::string_view text);
-
-// Spaces and tabs.
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace kit
 

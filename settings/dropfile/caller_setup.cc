@@ -2,6 +2,7 @@
 #include "settings/dropfile/dos_path.h"
 
 #include "fixed_text.h"
+#include "kit/platform/path_parts.h"
 #include "od_platform.h"
 #include "settings/cmdline/number_text.h"
 #include "settings/dropfile/drop_fields.h"
@@ -10,17 +11,6 @@ namespace kit {
 namespace {
 
 constexpr std::uint16_t kMaxTimeLimit = 1440;
-
-// The path as an absolute one, so that a change of directory after
-// start-up cannot send the write-back elsewhere.
-std::string Absolute(const std::string& path) {
-  if (path.starts_with('/')) return path;
-  std::string cwd;
-  if (!od_platform::GetCurrentDir(&cwd) || cwd.empty()) return path;
-  std::string rel = path;
-  if (rel.starts_with("./")) rel.erase(0, 2);
-  return cwd.back() == '/' ? cwd + rel : cwd + "/" + rel;
-}
 
 }  // namespace
 
@@ -74,7 +64,9 @@ CallerSetup SetUpCaller(const StartupFacts& facts, const HeldSettings& held,
     *err = "no drop file found";
   } else if (ReadDropChoice(*choice, &fields, &raw, err)) {
     ApplyDropFields(fields, drop->node_from_dropfile, od);
-    drop->path = Absolute(choice->path);
+    // A change of directory after start-up must not send the write-back
+    // elsewhere.
+    drop->path = AbsolutePath(choice->path);
     drop->dir = choice->dir;
     drop->raw = std::move(raw);
     drop->write_back = fields.write_back;

@@ -10,11 +10,7 @@ bool ReadCallInfo(std::string_view text, DropFields* out, std::string* err) {
   constexpr int kNeeded = 31;
   constexpr std::int32_t kLocalRateCode = 5;
   const DropLines lines(text);
-  if (lines.count() < kNeeded) {
-    *err = "CALLINFO.BBS: " + std::to_string(lines.count()) + " lines, " +
-           std::to_string(kNeeded) + " needed";
-    return false;
-  }
+  if (!lines.HasLines(kNeeded, "CALLINFO.BBS", err)) return false;
   DropFields f;
   f.info_type = OD_DROP_CALLINFO;
   f.user_name = DropName(lines.Line(1), 35);

@@ -8,11 +8,7 @@ namespace kit {
 bool ReadChainTxt(std::string_view text, DropFields* out, std::string* err) {
   constexpr int kNeeded = 21;
   const DropLines lines(text);
-  if (lines.count() < kNeeded) {
-    *err = "CHAIN.TXT: " + std::to_string(lines.count()) + " lines, " +
-           std::to_string(kNeeded) + " needed";
-    return false;
-  }
+  if (!lines.HasLines(kNeeded, "CHAIN.TXT", err)) return false;
   DropFields f;
   f.info_type = OD_DROP_CHAIN;
   f.user_name = DropName(lines.Line(3), 34);

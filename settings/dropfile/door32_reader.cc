@@ -8,11 +8,7 @@ namespace kit {
 bool ReadDoor32(std::string_view text, DropFields* out, std::string* err) {
   constexpr int kNeeded = 10;
   const DropLines lines(text);
-  if (lines.count() < kNeeded) {
-    *err = "DOOR32.SYS: " + std::to_string(lines.count()) + " lines, " +
-           std::to_string(kNeeded) + " needed";
-    return false;
-  }
+  if (!lines.HasLines(kNeeded, "DOOR32.SYS", err)) return false;
   DropFields f;
   f.info_type = OD_DROP_DOOR32;
   f.user_name = DropName(lines.Line(6), 35);

@@ -17,17 +17,8 @@ std::string_view TrimBlanks(std::string_view line) {
   return line;
 }
 
-bool TooShort(const DropLines& lines, int needed, const char* form,
-              std::string* err) {
-  if (lines.count() >= needed) return false;
-  *err = std::string("DOOR.SYS (") + form + "): " +
-         std::to_string(lines.count()) + " lines, " + std::to_string(needed) +
-         " needed";
-  return true;
-}
-
 bool ReadLongForm(const DropLines& lines, DropFields* out, std::string* err) {
-  if (TooShort(lines, 20, "GAP form", err)) return false;
+  if (!lines.HasLines(20, "DOOR.SYS (GAP form)", err)) return false;
   DropFields f;
   f.info_type = OD_DROP_DOORSYS;
   f.user_name = DropName(lines.Line(10), 35);
@@ -65,7 +56,7 @@ bool IsPlainNumber(std::string_view line) {
 }
 
 bool ReadShortForm(const DropLines& lines, DropFields* out, std::string* err) {
-  if (TooShort(lines, 5, "short form", err)) return false;
+  if (!lines.HasLines(5, "DOOR.SYS (short form)", err)) return false;
   DropFields f;
   f.info_type = OD_DROP_DOORSYS_SHORT;
   // A GAP file whose line 1 went wrong has numbers on lines 2-4 too, but

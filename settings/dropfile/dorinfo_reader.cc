@@ -9,11 +9,7 @@ namespace kit {
 bool ReadDorInfo(std::string_view text, DropFields* out, std::string* err) {
   constexpr int kNeeded = 12;
   const DropLines lines(text);
-  if (lines.count() < kNeeded) {
-    *err = "DORINFO: " + std::to_string(lines.count()) + " lines, " +
-           std::to_string(kNeeded) + " needed";
-    return false;
-  }
+  if (!lines.HasLines(kNeeded, "DORINFO", err)) return false;
   DropFields f;
   f.info_type = OD_DROP_DORINFO;
   f.user_name = DropName(lines.Line(7), 17);

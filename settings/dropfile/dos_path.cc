@@ -1,23 +1,22 @@
 #include "settings/dropfile/dos_path.h"
 
-#include <errno.h>
+#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "kit/platform/path_parts.h"
+#include "kit/platform/regular_file.h"
 #include "od_platform.h"
 
 namespace kit {
 
 bool StatRegularFile(const std::string& path, FoundFile* out) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!IsRegularFile(path, &out->mtime)) return false;
   out->path = path;
-  out->mtime = static_cast<std::int64_t>(st.st_mtime);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   out->readable = fd >= 0;
-  out->open_error = fd >= 0 ? 0 : errno;
+  out->unreadable = fd >= 0 ? od_platform::Status()
+                            : od_platform::Status::FromErrno("open", path, errno);
   if (fd >= 0) ::close(fd);
   return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "od_status.h"
+
 namespace kit {
 
 // A path given whole (BBSDir, -D) but kept in a fixed od_control field of
@@ -21,7 +23,7 @@ struct FoundFile {
   std::string path;        // as it exists on disk
   std::int64_t mtime = 0;  // seconds
   bool readable = false;   // opens for reading
-  int open_error = 0;      // errno of the failed open when not readable
+  od_platform::Status unreadable;  // why not, when not readable
 };
 
 // The checks of FindRegularFile on a path already resolved: false unless

@@ -29,15 +29,13 @@ bool EndsInName(std::string_view path, std::string_view pattern) {
 
 bool ReadWholeFile(const std::string& path, std::string* bytes,
                    std::string* err) {
-  switch (ReadRegularFile(path, bytes, kMaxDropFileBytes)) {
-    case ReadFileStatus::kRead: return true;
-    case ReadFileStatus::kCannotOpen:
-    case ReadFileStatus::kNotRegular: *err = path + ": cannot be opened"; break;
-    case ReadFileStatus::kTooLarge:
-      *err = path + ": too large for a drop file";
-      break;
-    case ReadFileStatus::kReadError: *err = path + ": read error"; break;
-  }
+  const od_platform::Status read =
+      ReadRegularFile(path, bytes, kMaxDropFileBytes);
+  if (read.ok()) return true;
+  *err = path + ": " +
+         (read.code() == od_platform::StatusCode::kTooLarge
+              ? "too large for a drop file"
+              : read.why());
   return false;
 }
 

@@ -27,6 +27,14 @@ std::string_view DropLines::Line(int number) const {
   return text_.substr(s.begin, s.length);
 }
 
+bool DropLines::HasLines(int needed, std::string_view file,
+                         std::string* err) const {
+  if (count() >= needed) return true;
+  *err = std::string(file) + ": " + std::to_string(count()) + " lines, " +
+         std::to_string(needed) + " needed";
+  return false;
+}
+
 std::string DropLines::WithLines(
     const std::map<int, std::string>& replacements) const {
   std::string out;

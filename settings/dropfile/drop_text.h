@@ -20,6 +20,9 @@ class DropLines final {
   int count() const { return static_cast<int>(lines_.size()); }
   // Line `number` (from 1) without its line end; "" past the last line.
   std::string_view Line(int number) const;
+  // False, with `*err` = "<file>: N lines, K needed", when the text has
+  // fewer than `needed` lines.
+  bool HasLines(int needed, std::string_view file, std::string* err) const;
 
   // The text with the given lines' contents replaced and every other byte,
   // line ends included, as it was. Line numbers past the last are ignored.

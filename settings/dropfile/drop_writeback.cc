@@ -21,8 +21,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes,
   ReplaceRequest request;
   request.path = path;
   ReplaceResult result = ReplaceFileContents(request, bytes);
-  if (result.outcome != ReplaceOutcome::kFailed) return true;
-  *err = std::move(result.err);
+  if (result.status.ok()) return true;
+  *err = result.status.message();
   return false;
 }
 

@@ -39,17 +39,18 @@ bool IsDorInfoName(std::string_view name) {
 // The entries of `dir` for each of `names`, in one pass over the directory:
 // per name, the exact spelling when it is there, else the smallest of the
 // spellings that differ only in case (what every node would pick). An
-// empty string where the directory has none. False, with errno in *error,
-// when the directory cannot be read.
+// empty string where the directory has none. False, with *error, when the
+// directory cannot be read.
 bool ReadDirOnce(const std::string& dir, const std::vector<std::string>& names,
                  std::vector<std::string>* picks, DropSearchLook* look,
-                 int* error) {
+                 od_platform::Status* error) {
   picks->assign(names.size(), std::string());
   std::vector<bool> exact(names.size(), false);
   std::unique_ptr<DIR, DirCloser> stream(
       ::opendir(dir.empty() ? "." : dir.c_str()));
   if (!stream) {
-    *error = errno;
+    *error = od_platform::Status::FromErrno("read the directory",
+                                            dir.empty() ? "." : dir, errno);
     return false;
   }
   while (const dirent* entry = ::readdir(stream.get())) {
@@ -82,9 +83,9 @@ bool SearchOne(const std::string& dir, const std::vector<std::string>& names,
                const std::function<bool(int, int)>& skip, Choice* choice,
                DropSearchLook* look) {
   std::vector<std::string> picks;
-  int error = 0;
+  od_platform::Status error;
   if (!ReadDirOnce(dir, names, &picks, look, &error)) {
-    if (look != nullptr) look->dir_error = error;
+    if (look != nullptr) look->dir_status = std::move(error);
     return false;
   }
   const std::string parent = DirPart(JoinPath(dir, "x"));
@@ -144,7 +145,7 @@ std::optional<DropSearchHit> SearchDropDirectories(
     Choice choice;
     DropSearchLook* look = nullptr;
     if (trace != nullptr) {
-      trace->push_back(DropSearchLook{dir, source, {}, 0, {}});
+      trace->push_back(DropSearchLook{dir, source, {}, {}, {}});
       look = &trace->back();
     }
     if (!SearchOne(dir, names, skip, &choice, look)) {

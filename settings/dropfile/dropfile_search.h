@@ -24,7 +24,7 @@ struct DropSearchLook {
     bool skipped;  // passed over (DORINFO1.DEF after the node's DORINFO)
   };
   std::vector<Entry> found;
-  int dir_error = 0;  // errno when the directory could not be read
+  od_platform::Status dir_status;  // why the directory could not be read
   // DORINFOx.DEF files there that are not among `names` (another node's).
   std::vector<std::string> other_dorinfo;
 };

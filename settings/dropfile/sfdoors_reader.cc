@@ -8,11 +8,7 @@ namespace kit {
 bool ReadSfDoors(std::string_view text, DropFields* out, std::string* err) {
   constexpr int kNeeded = 11;
   const DropLines lines(text);
-  if (lines.count() < kNeeded) {
-    *err = "SFDOORS.DAT: " + std::to_string(lines.count()) + " lines, " +
-           std::to_string(kNeeded) + " needed";
-    return false;
-  }
+  if (!lines.HasLines(kNeeded, "SFDOORS.DAT", err)) return false;
   DropFields f;
   f.info_type = OD_DROP_SFDOORS;
   f.user_name = DropName(lines.Line(2), 35);

@@ -18,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using od_platform::LockedFile;
 using od_platform::LockMode;
-using od_platform::OpenStatus;
+using od_platform::StatusCode;
 
 double MicrosSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start)
@@ -31,7 +31,7 @@ void OpenCost(const std::string& path) {
     const auto start = Clock::now();
     for (int i = 0; i < kRounds; ++i) {
       LockedFile f;
-      if (LockedFile::Open(path, mode, &f) != OpenStatus::kOk) return;
+      if (LockedFile::Open(path, mode, &f) != StatusCode::kOk) return;
     }
     std::printf("open+lock+close %-9s %8.2f us\n",
                 mode == LockMode::kShared ? "shared" : "exclusive",
@@ -46,11 +46,10 @@ void SaveCost(const std::string& path) {
     const auto start = Clock::now();
     for (int i = 0; i < kRounds; ++i) {
       LockedFile f;
-      std::string err;
-      if (LockedFile::Open(path, LockMode::kExclusive, &f) != OpenStatus::kOk ||
-          f.ReplaceContents(bytes, &err) !=
-              od_platform::WriteOutcome::kRenamed) {
-        std::printf("save failed: %s\n", err.c_str());
+      od_platform::Status err = LockedFile::Open(path, LockMode::kExclusive, &f);
+      if (err.ok()) err = f.ReplaceContents(bytes);
+      if (!err.ok()) {
+        std::printf("save failed: %s\n", err.message().c_str());
         return;
       }
     }
@@ -70,7 +69,7 @@ void WakeLatency(const std::string& path) {
     if (child == 0) {
       LockedFile held;
       if (LockedFile::Open(path, LockMode::kExclusive, &held) !=
-          OpenStatus::kOk)
+          StatusCode::kOk)
         ::_exit(1);
       char go = 'g';
       if (::write(pipe_fds[1], &go, 1) != 1) ::_exit(1);
@@ -84,7 +83,7 @@ void WakeLatency(const std::string& path) {
     char go = 0;
     if (::read(pipe_fds[0], &go, 1) != 1) return;
     LockedFile f;
-    const OpenStatus status = od_platform::OpenWithRetry(
+    const od_platform::Status status = od_platform::OpenWithRetry(
         path, LockMode::kShared, 10, od_platform::SystemClock(), nullptr, &f);
     const auto acquired = Clock::now().time_since_epoch().count();
     Clock::rep released = 0;
@@ -93,7 +92,7 @@ void WakeLatency(const std::string& path) {
     ::waitpid(child, nullptr, 0);
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
-    if (status != OpenStatus::kOk) return;
+    if (status != StatusCode::kOk) return;
     latencies.push_back(std::chrono::duration<double, std::milli>(
                             Clock::duration(acquired - released))
                             .count());

@@ -66,19 +66,11 @@ Node StartNode(int number) {
     if (::write(done[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) {
       _exit(1);
     }
-    std::string err;
-    switch (profile_io::Save(kFile, clock, &table, &count, &seen, &err)) {
-      case profile_io::SaveStatus::kSaved:
-      case profile_io::SaveStatus::kSavedInPlace:
-        byte = 's';
-        break;
-      case profile_io::SaveStatus::kBusy:
-        byte = 'b';
-        break;
-      case profile_io::SaveStatus::kFailed:
-        byte = 'f';
-        break;
-    }
+    const od_platform::Status saved =
+        profile_io::Save(kFile, clock, &table, &count, &seen);
+    byte = saved.ok()                                      ? 's'
+           : saved.code() == od_platform::StatusCode::kBusy ? 'b'
+                                                            : 'f';
     _exit(::write(done[1], &byte, 1) == 1 ? 0 : 1);
   }
   ::close(go[0]);
@@ -138,9 +130,7 @@ long SavePeakKib() {
     int count = static_cast<int>(table.size()) - 1;
     table[static_cast<std::size_t>(count)] = test_support::NumberedProfile(-1);
     ++count;
-    std::string err;
-    _exit(profile_io::Save(kFile, clock, &table, &count, &seen, &err) ==
-                  profile_io::SaveStatus::kSaved
+    _exit(profile_io::Save(kFile, clock, &table, &count, &seen).ok()
               ? 0
               : 2);
   }

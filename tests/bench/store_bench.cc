@@ -93,9 +93,8 @@ double TimeSave(bool add) {
   } else {
     fixed_text::Assign(table[0].data[0].line, "benchmark edit");
   }
-  std::string err;
   const auto start = Clock::now();
-  (void)profile_io::Save("profile.lst", clock, &table, &count, &seen, &err);
+  (void)profile_io::Save("profile.lst", clock, &table, &count, &seen);
   return MillisSince(start);
 }
 

@@ -15,6 +15,7 @@
 #include "data/roster.h"
 #include "fixed_text.h"
 #include "tests/support/game_data.h"
+#include "tests/support/status_print.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(HeldFileSlowTest, OpenGivesUpAfterTenToElevenSeconds) {
   ExclusiveFile file = OpenExclusiveFile("profile.lst", "wb", 10);
   const double waited = SecondsSince(start);
   EXPECT_FALSE(file);
-  EXPECT_EQ(file.status, od_platform::OpenStatus::kDenied);
+  EXPECT_EQ(file.status, od_platform::StatusCode::kBusy);
   EXPECT_GE(waited, 9.95);
   EXPECT_LE(waited, 11.3);
   EXPECT_EQ(dir.Read("profile.lst"), bytes);  // a writing open empties nothing

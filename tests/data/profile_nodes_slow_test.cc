@@ -54,9 +54,7 @@ prf EditedBy(int node) {
   char byte = 'r';
   if (::write(ready_fd, &byte, 1) != 1) _exit(3);
   if (::read(go_fd, &byte, 1) != 0) _exit(4);  // EOF is the start signal
-  std::string err;
-  _exit(profile_io::Save(kFile, clock, &table, &count, &seen, &err) ==
-                profile_io::SaveStatus::kSaved
+  _exit(profile_io::Save(kFile, clock, &table, &count, &seen).ok()
             ? 0
             : 1);
 }
@@ -147,8 +145,7 @@ std::vector<prf> Version(char v) {
     const std::vector<prf> wanted = Version(next);
     std::copy(wanted.begin(), wanted.end(), table.begin());
     int count = static_cast<int>(wanted.size());
-    std::string err;
-    (void)profile_io::Save(kFile, clock, &table, &count, &seen, &err);
+    (void)profile_io::Save(kFile, clock, &table, &count, &seen);
   }
 }
 

@@ -17,11 +17,12 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/game_data.h"
 #include "tests/support/refusing_dir.h"
+#include "tests/support/status_print.h"
 
 namespace {
 
 using profile_io::LoadStatus;
-using profile_io::SaveStatus;
+using od_platform::StatusCode;
 using test_support::Describe;
 using test_support::FakeClock;
 using test_support::MakeProfile;
@@ -40,11 +41,10 @@ class ProfileStoreTest : public ::testing::Test {
   LoadStatus Load() {
     return profile_io::Load(kFile, clock_, &table_, &seen_);
   }
-  SaveStatus Save() {
-    std::string err;
-    const SaveStatus status =
-        profile_io::Save(kFile, clock_, &table_, &count_, &seen_, &err);
-    if (status != SaveStatus::kSaved) last_error_ = err;
+  od_platform::Status Save() {
+    od_platform::Status status = profile_io::Save(
+        kFile, clock_, &table_, &count_, &seen_, nullptr, &in_place_);
+    last_error_ = status.message();
     return status;
   }
   int Count() const { return static_cast<int>(table_.size()) - 1; }
@@ -54,7 +54,8 @@ class ProfileStoreTest : public ::testing::Test {
   std::vector<prf> table_;
   profile_merge::Seen seen_;
   int count_ = 0;
-  std::string last_error_;
+  od_platform::Status in_place_;  // of the last Save
+  std::string last_error_;        // of the last Save, "" when it saved
 };
 
 // A record whose unseen bytes are all set: a 48-byte line without a
@@ -98,7 +99,7 @@ TEST_F(ProfileStoreTest, HeldFileIsWaitedForTenToElevenSeconds) {
   od_platform::LockedFile other;
   ASSERT_EQ(od_platform::LockedFile::Open(
                 kFile, od_platform::LockMode::kExclusive, &other),
-            od_platform::OpenStatus::kOk);
+            od_platform::StatusCode::kOk);
 
   EXPECT_EQ(Load(), LoadStatus::kBusy);
   EXPECT_GE(clock_.slept_millis(), 10'000);
@@ -121,8 +122,8 @@ TEST_F(ProfileStoreTest, SaveWhileHeldChangesNothing) {
   od_platform::LockedFile reader;
   ASSERT_EQ(od_platform::LockedFile::Open(kFile, od_platform::LockMode::kShared,
                                           &reader),
-            od_platform::OpenStatus::kOk);
-  EXPECT_EQ(Save(), SaveStatus::kBusy);
+            od_platform::StatusCode::kOk);
+  EXPECT_EQ(Save(), StatusCode::kBusy);
   EXPECT_EQ(dir_.Read(kFile), ProfileBytes({NumberedProfile(1)}));
   EXPECT_EQ(table_, table_before);
   EXPECT_EQ(count_, 2);
@@ -130,7 +131,7 @@ TEST_F(ProfileStoreTest, SaveWhileHeldChangesNothing) {
 
   // Once the reader is gone the kept edit goes out.
   reader.Close();
-  EXPECT_EQ(Save(), SaveStatus::kSaved) << last_error_;
+  EXPECT_EQ(Save(), StatusCode::kOk);
   EXPECT_EQ(dir_.Read(kFile),
             ProfileBytes({NumberedProfile(1), NumberedProfile(2)}));
 }
@@ -155,7 +156,7 @@ TEST_F(ProfileStoreTest, ANameThatDoesNotResolveIsReportedWithoutWaiting) {
   count_ = 0;
   table_[0] = NumberedProfile(1);
   count_ = 1;
-  EXPECT_EQ(Save(), SaveStatus::kFailed);
+  EXPECT_FALSE(Save().ok());
   EXPECT_EQ(clock_.slept_millis(), 0);
   EXPECT_NE(last_error_.find(
                 "profile.lst is a symbolic link to \"elsewhere.lst\", which "
@@ -168,7 +169,7 @@ TEST_F(ProfileStoreTest, ANameThatDoesNotResolveIsReportedWithoutWaiting) {
   ASSERT_EQ(::chdir(gone.c_str()), 0);
   ASSERT_EQ(::rmdir(gone.c_str()), 0);
   EXPECT_EQ(Load(), LoadStatus::kCannotCreate);
-  EXPECT_EQ(Save(), SaveStatus::kFailed);
+  EXPECT_FALSE(Save().ok());
   EXPECT_EQ(clock_.slept_millis(), 0);
   EXPECT_NE(last_error_.find("profile.lst is in a directory that has been "
                              "removed"),
@@ -188,7 +189,7 @@ TEST_F(ProfileStoreTest, SaveWritesUntouchedBytesBackExactly) {
   // Edit one line of Ana's; Bo's record and the rest of Ana's stay as read,
   // and the trailing piece is gone.
   fixed_text::Assign(table_[0].data[3].line, "a new line");
-  ASSERT_EQ(Save(), SaveStatus::kSaved) << last_error_;
+  ASSERT_EQ(Save(), StatusCode::kOk);
   prf expected = OddRecord("Ana");
   fixed_text::Assign(expected.data[3].line, "a new line");
   EXPECT_EQ(dir_.Read(kFile), ProfileBytes({expected, OddRecord("Bo")}));
@@ -208,7 +209,7 @@ TEST_F(ProfileStoreTest, NewProfileInTheSpareSlotIsAppended) {
                       std::string(30, 'W'));  // no terminator
   fixed_text::Assign(table_[2].data[0].line, "hello");
   ++count_;
-  ASSERT_EQ(Save(), SaveStatus::kSaved) << last_error_;
+  ASSERT_EQ(Save(), StatusCode::kOk);
   const std::vector<prf> stored = ParseProfiles(dir_.Read(kFile));
   ASSERT_EQ(stored.size(), 3u);
   EXPECT_EQ(dir_.Read(kFile).size(), 3 * kRecord);
@@ -224,7 +225,7 @@ TEST_F(ProfileStoreTest, SaveRecreatesAFileRemovedMeanwhile) {
   std::filesystem::remove(dir_.Path(kFile));
   table_[1] = NumberedProfile(2);
   ++count_;
-  ASSERT_EQ(Save(), SaveStatus::kSaved) << last_error_;
+  ASSERT_EQ(Save(), StatusCode::kOk);
   EXPECT_EQ(dir_.Read(kFile), ProfileBytes({NumberedProfile(2)}));
 }
 
@@ -297,13 +298,16 @@ TEST_F(ProfileStoreTest, DirectoryThatRefusesNewFilesSavesInPlace) {
     ASSERT_EQ(od_platform::LockedFile::Open(dir_.Path(kFile),
                                             od_platform::LockMode::kExclusive,
                                             &f),
-              od_platform::OpenStatus::kOk);
-    std::string err;
-    ASSERT_EQ(f.ReplaceContents(ProfileBytes(theirs), &err),
-              od_platform::WriteOutcome::kInPlace);
+              od_platform::StatusCode::kOk);
+    od_platform::Status in_place;
+    ASSERT_EQ(f.ReplaceContents(ProfileBytes(theirs), &in_place),
+              StatusCode::kOk);
+    ASSERT_FALSE(in_place.ok());
   }
-  ASSERT_EQ(Save(), SaveStatus::kSavedInPlace);
-  EXPECT_NE(last_error_.find("profile.lst"), std::string::npos) << last_error_;
+  ASSERT_EQ(Save(), StatusCode::kOk);
+  ASSERT_FALSE(in_place_.ok());
+  EXPECT_NE(in_place_.message().find("profile.lst"), std::string::npos)
+      << in_place_;
 
   std::vector<prf> expected = theirs;
   fixed_text::Assign(expected[0].data[0].line, "edited in place");

@@ -89,7 +89,7 @@ check=$(setsid zbx -CHECK -STDIO -D node1/ </dev/null) \
   || fail "zbx -CHECK says the door would not start:
 $check"
 echo "$check" | grep -q "would start for a caller" || fail "-CHECK: $check"
-echo "$check" | grep -q "Configuration: $door/door.cfg read" || fail "-CHECK: $check"
+echo "$check" | grep -q "Configuration: $door/door.cfg (" || fail "-CHECK: $check"
 echo "$check" | grep -q 'Caller: "Nova Reyes"' || fail "-CHECK: $check"
 echo "zbx -CHECK from the installed layout: would start"
 

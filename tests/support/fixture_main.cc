@@ -34,9 +34,9 @@ int Hold(const std::string& file, const std::string& mode_word, int millis) {
     return Usage();
   }
   od_platform::LockedFile held;
-  if (od_platform::LockedFile::Open(file, mode, &held) !=
-      od_platform::OpenStatus::kOk) {
-    std::fprintf(stderr, "zbx_fixture: cannot lock %s\n", file.c_str());
+  if (const od_platform::Status s = od_platform::LockedFile::Open(file, mode, &held);
+      !s.ok()) {
+    std::fprintf(stderr, "zbx_fixture: %s\n", s.message().c_str());
     return 1;
   }
   std::printf("held\n");

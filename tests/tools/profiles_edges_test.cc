@@ -109,10 +109,9 @@ TEST(ProfilesEdges, ACallerInTheDoorKeepsOneProfileWhenTheSysopNamesOneForThem) 
     int count = 2;
     table[2] = MakeProfile("New", {"the caller's own"});
     ++count;
-    std::string err;
-    ASSERT_EQ(profile_io::Save(kFile, clock, &table, &count, &seen, &err),
-              profile_io::SaveStatus::kSaved)
-        << err;
+    const od_platform::Status saved =
+        profile_io::Save(kFile, clock, &table, &count, &seen);
+    ASSERT_TRUE(saved.ok()) << saved.message();
     const std::vector<std::string> want =
         std::string(c.what) == "rename"
             ? std::vector<std::string>{"New|the caller's own", "Bo|b"}

@@ -88,7 +88,6 @@ TEST(ProfilesInit, MakesADoorDirectoryForTheBbsUser) {
       }
       std::vector<prf> table;
       profile_merge::Seen seen;
-      std::string err;
       auto& clock = od_platform::SystemClock();
       if (profile_io::Load("profile.lst", clock, &table, &seen) !=
           profile_io::LoadStatus::kLoaded) {
@@ -96,8 +95,7 @@ TEST(ProfilesInit, MakesADoorDirectoryForTheBbsUser) {
       }
       table[0] = MakeProfile("Nova", {"saved by the BBS user"});
       int count = 1;
-      _exit(profile_io::Save("profile.lst", clock, &table, &count, &seen, &err) ==
-                    profile_io::SaveStatus::kSaved
+      _exit(profile_io::Save("profile.lst", clock, &table, &count, &seen).ok()
                 ? 0
                 : 4);
     }

@@ -47,7 +47,6 @@ bool Stopped(int stop_fd) {
   auto& clock = od_platform::SystemClock();
   std::vector<prf> table;
   profile_merge::Seen seen;
-  std::string err;
   if (profile_io::Load(kFile, clock, &table, &seen) !=
       profile_io::LoadStatus::kLoaded) {
     _exit(2);
@@ -65,10 +64,7 @@ bool Stopped(int stop_fd) {
       }
     }
     if (!found) _exit(3);
-    if (profile_io::Save(kFile, clock, &table, &count, &seen, &err) !=
-        profile_io::SaveStatus::kSaved) {
-      _exit(4);
-    }
+    if (!profile_io::Save(kFile, clock, &table, &count, &seen).ok()) _exit(4);
     if (last) break;
     ::usleep(1000);
   }

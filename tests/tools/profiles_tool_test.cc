@@ -329,8 +329,7 @@ TEST(ProfilesTool, ADoorThatLoadedBeforeARemovalLosesNothingWhenItSaves) {
   ASSERT_EQ(Tool({"remove", "Twin", "--index", "1"}).status, 0);
   fixed_text::Assign(table[0].data[0].line, "first, edited");
   int count = 3;
-  ASSERT_EQ(profile_io::Save(kFile, clock, &table, &count, &seen, &err),
-            profile_io::SaveStatus::kSaved);
+  ASSERT_TRUE(profile_io::Save(kFile, clock, &table, &count, &seen).ok());
   std::vector<std::string> got;
   for (const prf& r : ParseProfiles(dir.Read(kFile))) {
     got.push_back(test_support::Describe(r));

@@ -149,8 +149,7 @@ int Init(Context& c, const std::vector<std::string>& args) {
   std::vector<std::string> contents;
   for (const char* name : kShipped) {
     std::string bytes;
-    if (kit::ReadRegularFile(kit::JoinPath(from, name), &bytes) !=
-        kit::ReadFileStatus::kRead) {
+    if (!kit::ReadRegularFile(kit::JoinPath(from, name), &bytes).ok()) {
       c.err << "zbx-profiles: cannot read " << kit::JoinPath(from, name)
             << "; name the folder that holds the screen files and door.cfg "
                "with --from DIR\n";

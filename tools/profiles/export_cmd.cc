@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -115,32 +114,26 @@ bool ReadStore(std::string* bytes, std::ostream& err) {
     const ExclusiveFile file =
         OpenExclusiveFile(kFile, "rb", profile_io::kWaitSeconds);
     if (!file) {
-      switch (file.status) {
-        case od_platform::OpenStatus::kNotFound:
+      switch (file.status.code()) {
+        case od_platform::StatusCode::kNotFound:
           err << "zbx-profiles: no profile.lst in the door directory; name it "
                  "with -d DIR\n";
           return false;
-        case od_platform::OpenStatus::kDenied:
+        case od_platform::StatusCode::kBusy:
           err << "zbx-profiles: profile.lst stayed locked by another node "
                  "for 10 seconds; try again\n";
           return false;
         default:
           err << "zbx-profiles: "
-              << od_platform::DescribeOpenProblem(kFile,
-                                                  file.file.open_error())
+              << od_platform::DescribeOpenProblem(kFile, file.status)
               << "\n";
           return false;
       }
     }
-    switch (file.ReadAll(bytes)) {
-      case od_platform::ReadStatus::kOk:
-        return true;
-      case od_platform::ReadStatus::kReplaced:
-        continue;  // another machine saved meanwhile: read the new file
-      case od_platform::ReadStatus::kFailed:
-        break;
-    }
-    break;
+    const od_platform::Status read = file.ReadAll(bytes);
+    if (read.ok()) return true;
+    // Another machine saved meanwhile: read the new file.
+    if (read.code() != od_platform::StatusCode::kReplaced) break;
   }
   err << "zbx-profiles: profile.lst cannot be read\n";
   return false;
@@ -187,24 +180,23 @@ std::string UpdatedNow() {
 
 bool ReadArt(std::string* art, std::ostream& err) {
   const std::string path = od_platform::ResolveDosName("", kArtFile);
-  switch (kit::ReadRegularFile(path, art, kMaxArtBytes)) {
-    case kit::ReadFileStatus::kRead:
+  const od_platform::Status read = kit::ReadRegularFile(path, art, kMaxArtBytes);
+  switch (read.code()) {
+    case od_platform::StatusCode::kOk:
       return true;
-    case kit::ReadFileStatus::kCannotOpen:
+    case od_platform::StatusCode::kNotFound:
       err << "zbx-profiles: --with-art needs profile.ans in the door "
              "directory: "
-          << std::strerror(errno) << "\n";
+          << read.why() << "\n";
       return false;
-    case kit::ReadFileStatus::kNotRegular:
-      err << "zbx-profiles: profile.ans is not a regular file\n";
+    case od_platform::StatusCode::kNotRegular:
+    case od_platform::StatusCode::kTooLarge:
+      err << "zbx-profiles: profile.ans is " << read.why() << "\n";
       return false;
-    case kit::ReadFileStatus::kTooLarge:
-      err << "zbx-profiles: profile.ans is larger than 1 MB\n";
-      return false;
-    case kit::ReadFileStatus::kReadError:
+    default:
       break;
   }
-  err << "zbx-profiles: profile.ans cannot be read\n";
+  err << "zbx-profiles: profile.ans cannot be read: " << read.why() << "\n";
   return false;
 }
 
@@ -226,19 +218,16 @@ int Write(const Request& r, const std::string& start_dir,
                      : start_dir + "/" + r.file;
   request.may_be_missing = true;
   const kit::ReplaceResult result = kit::ReplaceFileContents(request, bytes);
-  switch (result.outcome) {
-    case kit::ReplaceOutcome::kRenamed:
-      return kExitOk;
-    case kit::ReplaceOutcome::kInPlace:
-      err << "zbx-profiles: " << result.in_place_why << "; " << r.file
-          << " written in place, not atomically: let its "
-             "directory take new files\n";
-      return kExitOk;
-    case kit::ReplaceOutcome::kFailed:
-      break;
+  if (!result.status.ok()) {
+    err << "zbx-profiles: " << result.status.message() << "\n";
+    return kExitFailed;
   }
-  err << "zbx-profiles: " << result.err << "\n";
-  return kExitFailed;
+  if (!result.in_place.ok()) {
+    err << "zbx-profiles: " << result.in_place.message() << "; " << r.file
+        << " written in place, not atomically: let its "
+           "directory take new files\n";
+  }
+  return kExitOk;
 }
 
 }  // namespace

@@ -105,17 +105,17 @@ int Restore(Context& c, const std::vector<std::string>& args) {
     return Usage(c, "restore takes the FILE that backup wrote");
   }
   std::string copy;
-  switch (kit::ReadRegularFile(FromStartDir(c, args[0]), &copy)) {
-    case kit::ReadFileStatus::kRead:
-      break;
-    case kit::ReadFileStatus::kNotRegular:
-      c.err << "zbx-profiles: " << args[0]
-            << " is not a regular file; nothing changed\n";
-      return kExitFailed;
-    default:
-      c.err << "zbx-profiles: cannot read " << args[0] << ": "
-            << std::strerror(errno) << "; nothing changed\n";
-      return kExitFailed;
+  const od_platform::Status read =
+      kit::ReadRegularFile(FromStartDir(c, args[0]), &copy);
+  if (read.code() == od_platform::StatusCode::kNotRegular) {
+    c.err << "zbx-profiles: " << args[0]
+          << " is not a regular file; nothing changed\n";
+    return kExitFailed;
+  }
+  if (!read.ok()) {
+    c.err << "zbx-profiles: cannot read " << args[0] << ": " << read.why()
+          << "; nothing changed\n";
+    return kExitFailed;
   }
   if (copy.size() % kRecord != 0) {
     c.err << "zbx-profiles: " << args[0] << " is " << copy.size()

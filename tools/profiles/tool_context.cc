@@ -44,32 +44,27 @@ bool ReadStore(Context& c, std::string* bytes, int attempts_left) {
   ExclusiveFile file =
       OpenExclusiveFile(kFile, "rb", profile_io::kWaitSeconds);
   if (!file) {
-    switch (file.status) {
-      case od_platform::OpenStatus::kNotFound:
+    switch (file.status.code()) {
+      case od_platform::StatusCode::kNotFound:
         SayNoStore(c);
         break;
-      case od_platform::OpenStatus::kDenied:
+      case od_platform::StatusCode::kBusy:
         c.err << "zbx-profiles: profile.lst stayed locked by another node for "
                  "10 seconds; try again\n";
         break;
       default:
         c.err << "zbx-profiles: "
-              << od_platform::DescribeOpenProblem(kFile,
-                                                  file.file.open_error())
+              << od_platform::DescribeOpenProblem(kFile, file.status)
               << " (in " << InDir(c) << ")\n";
         break;
     }
     return false;
   }
-  switch (file.ReadAll(bytes)) {
-    case od_platform::ReadStatus::kOk:
-      return true;
-    case od_platform::ReadStatus::kReplaced:
-      // Another machine saved meanwhile: the door reads again, and so do we.
-      if (attempts_left > 0) return ReadStore(c, bytes, attempts_left - 1);
-      break;
-    case od_platform::ReadStatus::kFailed:
-      break;
+  const od_platform::Status read = file.ReadAll(bytes);
+  if (read.ok()) return true;
+  // Another machine saved meanwhile: the door reads again, and so do we.
+  if (read.code() == od_platform::StatusCode::kReplaced && attempts_left > 0) {
+    return ReadStore(c, bytes, attempts_left - 1);
   }
   c.err << "zbx-profiles: profile.lst cannot be read\n";
   return false;
@@ -87,25 +82,24 @@ std::vector<prf> Records(std::string_view bytes) {
 // Makes a change through the door's save. `done` says what happened.
 int Change(Context& c, const profile_io::FileChange& change,
            const std::function<std::string()>& done) {
-  std::string err;
-  switch (profile_io::Change(kFile, od_platform::SystemClock(), change, &err)) {
-    case profile_io::SaveStatus::kSaved:
-      c.out << done() << "\n";
-      return kExitOk;
-    case profile_io::SaveStatus::kSavedInPlace:
-      c.out << done() << "\n";
-      c.err << "zbx-profiles: " << err
+  od_platform::Status in_place;
+  const od_platform::Status saved =
+      profile_io::Change(kFile, od_platform::SystemClock(), change, &in_place);
+  if (saved.ok()) {
+    c.out << done() << "\n";
+    if (!in_place.ok()) {
+      c.err << "zbx-profiles: " << in_place.message()
             << "; saved in place, not atomically: let the directory take new "
                "files\n";
-      return kExitOk;
-    case profile_io::SaveStatus::kBusy:
-      c.err << "zbx-profiles: profile.lst stayed locked by another node for "
-               "10 seconds; nothing changed, try again\n";
-      return kExitFailed;
-    case profile_io::SaveStatus::kFailed:
-      break;
+    }
+    return kExitOk;
   }
-  c.err << "zbx-profiles: " << err << "; nothing changed\n";
+  if (saved.code() == od_platform::StatusCode::kBusy) {
+    c.err << "zbx-profiles: profile.lst stayed locked by another node for "
+             "10 seconds; nothing changed, try again\n";
+    return kExitFailed;
+  }
+  c.err << "zbx-profiles: " << saved.message() << "; nothing changed\n";
   return kExitFailed;
 }
 

@@ -16,13 +16,13 @@
 #include "od_platform.h"
 #include "tests/support/refusing_dir.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/status_print.h"
 
 namespace {
 
 using od_platform::LockedFile;
 using od_platform::LockMode;
-using od_platform::OpenStatus;
-using od_platform::WriteOutcome;
+using od_platform::StatusCode;
 using test_support::RefusingDir;
 using test_support::TempDir;
 
@@ -36,6 +36,11 @@ struct User {
 constexpr User kNodeA = {1000, 2000, true};
 constexpr User kNodeB = {1001, 3000, true};
 constexpr User kStranger = {1002, 5000, false};
+
+// How SaveAs's child ended its save.
+constexpr int kRenamed = 0;
+constexpr int kInPlace = 1;
+constexpr int kFailed = 2;
 
 struct Stat {
   uid_t uid = 0;
@@ -82,10 +87,11 @@ class FileReplaceTest : public ::testing::Test {
         ::_exit(100);
       }
       LockedFile f;
-      if (LockedFile::Open(file_, LockMode::kExclusive, &f) != OpenStatus::kOk)
+      if (LockedFile::Open(file_, LockMode::kExclusive, &f) != StatusCode::kOk)
         ::_exit(101);
-      std::string err;
-      ::_exit(static_cast<int>(f.ReplaceContents(contents, &err)));
+      od_platform::Status in_place;
+      const od_platform::Status saved = f.ReplaceContents(contents, &in_place);
+      ::_exit(!saved.ok() ? kFailed : in_place.ok() ? kRenamed : kInPlace);
     }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
@@ -110,7 +116,7 @@ TEST_F(FileReplaceTest, TwoUsersOfOneGroupSaveInTurn) {
     for (std::size_t k = 0; k < turns.size(); ++k) {
       const std::string contents = "turn " + std::to_string(k);
       ASSERT_EQ(SaveAs(turns[k], contents),
-                static_cast<int>(WriteOutcome::kRenamed))
+                kRenamed)
           << "turn " << k << " by uid " << turns[k].uid;
       EXPECT_EQ(scratch_.Read("door/profile.lst"), contents);
       const Stat now = StatOf(file_);
@@ -126,9 +132,10 @@ TEST_F(FileReplaceTest, TwoUsersOfOneGroupSaveInTurn) {
 TEST_F(FileReplaceTest, RootKeepsTheOwnerToo) {
   MakeStore(0775, 0640);
   LockedFile f;
-  ASSERT_EQ(LockedFile::Open(file_, LockMode::kExclusive, &f), OpenStatus::kOk);
-  std::string err;
-  ASSERT_EQ(f.ReplaceContents("by root", &err), WriteOutcome::kRenamed) << err;
+  ASSERT_EQ(LockedFile::Open(file_, LockMode::kExclusive, &f), StatusCode::kOk);
+  od_platform::Status in_place;
+  ASSERT_EQ(f.ReplaceContents("by root", &in_place), StatusCode::kOk);
+  EXPECT_TRUE(in_place.ok()) << in_place;
   const Stat now = StatOf(file_);
   EXPECT_EQ(now.uid, kNodeA.uid);
   EXPECT_EQ(now.gid, kNodesGroup);
@@ -141,7 +148,7 @@ TEST_F(FileReplaceTest, NewFileThatCannotKeepTheGroupFallsBackToInPlace) {
   MakeStore(0777, 0666);
   const Stat before = StatOf(file_);
   ASSERT_EQ(SaveAs(kStranger, "by a stranger"),
-            static_cast<int>(WriteOutcome::kInPlace));
+            kInPlace);
   EXPECT_EQ(scratch_.Read("door/profile.lst"), "by a stranger");
   const Stat after = StatOf(file_);
   EXPECT_EQ(after.ino, before.ino);
@@ -165,11 +172,12 @@ TEST_F(FileReplaceTest, DirectoryThatRefusesNewFilesIsWrittenInPlace) {
     // The store's way: through its locked descriptor, shorter and longer.
     LockedFile f;
     ASSERT_EQ(LockedFile::Open(file_, LockMode::kExclusive, &f),
-              OpenStatus::kOk);
+              StatusCode::kOk);
     for (const std::string contents : {"x", "a longer text than before"}) {
-      std::string err;
-      ASSERT_EQ(f.ReplaceContents(contents, &err), WriteOutcome::kInPlace);
-      EXPECT_NE(err.find("new file"), std::string::npos) << err;
+      od_platform::Status in_place;
+      ASSERT_EQ(f.ReplaceContents(contents, &in_place), StatusCode::kOk);
+      EXPECT_NE(in_place.message().find("new file"), std::string::npos)
+          << in_place;
       EXPECT_EQ(scratch_.Read("door/profile.lst"), contents);
     }
   }
@@ -178,7 +186,8 @@ TEST_F(FileReplaceTest, DirectoryThatRefusesNewFilesIsWrittenInPlace) {
   request.path = file_;
   const kit::ReplaceResult result =
       kit::ReplaceFileContents(request, "by name");
-  EXPECT_EQ(result.outcome, kit::ReplaceOutcome::kInPlace) << result.err;
+  EXPECT_TRUE(result.status.ok()) << result.status;
+  EXPECT_FALSE(result.in_place.ok());
   EXPECT_EQ(scratch_.Read("door/profile.lst"), "by name");
   const Stat after = StatOf(file_);
   EXPECT_EQ(after.ino, before.ino);

@@ -13,14 +13,13 @@
 #include "gtest/gtest.h"
 #include "od_platform.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/status_print.h"
 
 namespace {
 
 using od_platform::LockedFile;
 using od_platform::LockMode;
-using od_platform::OpenStatus;
-using od_platform::ReadStatus;
-using od_platform::WriteOutcome;
+using od_platform::StatusCode;
 using test_support::TempDir;
 
 class LockedFileTest : public ::testing::Test {
@@ -36,22 +35,22 @@ class LockedFileTest : public ::testing::Test {
 TEST_F(LockedFileTest, SecondOpenConflictsUnlessBothShare) {
   struct Case {
     LockMode first, second;
-    OpenStatus expected;
+    StatusCode expected;
   };
   const Case cases[] = {
-      {LockMode::kShared, LockMode::kShared, OpenStatus::kOk},
-      {LockMode::kShared, LockMode::kExclusive, OpenStatus::kDenied},
-      {LockMode::kExclusive, LockMode::kShared, OpenStatus::kDenied},
-      {LockMode::kExclusive, LockMode::kExclusive, OpenStatus::kDenied},
+      {LockMode::kShared, LockMode::kShared, StatusCode::kOk},
+      {LockMode::kShared, LockMode::kExclusive, StatusCode::kBusy},
+      {LockMode::kExclusive, LockMode::kShared, StatusCode::kBusy},
+      {LockMode::kExclusive, LockMode::kExclusive, StatusCode::kBusy},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.first) * 10 + static_cast<int>(c.second));
     LockedFile a, b;
-    ASSERT_EQ(LockedFile::Open(File(), c.first, &a), OpenStatus::kOk);
+    ASSERT_EQ(LockedFile::Open(File(), c.first, &a), StatusCode::kOk);
     EXPECT_EQ(LockedFile::Open(File(), c.second, &b), c.expected);
-    EXPECT_EQ(b.is_open(), c.expected == OpenStatus::kOk);
+    EXPECT_EQ(b.is_open(), c.expected == StatusCode::kOk);
     a.Close();  // the lock goes with the holder
-    EXPECT_EQ(LockedFile::Open(File(), c.second, &b), OpenStatus::kOk);
+    EXPECT_EQ(LockedFile::Open(File(), c.second, &b), StatusCode::kOk);
   }
 }
 
@@ -60,25 +59,25 @@ TEST_F(LockedFileTest, ClosingAnotherDescriptorKeepsTheLock) {
   // closed; ours must not.
   LockedFile holder, other;
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &holder),
-            OpenStatus::kOk);
+            StatusCode::kOk);
   const int fd = ::open(File().c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ::close(fd);
   EXPECT_EQ(LockedFile::Open(File(), LockMode::kShared, &other),
-            OpenStatus::kDenied);
+            StatusCode::kBusy);
 }
 
 TEST_F(LockedFileTest, OpenStatusForMissingAndOddNames) {
   ASSERT_EQ(::mkdir(dir_.Path("adir").c_str(), 0755), 0);
   struct Case {
     std::string name;
-    OpenStatus expected;
+    StatusCode expected;
   };
   const Case cases[] = {
-      {dir_.Path("missing.lst"), OpenStatus::kNotFound},
-      {dir_.Path("nodir/profile.lst"), OpenStatus::kNotFound},
-      {dir_.Path("profile.lst/x"), OpenStatus::kNotFound},  // ENOTDIR
-      {dir_.Path("adir"), OpenStatus::kFailed},
+      {dir_.Path("missing.lst"), StatusCode::kNotFound},
+      {dir_.Path("nodir/profile.lst"), StatusCode::kNotFound},
+      {dir_.Path("profile.lst/x"), StatusCode::kNotFound},  // ENOTDIR
+      {dir_.Path("adir"), StatusCode::kNotRegular},
   };
   for (const Case& c : cases) {
     for (LockMode mode : {LockMode::kShared, LockMode::kExclusive}) {
@@ -93,9 +92,9 @@ TEST_F(LockedFileTest, OpenFindsTheNameInAnyCaseAndNeverTruncates) {
   LockedFile f;
   ASSERT_EQ(
       LockedFile::Open(dir_.Path("PROFILE.LST"), LockMode::kExclusive, &f),
-      OpenStatus::kOk);
+      StatusCode::kOk);
   std::string bytes;
-  ASSERT_EQ(f.ReadAll(&bytes), ReadStatus::kOk);
+  ASSERT_EQ(f.ReadAll(&bytes), StatusCode::kOk);
   EXPECT_EQ(bytes, "old contents");
   f.Close();
   EXPECT_EQ(dir_.Read("profile.lst"), "old contents");
@@ -104,54 +103,54 @@ TEST_F(LockedFileTest, OpenFindsTheNameInAnyCaseAndNeverTruncates) {
 
 TEST_F(LockedFileTest, CreateIfMissingNeverEmptiesAndKnowsOtherCases) {
   bool existed = false;
-  EXPECT_TRUE(LockedFile::CreateIfMissing(File(), &existed));
+  EXPECT_EQ(LockedFile::CreateIfMissing(File(), &existed), StatusCode::kOk);
   EXPECT_TRUE(existed);
   EXPECT_EQ(dir_.Read("profile.lst"), "old contents");
-  EXPECT_TRUE(LockedFile::CreateIfMissing(dir_.Path("Profile.Lst")));
+  EXPECT_EQ(LockedFile::CreateIfMissing(dir_.Path("Profile.Lst")), StatusCode::kOk);
   EXPECT_EQ(dir_.EntryCount(), 1);
 
-  EXPECT_TRUE(LockedFile::CreateIfMissing(dir_.Path("player.lst"), &existed));
+  EXPECT_EQ(LockedFile::CreateIfMissing(dir_.Path("player.lst"), &existed), StatusCode::kOk);
   EXPECT_FALSE(existed);
   EXPECT_EQ(dir_.Read("player.lst"), "");
-  EXPECT_FALSE(LockedFile::CreateIfMissing(dir_.Path("nodir/player.lst")));
+  EXPECT_EQ(LockedFile::CreateIfMissing(dir_.Path("nodir/player.lst")),
+            StatusCode::kNotFound);
 }
 
 TEST_F(LockedFileTest, ReadAllReadsFromTheStartWhateverTheSize) {
   const std::string big(200 * 1024 + 7, 'x');
   dir_.Write("profile.lst", big);
   LockedFile f;
-  ASSERT_EQ(LockedFile::Open(File(), LockMode::kShared, &f), OpenStatus::kOk);
+  ASSERT_EQ(LockedFile::Open(File(), LockMode::kShared, &f), StatusCode::kOk);
   std::string bytes = "leftover";
-  ASSERT_EQ(f.ReadAll(&bytes), ReadStatus::kOk);
+  ASSERT_EQ(f.ReadAll(&bytes), StatusCode::kOk);
   EXPECT_EQ(bytes, big);
   ASSERT_EQ(f.ReadAll(&bytes),
-            ReadStatus::kOk);  // again, not from where the last stopped
+            StatusCode::kOk);  // again, not from where the last stopped
   EXPECT_EQ(bytes.size(), big.size());
-  EXPECT_EQ(LockedFile().ReadAll(&bytes), ReadStatus::kFailed);
+  EXPECT_EQ(LockedFile().ReadAll(&bytes), StatusCode::kFailed);
 }
 
 TEST_F(LockedFileTest, ReplaceKeepsTheHoldOnTheNewFile) {
   LockedFile writer, other;
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &writer),
-            OpenStatus::kOk);
-  std::string err;
-  ASSERT_EQ(writer.ReplaceContents("new contents", &err),
-            WriteOutcome::kRenamed)
+            StatusCode::kOk);
+  od_platform::Status err;
+  ASSERT_EQ(writer.ReplaceContents("new contents", &err), StatusCode::kOk)
       << err;
   EXPECT_EQ(dir_.Read("profile.lst"), "new contents");
   EXPECT_EQ(dir_.EntryCount(), 1);  // no temporary file left
   // The name now points at a new file, and it is still ours alone.
   EXPECT_EQ(LockedFile::Open(File(), LockMode::kShared, &other),
-            OpenStatus::kDenied);
+            StatusCode::kBusy);
   std::string bytes;
-  ASSERT_EQ(writer.ReadAll(&bytes), ReadStatus::kOk);
+  ASSERT_EQ(writer.ReadAll(&bytes), StatusCode::kOk);
   EXPECT_EQ(bytes, "new contents");
-  ASSERT_EQ(writer.ReplaceContents("", &err), WriteOutcome::kRenamed)
+  ASSERT_EQ(writer.ReplaceContents("", &err), StatusCode::kOk)
       << err;  // shrinks to empty
   writer.Close();
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kShared, &other),
-            OpenStatus::kOk);
-  ASSERT_EQ(other.ReadAll(&bytes), ReadStatus::kOk);
+            StatusCode::kOk);
+  ASSERT_EQ(other.ReadAll(&bytes), StatusCode::kOk);
   EXPECT_EQ(bytes, "");
 }
 
@@ -163,10 +162,9 @@ TEST_F(LockedFileTest, ReplaceThroughALinkChangesTheLinkedFile) {
   ASSERT_EQ(::symlink(File().c_str(), link.c_str()), 0);
   LockedFile writer;
   ASSERT_EQ(LockedFile::Open(link, LockMode::kExclusive, &writer),
-            OpenStatus::kOk);
-  std::string err;
-  ASSERT_EQ(writer.ReplaceContents("saved by node 2", &err),
-            WriteOutcome::kRenamed)
+            StatusCode::kOk);
+  od_platform::Status err;
+  ASSERT_EQ(writer.ReplaceContents("saved by node 2", &err), StatusCode::kOk)
       << err;
   writer.Close();
   struct stat info {};
@@ -179,9 +177,9 @@ TEST_F(LockedFileTest, ReplaceKeepsTheFileMode) {
   ASSERT_EQ(::chmod(File().c_str(), 0664), 0);
   LockedFile writer;
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &writer),
-            OpenStatus::kOk);
-  std::string err;
-  ASSERT_EQ(writer.ReplaceContents("x", &err), WriteOutcome::kRenamed) << err;
+            StatusCode::kOk);
+  od_platform::Status err;
+  ASSERT_EQ(writer.ReplaceContents("x", &err), StatusCode::kOk) << err;
   struct stat info {};
   ASSERT_EQ(::stat(File().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0664u);
@@ -191,14 +189,13 @@ TEST_F(LockedFileTest, FailedReplaceChangesNothing) {
   {
     LockedFile reader;  // a shared hold may not rewrite the file
     ASSERT_EQ(LockedFile::Open(File(), LockMode::kShared, &reader),
-              OpenStatus::kOk);
-    std::string err;
-    EXPECT_EQ(reader.ReplaceContents("new", &err), WriteOutcome::kFailed);
-    EXPECT_NE(err.find("profile.lst"), std::string::npos) << err;
-    std::string err2;
-    EXPECT_EQ(LockedFile().ReplaceContents("new", &err2),
-              WriteOutcome::kFailed);
-    EXPECT_FALSE(err2.empty());
+              StatusCode::kOk);
+    const od_platform::Status err = reader.ReplaceContents("new");
+    EXPECT_EQ(err, StatusCode::kFailed);
+    EXPECT_NE(err.message().find("profile.lst"), std::string::npos) << err;
+    const od_platform::Status err2 = LockedFile().ReplaceContents("new");
+    EXPECT_EQ(err2, StatusCode::kFailed);
+    EXPECT_FALSE(err2.message().empty());
   }
   // The directory went away under an open file: no temporary file can be
   // made, and the error says why.
@@ -207,12 +204,12 @@ TEST_F(LockedFileTest, FailedReplaceChangesNothing) {
   LockedFile writer;
   ASSERT_EQ(LockedFile::Open(dir_.Path("sub/profile.lst"), LockMode::kExclusive,
                              &writer),
-            OpenStatus::kOk);
+            StatusCode::kOk);
   ASSERT_EQ(::unlink(dir_.Path("sub/profile.lst").c_str()), 0);
   ASSERT_EQ(::rmdir(dir_.Path("sub").c_str()), 0);
-  std::string err;
-  EXPECT_EQ(writer.ReplaceContents("new", &err), WriteOutcome::kFailed);
-  EXPECT_NE(err.find("new file"), std::string::npos) << err;
+  const od_platform::Status err = writer.ReplaceContents("new");
+  EXPECT_FALSE(err.ok());
+  EXPECT_NE(err.message().find("new file"), std::string::npos) << err;
   EXPECT_EQ(dir_.Read("profile.lst"), "old contents");
   EXPECT_EQ(dir_.EntryCount(), 1);
 }
@@ -228,14 +225,14 @@ TEST_F(LockedFileTest, WriteFailureHalfwayLeavesTheOldFileAndNoTemporary) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     LockedFile writer;
     if (LockedFile::Open(File(), LockMode::kExclusive, &writer) !=
-        OpenStatus::kOk) {
+        StatusCode::kOk) {
       ::_exit(2);
     }
-    std::string err;
-    const bool replaced =
-        writer.ReplaceContents(std::string(std::size_t{64} * 1024, 'n'),
-                               &err) != WriteOutcome::kFailed;
-    ::_exit(replaced ? 1 : (err.find("write") != std::string::npos ? 0 : 3));
+    const od_platform::Status err =
+        writer.ReplaceContents(std::string(std::size_t{64} * 1024, 'n'));
+    ::_exit(err.ok() ? 1
+                     : (err.message().find("write") != std::string::npos ? 0
+                                                                         : 3));
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -248,16 +245,16 @@ TEST_F(LockedFileTest, WriteFailureHalfwayLeavesTheOldFileAndNoTemporary) {
 TEST_F(LockedFileTest, MoveTransfersTheLock) {
   LockedFile a;
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &a),
-            OpenStatus::kOk);
+            StatusCode::kOk);
   LockedFile b(std::move(a));
   LockedFile c;
   c = std::move(b);
   LockedFile probe;
   EXPECT_EQ(LockedFile::Open(File(), LockMode::kShared, &probe),
-            OpenStatus::kDenied);
+            StatusCode::kBusy);
   c = LockedFile();
   EXPECT_EQ(LockedFile::Open(File(), LockMode::kShared, &probe),
-            OpenStatus::kOk);
+            StatusCode::kOk);
 }
 
 }  // namespace

@@ -13,15 +13,14 @@
 #include "od_platform.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/status_print.h"
 
 namespace {
 
 using od_platform::LockedFile;
 using od_platform::LockMode;
-using od_platform::OpenStatus;
+using od_platform::StatusCode;
 using od_platform::OpenWithRetry;
-using od_platform::ReadStatus;
-using od_platform::WriteOutcome;
 using test_support::FakeClock;
 using test_support::TempDir;
 
@@ -48,7 +47,7 @@ TEST_F(OpenRetryTest, HeldFileGivesUpAtTheEndOfTheWholeSecondWindow) {
   };
   LockedFile holder;
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &holder),
-            OpenStatus::kOk);
+            StatusCode::kOk);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start_millis << "ms wait " << c.wait);
     FakeClock clock(1'700'000'000, c.start_millis);
@@ -62,7 +61,7 @@ TEST_F(OpenRetryTest, HeldFileGivesUpAtTheEndOfTheWholeSecondWindow) {
                     at.push_back(clock.NowMillis());
                   },
                   &f),
-              OpenStatus::kDenied);
+              StatusCode::kBusy);
     EXPECT_FALSE(f.is_open());
     const std::int64_t elapsed = clock.NowMillis() - c.start_millis;
     EXPECT_GE(elapsed, c.min_elapsed);
@@ -87,12 +86,12 @@ TEST_F(OpenRetryTest, HeldFileGivesUpAtTheEndOfTheWholeSecondWindow) {
 TEST_F(OpenRetryTest, OtherOutcomesReturnAtOnce) {
   struct Case {
     std::string name;
-    OpenStatus expected;
+    StatusCode expected;
   };
   const Case cases[] = {
-      {dir_.Path("missing.lst"), OpenStatus::kNotFound},
-      {dir_.path(), OpenStatus::kFailed},
-      {dir_.Path("profile.lst"), OpenStatus::kOk},
+      {dir_.Path("missing.lst"), StatusCode::kNotFound},
+      {dir_.path(), StatusCode::kNotRegular},
+      {dir_.Path("profile.lst"), StatusCode::kOk},
   };
   for (const Case& c : cases) {
     FakeClock clock;
@@ -111,17 +110,17 @@ TEST_F(OpenRetryTest, OtherOutcomesReturnAtOnce) {
 TEST_F(OpenRetryTest, SucceedsOnceTheHolderLetsGo) {
   LockedFile holder;
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &holder),
-            OpenStatus::kOk);
+            StatusCode::kOk);
   FakeClock clock;
   int between = 0;
   LockedFile f;
-  const OpenStatus status = OpenWithRetry(
+  const od_platform::Status status = OpenWithRetry(
       File(), LockMode::kExclusive, 10, clock,
       [&] {
         if (++between == 5) holder.Close();
       },
       &f);
-  EXPECT_EQ(status, OpenStatus::kOk);
+  EXPECT_EQ(status, StatusCode::kOk);
   EXPECT_TRUE(f.is_open());
   EXPECT_EQ(between, 5);
   EXPECT_EQ(clock.sleeps(), 5);
@@ -130,27 +129,27 @@ TEST_F(OpenRetryTest, SucceedsOnceTheHolderLetsGo) {
 TEST_F(OpenRetryTest, WaiterGetsTheFileASaveRenamedOverTheName) {
   LockedFile saver;
   ASSERT_EQ(LockedFile::Open(File(), LockMode::kExclusive, &saver),
-            OpenStatus::kOk);
+            StatusCode::kOk);
   FakeClock clock;
   int between = 0;
   LockedFile waiter;
-  const OpenStatus status = OpenWithRetry(
+  const od_platform::Status status = OpenWithRetry(
       File(), LockMode::kShared, 10, clock,
       [&] {
         ++between;
         if (between == 2) {
-          std::string err;
+          od_platform::Status err;
           ASSERT_EQ(saver.ReplaceContents("saved by another node", &err),
-                    WriteOutcome::kRenamed)
+                    StatusCode::kOk)
               << err;
         }
         if (between == 4) saver.Close();
       },
       &waiter);
-  ASSERT_EQ(status, OpenStatus::kOk);
+  ASSERT_EQ(status, StatusCode::kOk);
   EXPECT_EQ(between, 4);  // still denied right after the replace
   std::string bytes;
-  ASSERT_EQ(waiter.ReadAll(&bytes), ReadStatus::kOk);
+  ASSERT_EQ(waiter.ReadAll(&bytes), StatusCode::kOk);
   EXPECT_EQ(bytes, "saved by another node");
 }
 
@@ -164,7 +163,7 @@ TEST_F(OpenRetryTest, WaitsForAnotherProcessWithTheRealClock) {
     ::close(ready[0]);
     LockedFile held;
     const bool ok = LockedFile::Open(File(), LockMode::kExclusive, &held) ==
-                    OpenStatus::kOk;
+                    StatusCode::kOk;
     const char byte = ok ? 'y' : 'n';
     if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
     ::usleep(kHoldMillis * 1000);
@@ -179,7 +178,7 @@ TEST_F(OpenRetryTest, WaitsForAnotherProcessWithTheRealClock) {
   const auto start = std::chrono::steady_clock::now();
   int between = 0;
   LockedFile f;
-  const OpenStatus status = OpenWithRetry(
+  const od_platform::Status status = OpenWithRetry(
       File(), LockMode::kShared, 10, od_platform::SystemClock(),
       [&] { ++between; }, &f);
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -187,7 +186,7 @@ TEST_F(OpenRetryTest, WaitsForAnotherProcessWithTheRealClock) {
                           .count();
   int child_status = 0;
   ::waitpid(child, &child_status, 0);
-  EXPECT_EQ(status, OpenStatus::kOk);
+  EXPECT_EQ(status, StatusCode::kOk);
   EXPECT_GE(waited, kHoldMillis - 100);
   EXPECT_LT(waited, 3000);
   // Paced by sleeps that grow to 25-50 ms (six short ones first), not a

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "od_platform.h"
+
 namespace kit {
 namespace {
 
@@ -26,6 +28,19 @@ TEST(PathPartsTest, SplitAndJoinGiveThePathBack) {
     EXPECT_EQ(JoinPath(DirPart(c.path), NamePart(c.path)), c.path);
   }
   EXPECT_EQ(JoinPath("/bbs/", "DOOR.SYS"), "/bbs/DOOR.SYS");
+}
+
+TEST(PathPartsTest, AbsolutePathTakesRelativeOnesFromHere) {
+  std::string cwd;
+  ASSERT_TRUE(od_platform::GetCurrentDir(&cwd));
+  EXPECT_EQ(AbsolutePath("/bbs/node1/DOOR.SYS"), "/bbs/node1/DOOR.SYS");
+  EXPECT_EQ(AbsolutePath("DOOR.SYS"), JoinPath(cwd, "DOOR.SYS"));
+  EXPECT_EQ(AbsolutePath("./DOOR.SYS"), JoinPath(cwd, "DOOR.SYS"));
+  EXPECT_EQ(AbsolutePath("node1/../DOOR.SYS"),
+            JoinPath(cwd, "node1/../DOOR.SYS"));  // links make ".." no parent
+  EXPECT_EQ(AbsolutePath(".", "/bbs"), "/bbs");
+  EXPECT_EQ(AbsolutePath("./door/", "/bbs"), "/bbs/door/");
+  EXPECT_EQ(AbsolutePath("/etc/door.cfg", "/bbs"), "/etc/door.cfg");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "kit/platform/regular_file.h"
+#include "tests/support/status_print.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -28,20 +29,20 @@ TEST(RegularFileTest, OnlyRegularFilesAndNothingWaits) {
 
   const struct {
     std::string path;
-    RegularFileStatus append;
+    od_platform::StatusCode append;
   } cases[] = {
-      {plain, RegularFileStatus::kOk},
-      {fifo, RegularFileStatus::kNotRegular},
-      {zero, RegularFileStatus::kNotRegular},
-      {dir, RegularFileStatus::kNotRegular},
-      {dir + "/missing/x", RegularFileStatus::kMissing},
+      {plain, od_platform::StatusCode::kOk},
+      {fifo, od_platform::StatusCode::kNotRegular},
+      {zero, od_platform::StatusCode::kNotRegular},
+      {dir, od_platform::StatusCode::kNotRegular},
+      {dir + "/missing/x", od_platform::StatusCode::kNotFound},
   };
   for (const auto& c : cases) {
     UniqueFd fd;
     EXPECT_EQ(OpenRegularFile(c.path, O_WRONLY | O_APPEND | O_CREAT, &fd),
               c.append)
         << c.path;
-    EXPECT_EQ(fd.valid(), c.append == RegularFileStatus::kOk) << c.path;
+    EXPECT_EQ(fd.valid(), c.append == od_platform::StatusCode::kOk) << c.path;
     if (fd.valid()) {
       EXPECT_EQ(::fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0) << c.path;
       EXPECT_NE(::fcntl(fd.get(), F_GETFD) & FD_CLOEXEC, 0) << c.path;
@@ -51,7 +52,7 @@ TEST(RegularFileTest, OnlyRegularFilesAndNothingWaits) {
   UniqueFd made;
   EXPECT_EQ(
       OpenRegularFile(dir + "/new.log", O_WRONLY | O_APPEND | O_CREAT, &made),
-      RegularFileStatus::kOk);
+      od_platform::StatusCode::kOk);
   std::filesystem::remove_all(dir);
 }
 

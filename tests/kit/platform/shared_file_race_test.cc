@@ -18,14 +18,13 @@
 #include "gtest/gtest.h"
 #include "od_platform.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/status_print.h"
 
 namespace {
 
 using od_platform::LockedFile;
 using od_platform::LockMode;
-using od_platform::OpenStatus;
-using od_platform::ReadStatus;
-using od_platform::WriteOutcome;
+using od_platform::StatusCode;
 using test_support::TempDir;
 
 // Version v of the file: an 8-digit header, then a body whose length and
@@ -53,11 +52,11 @@ long VersionOf(const std::string& bytes) {
     LockedFile f;
     if (od_platform::OpenWithRetry(path, LockMode::kExclusive, 5,
                                    od_platform::SystemClock(), nullptr,
-                                   &f) != OpenStatus::kOk) {
+                                   &f) != StatusCode::kOk) {
       ::_exit(2);
     }
-    std::string err;
-    if (f.ReplaceContents(Contents(v), &err) != WriteOutcome::kRenamed)
+    od_platform::Status err;
+    if (f.ReplaceContents(Contents(v), &err) != StatusCode::kOk)
       ::_exit(3);
   }
 }
@@ -93,10 +92,9 @@ TEST(SharedFileRaceTest, SaveKilledAtRandomMomentsLeavesAWholeFile) {
   EXPECT_GT(version, 0);
   // The next save sweeps away what the killed ones left behind.
   LockedFile f;
-  ASSERT_EQ(LockedFile::Open(path, LockMode::kExclusive, &f), OpenStatus::kOk);
-  std::string err;
-  ASSERT_EQ(f.ReplaceContents(Contents(version + 1), &err),
-            WriteOutcome::kRenamed)
+  ASSERT_EQ(LockedFile::Open(path, LockMode::kExclusive, &f), StatusCode::kOk);
+  od_platform::Status err;
+  ASSERT_EQ(f.ReplaceContents(Contents(version + 1), &err), StatusCode::kOk)
       << err;
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
@@ -169,14 +167,14 @@ TEST(SharedFileRaceTest, ReaderHoldsTheFileTheNameNamesWhileSavesReplaceIt) {
       std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (std::chrono::steady_clock::now() < deadline) {
     LockedFile f;
-    if (LockedFile::Open(path, LockMode::kShared, &f) != OpenStatus::kOk) {
+    if (LockedFile::Open(path, LockMode::kShared, &f) != StatusCode::kOk) {
       continue;
     }
     // Held: the writer is locked out, so it may run now without harm; the
     // comparison itself is kept free of it only to keep the reads simple.
     ::sigprocmask(SIG_BLOCK, &alarm_only, &old_mask);
     std::string held;
-    const bool read_ok = f.ReadAll(&held) == ReadStatus::kOk;
+    const bool read_ok = f.ReadAll(&held) == StatusCode::kOk;
     const std::string named = dir.Read("profile.lst");
     ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     ASSERT_TRUE(read_ok);

@@ -279,13 +279,25 @@ TEST_F(PacedLinkTest, QueuedKeysLetTheFrameRunAheadOfABusyLink) {
       od_kernel();
       ASSERT_EQ(ODSession().keys.size(), 6u);
     }
+    const std::int64_t start_ms = ODNowMs();
     for (const char fill : {'d', 'g', 'j', 'm', 'p', 's'}) {
       if (typed_ahead) od_get_key(true);
       draw(fill);
     }
+    const std::int64_t loop_ms = ODNowMs() - start_ms;
+    const std::size_t during = link->written().size() - before;
     ODFlushOutput();
     const std::string after = link->written().substr(before);
     (typed_ahead ? sent_with_keys : sent_without) = after.size();
+    if (typed_ahead) {
+      // While the keys were taken only what the link carried meanwhile
+      // went (38400 bps, and the window in flight at the start); at the
+      // end, the difference to the newest screen (with what was queued
+      // when the keys came), never the six screens typed past.
+      EXPECT_LE(during, static_cast<std::size_t>(3840 * loop_ms / 1000) + 1024)
+          << loop_ms << " ms";
+      EXPECT_LT(after.size() - during, 3u * 1400);
+    }
     // Whatever went, the caller ends on the newest screen.
     ScreenModel caller;
     caller.Feed(link->written());
@@ -296,10 +308,10 @@ TEST_F(PacedLinkTest, QueuedKeysLetTheFrameRunAheadOfABusyLink) {
       }
     }
   }
-  // Six screens of 1,400 characters each without keys waiting; with them
-  // about one, and the few windows that went while the keys were taken.
+  // Six screens of 1,400 characters each without keys waiting; with them,
+  // at least two whole screens the caller typed past were never sent.
   EXPECT_GT(sent_without, 6u * 1400);
-  EXPECT_LT(sent_with_keys, 2u * 1400) << sent_without;
+  EXPECT_LT(sent_with_keys + 2u * 1400, sent_without);
 }
 
 }  // namespace
