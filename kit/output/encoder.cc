@@ -209,6 +209,14 @@ bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
   with->SetDoubt(0);
   with->Feed(file);
   if (with->doubt() != 0 || with->InSequence()) return false;
+  // The difference can only erase the bottom-right cell (writing it
+  // scrolls): a file that leaves it blank in a colour ANSI does not erase
+  // in (bright or blink, scrolling) goes as it stands.
+  const Cell& corner = with->At(kScreenRows - 1, kScreenCols - 1);
+  if (shown_->At(kScreenRows - 1, kScreenCols - 1) != corner &&
+      !BottomRightErasable(kind_, corner)) {
+    return false;
+  }
   // Where the file leaves the cursor is the frame's business, and the kit
   // mostly moves on at once: the difference ends where its last cell does.
   int last = -1;
