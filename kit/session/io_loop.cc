@@ -133,6 +133,17 @@ static std::size_t RestingCut(std::string_view out, std::size_t n) {
   return out.size();
 }
 
+// The link has taken all that was queued: the caller's screen is the
+// encoder's shown one, and the next bytes written start from it. Inside a
+// sequence the bytes written are kept on, since a copy takes no parser
+// state along.
+static void CaughtUp() {
+  Session& s = ODSession();
+  if (s.encoder.shown().InSequence()) return;
+  s.sent_model->CopyScreen(s.encoder.shown());
+  s.written_ahead.clear();
+}
+
 // Writes what is queued, never more at a time than the link can carry in
 // its window. Leaves what the encoder holds back alone, so a full buffer in
 // mid-paint costs the caller no extra bytes. With `may_run_ahead`, while
@@ -176,10 +187,11 @@ static void WriteQueued(bool may_run_ahead) {
           std::string_view(s.out).substr(0, piece), &written);
       pacer.Wrote(now, written);
       if (follow) {
-        s.sent_model.Feed(std::string_view(s.out).substr(0, written));
+        s.written_ahead.append(s.out, 0, written);
         s.sent_at_rest = written == std::min(piece, s.out.size());
       }
       s.out.erase(0, written);
+      if (s.out.empty()) CaughtUp();
       if (status == IoStatus::kCarrierLost) ODCarrierLost();
       if (status == IoStatus::kOk) continue;
       blocked = true;  // the descriptor itself is full

@@ -11,8 +11,9 @@
 
 namespace kit {
 
-// Queues bytes for the caller and feeds them to the screen model; blocks
-// (running the kernel's duties) while too much is waiting for a slow link.
+// Queues bytes the encoder made (its shown screen has taken them up) for
+// the caller; blocks (running the kernel's duties) while too much is
+// waiting for a slow link.
 void ODSendBytes(std::string_view bytes);
 // Writes everything queued, the encoder's held-back bytes included, at the
 // link's pace: waits while about 100 ms of the link's time is in flight,

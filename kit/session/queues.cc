@@ -17,10 +17,12 @@ constexpr std::size_t kMaxQueuedKeys = 4096;
 void ReplaceBacklog() {
   Session& s = ODSession();
   if (s.in_screen_file || !s.sent_at_rest) return;
-  if (!s.encoder.Resync(s.sent_model)) return;
+  // The bytes written since the link caught up are read again, once.
+  s.sent_model->Feed(s.written_ahead);
+  s.written_ahead.clear();
+  if (!s.encoder.Resync(*s.sent_model)) return;
   s.out.clear();
   s.ran_ahead = false;
-  s.model.CopyScreen(s.sent_model);  // the console follows the bytes again
   ODFlushEncoder();
 }
 
@@ -28,7 +30,6 @@ void ReplaceBacklog() {
 
 void ODQueueBytes(std::string_view bytes) {
   Session& s = ODSession();
-  s.model.Feed(bytes);
   if (s.transport) {
     if (s.utf8_out) {
       s.utf8_out->Convert(bytes, &s.out);

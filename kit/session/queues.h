@@ -1,5 +1,6 @@
-// The two queues between the kit and the caller: bytes for the caller, fed
-// to the screen model as they are queued, and the keys the caller typed.
+// The two queues between the kit and the caller: bytes for the caller (the
+// encoder that made them has taken them up in its model of the caller's
+// screen) and the keys the caller typed.
 // Nothing here waits or writes to the caller.
 #ifndef ZBX_KIT_SESSION_QUEUES_H_
 #define ZBX_KIT_SESSION_QUEUES_H_
@@ -8,11 +9,11 @@
 
 namespace kit {
 
-// Feeds the model and queues the bytes for the caller (for a local caller,
-// counts them for the console's pace).
+// Queues bytes the encoder made for the caller (for a local caller, counts
+// them for the console's pace).
 void ODQueueBytes(std::string_view bytes);
-// Queues (and feeds to the screen model) what the encoder holds back, so
-// the model shows what the kit asked for. Never waits.
+// Queues what the encoder holds back, so the caller's screen (and the
+// encoder's model of it) shows what the kit asked for. Never waits.
 void ODFlushEncoder();
 // ODFlushEncoder, with the colour and cursor asked for sent exactly, even
 // where no cell needs them (at the close). Never waits.
