@@ -71,7 +71,7 @@ bool Encoder::Framing() const {
 }
 
 bool Encoder::Resync(const ScreenModel& terminal) {
-  if (!Framing() || InFile() || sequence_ != Sequence::kNone) return false;
+  if (!Framing() || InFile() || shown_->InSequence()) return false;
   shown_->CopyScreen(terminal);
   cursor_ = CursorKnown::kNo;
   attr_ = kUnknownAttr;
@@ -109,7 +109,7 @@ void Encoder::Text(std::string_view text, std::string* out) {
     return;
   }
   // A control sequence split over two calls ends as it began.
-  if (!Framing() || sequence_ != Sequence::kNone) {
+  if (!Framing() || shown_->InSequence()) {
     Stream(text, out);
     return;
   }
@@ -119,7 +119,7 @@ void Encoder::Text(std::string_view text, std::string* out) {
   std::size_t start = 0;
   auto frame_up_to = [&](std::size_t end) {
     if (end > start) {
-      wanted_->Feed(text.substr(start, end - start));
+      wanted_->Draw(text.substr(start, end - start));
       dirty_ = true;
     }
     start = end;
@@ -201,7 +201,7 @@ void Encoder::Raw(std::string_view bytes, std::string* out) {
 
 bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
                                std::string* diff, DiffEnd* end) const {
-  if (!Framing() || InFile() || sequence_ != Sequence::kNone) return false;
+  if (!Framing() || InFile() || shown_->InSequence()) return false;
   // From where the kit wants the cursor and colour, as the file would go.
   with->SetAvatar(kind_ == TermKind::kAvatar);
   with->CopyScreen(*wanted_);
@@ -209,6 +209,14 @@ bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
   with->SetDoubt(0);
   with->Feed(file);
   if (with->doubt() != 0 || with->InSequence()) return false;
+  // The difference can only erase the bottom-right cell (writing it
+  // scrolls): a file that leaves it blank in a colour ANSI does not erase
+  // in (bright or blink, scrolling) goes as it stands.
+  const Cell& corner = with->At(kScreenRows - 1, kScreenCols - 1);
+  if (shown_->At(kScreenRows - 1, kScreenCols - 1) != corner &&
+      !BottomRightErasable(kind_, corner)) {
+    return false;
+  }
   // Where the file leaves the cursor is the frame's business, and the kit
   // mostly moves on at once: the difference ends where its last cell does.
   int last = -1;
@@ -291,12 +299,11 @@ void Encoder::SentFile(std::string_view piece) {
   // as CR LF: until a CR the column is not known.
   for (char c : piece) {
     const auto b = static_cast<std::uint8_t>(c);
-    if (sequence_ == Sequence::kNone) {
+    if (!shown_->InSequence()) {
       if (b == '\n' && shown_->cursor_col() != 0) file_lf_uncertain_ = true;
       if (b == '\r') file_lf_uncertain_ = false;
     }
     shown_->Feed(std::string_view(&c, 1));
-    TrackSequence(b);
   }
 }
 
@@ -335,7 +342,7 @@ void Encoder::EndFile() {
 
 void Encoder::Flush(std::string* out) {
   // Nothing of ours goes into the middle of a control sequence or a file.
-  if (kind_ == TermKind::kPlain || sequence_ != Sequence::kNone ||
+  if (kind_ == TermKind::kPlain || shown_->InSequence() ||
       file_way_ != FileWay::kNone) {
     return;
   }
@@ -365,7 +372,7 @@ void Encoder::DistrustCells() {
 }
 
 void Encoder::CatchUp(std::string* out) {
-  if (sequence_ != Sequence::kNone || file_way_ != FileWay::kNone) return;
+  if (shown_->InSequence() || file_way_ != FileWay::kNone) return;
   if (Framing()) Flush(out);
   std::string bytes;
   if (cursor_ == CursorKnown::kYes || move_asked_ || Framing()) {
@@ -401,13 +408,12 @@ void Encoder::Stream(std::string_view bytes, std::string* out) {
     const auto b = static_cast<std::uint8_t>(c);
     // A BBS that sends LF on as CR LF would put the rest of the text in the
     // first column: the column is set again after an LF that leaves it.
-    const int lf_col = b == '\n' && sequence_ == Sequence::kNone &&
+    const int lf_col = b == '\n' && !shown_->InSequence() &&
                                cursor_ == CursorKnown::kYes
                            ? shown_->cursor_col()
                            : 0;
     *out += c;
     shown_->Feed(std::string_view(&c, 1));
-    TrackSequence(b);
     if (lf_col > 0) {
       std::string fix = "\r";
       AppendMove(kind_, shown_->cursor_row(), 0, CursorKnown::kYes,
@@ -436,43 +442,6 @@ void Encoder::Stream(std::string_view bytes, std::string* out) {
   }
   if (bytes.find("\x1b[2J") != std::string_view::npos) cells_known_ = true;
   TakeUpShown();
-}
-
-// Where the bytes sent so far leave the terminal's parser: ECMA-48 ESC
-// and CSI sequences (CAN and SUB cancel, ESC restarts), and on AVATAR the
-// ^V codes and ^Y with their argument bytes.
-void Encoder::TrackSequence(std::uint8_t b) {
-  const bool avatar = kind_ == TermKind::kAvatar;
-  if (b == 0x18 || b == 0x1A) {
-    sequence_ = Sequence::kNone;
-    return;
-  }
-  switch (sequence_) {
-    case Sequence::kNone:
-      if (b == kEsc) sequence_ = Sequence::kEscape;
-      if (avatar && b == kCtrlV) sequence_ = Sequence::kAvatarCode;
-      if (avatar && b == kCtrlY) {
-        sequence_ = Sequence::kOwed;
-        owed_ = 2;  // ^Y character count
-      }
-      return;
-    case Sequence::kEscape:
-      if (b != kEsc) sequence_ = b == '[' ? Sequence::kCsi : Sequence::kNone;
-      return;
-    case Sequence::kCsi:
-      if (b == kEsc)
-        sequence_ = Sequence::kEscape;
-      else if (b < 0x20 || b > 0x3F)
-        sequence_ = Sequence::kNone;
-      return;
-    case Sequence::kAvatarCode:
-      owed_ = b == 0x01 ? 1 : b == 0x08 ? 2 : 0;  // ^V^A attr, ^V^H row col
-      sequence_ = owed_ > 0 ? Sequence::kOwed : Sequence::kNone;
-      return;
-    case Sequence::kOwed:
-      if (--owed_ == 0) sequence_ = Sequence::kNone;
-      return;
-  }
 }
 
 // Plain text goes as it is; the screens follow it, so that state() still

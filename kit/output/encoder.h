@@ -3,14 +3,16 @@
 // appends to a byte buffer (std::string, may hold NUL: the AVATAR colour
 // code carries the attribute as a raw byte).
 //
-// The frame. Drawing calls (SetAttr, MoveTo, Repeat, Text) write into the
-// wanted screen and send nothing. Flush() sends the cheapest bytes found
-// that take the terminal's screen (a screen model fed with exactly what was
-// sent) to the wanted one (screen_diff.h): unchanged cells are not sent,
-// and a page drawn twice costs nothing the second time. The colour is
-// changed only as cells need it, so after a Flush() the terminal's colour
-// may differ from the one asked for; Raw() and text that must go as it
-// stands bring it along first.
+// The two screens. The shown one is the kit's only model of the caller's
+// screen: its parser reads every byte appended, once, and the session and
+// the local console read it too. The wanted one is drawn into without a
+// parser. Drawing calls (SetAttr, MoveTo, Repeat, Text) fill the wanted
+// screen, the frame, and send nothing. Flush() sends the cheapest bytes
+// found that take the shown screen to the wanted one (screen_diff.h):
+// unchanged cells are not sent, and a page drawn twice costs nothing the
+// second time. The colour is changed only as cells need it, so after a
+// Flush() the terminal's colour may differ from the one asked for; Raw()
+// and text that must go as it stands bring it along first.
 //
 // What goes out at once. ClearScreen() sends what the frame holds, then
 // its form feed, and empties the frame. Some terminals take a form feed as
@@ -74,7 +76,8 @@ class Encoder {
   // False until the first form feed (or a screen file that clears): the
   // caller's screen, and the cursor's row on it, are whatever the BBS left.
   bool cells_known() const { return cells_known_; }
-  // The screen the drawing calls ask for, and the one the terminal shows.
+  // The screen the drawing calls ask for, and the one the terminal shows
+  // (fed every byte appended; what the local console mirrors).
   const ScreenModel& wanted() const;
   const ScreenModel& shown() const;
 
@@ -116,7 +119,7 @@ class Encoder {
   void EndFile();
   // True while the bytes sent end inside a control sequence: a piece cut
   // there would leave the terminal half way through one.
-  bool InSequence() const { return sequence_ != Sequence::kNone; }
+  bool InSequence() const { return shown_->InSequence(); }
   bool InFile() const { return file_way_ != FileWay::kNone; }
   // Instead of SentFile() and EndFile() for a file that went into the
   // frame: nothing of it is sent now, and the next Flush() sends the
@@ -153,7 +156,6 @@ class Encoder {
  private:
   void Stream(std::string_view bytes, std::string* out);
   void Plain(std::string_view bytes, std::string* out);
-  void TrackSequence(std::uint8_t b);
   void CatchUp(std::string* out);  // Flush, then exact cursor and colour
   void TakeUpShown();
   bool Framing() const;
@@ -165,7 +167,7 @@ class Encoder {
 
   TermKind kind_;
   std::unique_ptr<ScreenModel> shown_;   // fed every byte appended
-  std::unique_ptr<ScreenModel> wanted_;  // the frame
+  std::unique_ptr<ScreenModel> wanted_;  // the frame, drawn without a parser
   CursorKnown cursor_ = CursorKnown::kNo;
   int attr_ = kUnknownAttr;   // the terminal's colour
   bool cells_known_ = false;  // the caller's screen has been cleared
@@ -176,10 +178,6 @@ class Encoder {
   // text goes where the BBS left the cursor unless it was moved.
   bool move_asked_ = false;
   bool attr_asked_ = false;
-  // A control sequence the bytes sent so far leave open.
-  enum class Sequence { kNone, kEscape, kCsi, kAvatarCode, kOwed };
-  Sequence sequence_ = Sequence::kNone;
-  int owed_ = 0;  // kOwed: argument bytes still to come
   // The screen file on its way (BeginFile to EndFile).
   enum class FileWay { kNone, kRaw, kFrame };
   FileWay file_way_ = FileWay::kNone;

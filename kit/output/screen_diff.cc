@@ -85,10 +85,13 @@ class Planner {
   const Cell& Want(int p) const { return want_.At(RowOf(p), ColOf(p)); }
 
   void Prepare() {
+    // The bottom-right cell only by erasing it, which does not scroll.
+    const bool last_erasable = BottomRightErasable(kind_, Want(kLast));
     for (int p = 0; p < kCells; ++p) {
       must_[p] =
-          p != kLast && (!have_.cells_trusted ||
-                         have_.screen->At(RowOf(p), ColOf(p)) != Want(p));
+          (p != kLast || last_erasable) &&
+          (!have_.cells_trusted ||
+           have_.screen->At(RowOf(p), ColOf(p)) != Want(p));
     }
     next_must_[kCells] = kNone;
     for (int p = kCells - 1; p >= 0; --p) {
@@ -218,7 +221,7 @@ class Planner {
           target - p <= max_gap_) {
         Write(i);
       }
-    } else {
+    } else if (p != kLast) {
       Write(i);
     }
     if (e.known != CursorKnown::kYes || next >= row_end) return;
@@ -586,6 +589,11 @@ class Planner {
 };
 
 }  // namespace
+
+bool BottomRightErasable(TermKind kind, const Cell& cell) {
+  return cell.ch == ' ' &&
+         (kind == TermKind::kAvatar || (cell.attr & (kBright | kBlink)) == 0);
+}
 
 DiffEnd AppendScreenChange(TermKind kind, const TermSide& have,
                            const ScreenModel& want, std::string* out) {

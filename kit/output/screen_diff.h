@@ -9,7 +9,8 @@
 // painting every bar of one colour before the next saves more colour
 // changes than the moves cost. Pure: reads two screens, appends bytes.
 //
-// Never writes the bottom-right cell: on the screen model that scrolls.
+// Never writes the bottom-right cell: on the screen model that scrolls. It
+// erases it (to a blank in a colour ANSI may erase in), or leaves it.
 // A cell written in column 80 leaves the cursor kPendingWrap: later text
 // lands right, moves from there are absolute. ANSI erases only in colours
 // without bright or blink, which xterm-family terminals drop from erased
@@ -38,6 +39,9 @@ struct DiffEnd {
   CursorKnown cursor = CursorKnown::kYes;
   int attr = kUnknownAttr;
 };
+
+// Whether the difference can make the bottom-right cell `cell`.
+bool BottomRightErasable(TermKind kind, const Cell& cell);
 
 // Appends to *out the bytes that make `have` show the cells of `want` with
 // the cursor at want's. The colour is changed only as cells need it: the

@@ -28,7 +28,7 @@ class Utf8Output final {
 
  private:
   enum class State { kGround, kCommand, kArgs, kRepeatChar, kRepeatCount };
-  const TermKind kind_;
+  TermKind kind_;
   State state_ = State::kGround;
   int args_left_ = 0;             // raw bytes still to come in kArgs
   std::uint8_t repeat_char_ = 0;  // ^Y's character

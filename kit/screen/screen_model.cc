@@ -29,6 +29,18 @@ class ScreenModel::Interpreter final : public ParserSink {
   bool InSequence() const {
     return ansi_.InSequence() || (avatar_on_ && avatar_.InCode());
   }
+  // The events the parser would make of `text`, without it.
+  void Draw(std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<std::uint8_t>(text[i]);
+      if (b >= 0x20 && b != 0x7F) continue;
+      if (i > start) OnText(text.substr(start, i - start));
+      OnControl(b);
+      start = i + 1;
+    }
+    if (start < text.size()) OnText(text.substr(start));
+  }
 
   void OnText(std::string_view text) override {
     for (char c : text) Put(static_cast<std::uint8_t>(c));
@@ -342,7 +354,12 @@ ScreenModel::~ScreenModel() = default;
 
 void ScreenModel::SetAvatar(bool on) { interpreter_->SetAvatar(on); }
 
-void ScreenModel::Feed(std::string_view bytes) { interpreter_->Feed(bytes); }
+void ScreenModel::Feed(std::string_view bytes) {
+  parsed_bytes_ += bytes.size();
+  interpreter_->Feed(bytes);
+}
+
+void ScreenModel::Draw(std::string_view text) { interpreter_->Draw(text); }
 
 void ScreenModel::Clear() {
   interpreter_->EraseScreen();

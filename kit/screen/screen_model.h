@@ -73,6 +73,10 @@ class ScreenModel {
   void SetAvatar(bool on);
   // Interprets bytes; any chunking gives the same result.
   void Feed(std::string_view bytes);
+  // Draws text without the parser, as Feed() would outside a sequence:
+  // printable bytes and the C0 controls that start no code. REQUIRES no
+  // ESC, CAN or SUB, and with AVATAR on no ^L, ^V or ^Y.
+  void Draw(std::string_view text);
   void Clear();  // blank cells in the current attribute, cursor home
   // Sets the attribute used for text that follows, as SGR 0 and then the
   // colours would (reverse video off).
@@ -108,6 +112,9 @@ class ScreenModel {
   // has moved the cursor since: the model has wrapped, a real terminal may
   // still sit in column 80, so its cursor position is not known.
   bool wrapped_at_last_column() const { return wrapped_; }
+  // Bytes Feed() has given the parser, for the tests that check each byte
+  // sent to the caller is parsed once.
+  std::uint64_t parsed_bytes() const { return parsed_bytes_; }
 
   // Used by the interpreter (kit/screen internals).
   class Interpreter;
@@ -120,6 +127,7 @@ class ScreenModel {
   std::uint8_t attr_ = 0x07;
   std::uint64_t generation_ = 0;
   bool wrapped_ = false;
+  std::uint64_t parsed_bytes_ = 0;
   bool reverse_ = false;
   std::uint8_t doubt_ = 0;
   std::uint64_t clears_ = 0;

@@ -55,7 +55,7 @@ CallerScreen ODSnapshotCaller() {
   const Session& s = ODSession();
   CallerScreen screen;
   for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenCols; ++c) screen.cells[r][c] = s.model.At(r, c);
+    for (int c = 0; c < kScreenCols; ++c) screen.cells[r][c] = s.encoder.shown().At(r, c);
   }
   const TermState at = s.encoder.state();
   screen.row = at.row;

@@ -68,10 +68,10 @@ static void PaceLocalOutputIfDue() {
   }
 }
 
-// Feeds the model and queues the bytes for the caller; never waits.
+// Queues the bytes for the caller; never waits. The encoder that made
+// them has taken them up in its model of the caller's screen.
 static void QueueBytes(std::string_view bytes) {
   Session& s = ODSession();
-  s.model.Feed(bytes);
   if (s.transport) {
     if (s.utf8_out) {
       s.utf8_out->Convert(bytes, &s.out);
@@ -156,11 +156,24 @@ static std::size_t RestingCut(std::string_view out, std::size_t n) {
 static void ReplaceBacklog() {
   Session& s = ODSession();
   if (s.in_screen_file || !s.sent_at_rest) return;
-  if (!s.encoder.Resync(s.sent_model)) return;
+  // The bytes written since the link caught up are read again, once.
+  s.sent_model->Feed(s.written_ahead);
+  s.written_ahead.clear();
+  if (!s.encoder.Resync(*s.sent_model)) return;
   s.out.clear();
   s.ran_ahead = false;
-  s.model.CopyScreen(s.sent_model);  // the console follows the bytes again
   ODFlushEncoder();
+}
+
+// The link has taken all that was queued: the caller's screen is the
+// encoder's shown one, and the next bytes written start from it. Inside a
+// sequence the bytes written are kept on, since a copy takes no parser
+// state along.
+static void CaughtUp() {
+  Session& s = ODSession();
+  if (s.encoder.shown().InSequence()) return;
+  s.sent_model->CopyScreen(s.encoder.shown());
+  s.written_ahead.clear();
 }
 
 void ODReplacePassedOver() {
@@ -210,10 +223,11 @@ static void WriteQueued(bool may_run_ahead) {
           std::string_view(s.out).substr(0, piece), &written);
       pacer.Wrote(now, written);
       if (follow) {
-        s.sent_model.Feed(std::string_view(s.out).substr(0, written));
+        s.written_ahead.append(s.out, 0, written);
         s.sent_at_rest = written == std::min(piece, s.out.size());
       }
       s.out.erase(0, written);
+      if (s.out.empty()) CaughtUp();
       if (status == IoStatus::kCarrierLost) ODCarrierLost();
       if (status == IoStatus::kOk) continue;
       blocked = true;  // the descriptor itself is full

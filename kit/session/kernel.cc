@@ -139,7 +139,7 @@ void ODRenderConsole(bool force) {
   const std::int64_t now = ODNowMs();
   if (!force && now < s.next_render_ms) return;
   s.next_render_ms = now + kRenderEveryMs;
-  s.console->Render(s.model);
+  s.console->Render(s.encoder.shown());
 }
 
 void ODPollConsole() {

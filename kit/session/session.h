@@ -1,6 +1,8 @@
 // The kit's live session: the caller's channel, the local console, the
-// screen model both are kept in step with, the key queue and the limits.
-// Owned by the kit from od_init() to exit; reached through ODSession().
+// encoder (whose shown screen is the one model of the caller's screen that
+// the console mirrors), the key queue and the limits. Owned by the kit from
+// od_init() to exit; reached through ODSession(). A fresh Session() is the
+// state od_init starts from.
 #ifndef ZBX_KIT_SESSION_SESSION_H_
 #define ZBX_KIT_SESSION_SESSION_H_
 
@@ -25,14 +27,17 @@ namespace kit {
 struct Session {
   std::unique_ptr<Transport> transport;  // null: the caller is at the console
   std::unique_ptr<Console> console;      // null: no local display
-  ScreenModel model;
   Encoder encoder{TermKind::kAnsi};
   std::string out;              // encoded bytes not yet written to the caller
   LinkPacer pacer;              // how much of `out` the link may take now
   // The caller's screen as the bytes written so far leave it. While keys
   // wait and the link is busy the frame runs ahead of it; what was queued
   // meanwhile is then replaced by the difference from here to the frame.
-  ScreenModel sent_model;
+  // It is the encoder's shown screen as it stood when the link last took
+  // all that was queued, and the bytes written since, which are read only
+  // for that replacement.
+  std::unique_ptr<ScreenModel> sent_model = std::make_unique<ScreenModel>();
+  std::string written_ahead;
   bool ran_ahead = false;       // `out` holds screens the caller need not see
   bool sent_at_rest = true;     // the bytes written leave no sequence open
   // A caller on a UTF-8 terminal: the CP437 bytes for the model are turned
@@ -69,13 +74,14 @@ struct Session {
 
 Session& ODSession();
 
-// Queues bytes for the caller and feeds them to the screen model; blocks
-// (servicing the kernel) while too much is waiting for a slow link.
+// Queues bytes the encoder made (its shown screen has taken them up) for
+// the caller; blocks (servicing the kernel) while too much is waiting for a
+// slow link.
 void ODSendBytes(std::string_view bytes);
 // Text for the caller as it stands (no colour markup), through the encoder.
 void ODSendText(std::string_view text);
-// Queues (and feeds to the screen model) what the encoder holds back, so
-// the model shows what the kit asked for. Never waits.
+// Queues what the encoder holds back, so the caller's screen (and the
+// encoder's model of it) shows what the kit asked for. Never waits.
 void ODFlushEncoder();
 // ODFlushEncoder, with the colour and cursor asked for sent exactly, even
 // where no cell needs them (at the close). Never waits.

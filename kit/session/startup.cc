@@ -83,7 +83,6 @@ void ChooseEncoder() {
                         : od_control.user_ansi ? TermKind::kAnsi
                                                : TermKind::kPlain;
   s.encoder = Encoder(kind);
-  s.model.SetAvatar(kind == TermKind::kAvatar);
 }
 
 void LocalNamePrompt() {

@@ -4,7 +4,8 @@
 // The first byte picks ANSI or AVATAR, and ECH, CHA and REP; the rest is read as drawing calls,
 // clears, screen files and flushes. After every flush past the first clear
 // the terminal's screen must be the frame, cell for cell and cursor; at the
-// end it must be the screen the same calls sent one by one in full make.
+// end it must be the screen the same calls sent one by one in full make,
+// and the terminal's screen must have parsed each byte sent exactly once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -145,6 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   if (e.shown().cursor_row() != want.cursor_row() ||
       e.shown().cursor_col() != want.cursor_col()) {
+    std::abort();
+  }
+  // Every byte sent is parsed once, by the caller's screen; the frame is
+  // drawn without a parser.
+  if (e.shown().parsed_bytes() != out.size() ||
+      e.wanted().parsed_bytes() != 0) {
     std::abort();
   }
   return 0;

@@ -345,6 +345,28 @@ TEST(EncoderTest, ScreenFilesGoRawAndTheFrameTakesThemUp) {
   EXPECT_EQ(out, "!");
 }
 
+// AVATAR's argument bytes are raw: a row of 24 (CAN) or a character CAN in
+// them ends no code, so the byte after it starts none, and drawing after
+// such a file goes out.
+TEST(EncoderTest, AvatarArgumentsThatLookLikeCancelsAreArguments) {
+  const char* const kCodes[] = {
+      "\x16\x08\x18\x19",  // row 24, column 25 (^Y)
+      "\x16\x08\x18\x1b",  // row 24, column 27 (ESC)
+      "\x19\x18\x16",      // CAN 22 times
+  };
+  for (const char* code : kCodes) {
+    Encoder e = WithPage(TermKind::kAvatar, SamplePage());
+    std::string out;
+    e.Raw(code, &out);
+    EXPECT_FALSE(e.InSequence()) << testing::PrintToString(code);
+    e.MoveTo(3, 3, &out);
+    e.Text("x", &out);
+    e.Flush(&out);
+    EXPECT_EQ(e.shown().At(2, 2).ch, 'x') << testing::PrintToString(code);
+    ExpectShowsWanted(e);
+  }
+}
+
 // Text that would scroll goes as it stands, once what the frame holds is
 // out: the screen model and the caller scroll together.
 // A screen file that the model reads whole goes through the frame: only the

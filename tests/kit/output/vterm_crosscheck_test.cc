@@ -331,5 +331,43 @@ TEST(VtermCrossCheckTest, AClearAfterAFileIsInTheColourTheFileLeft) {
   EXPECT_EQ(e.shown().cursor_col(), want.cursor_col());
 }
 
+// A file on the bottom row that scrolls leaves the bottom-right cell blank
+// in its colour. The frame's difference cannot write that cell (it would
+// scroll again): it erases it, or, in a bright colour ANSI does not erase
+// in, the file goes as it stands.
+TEST(VtermCrossCheckTest, AFileThatScrollsSetsTheBottomRightCell) {
+  using test_support::ScreenOp;
+  for (const char* colour : {"\x1b[0;31m", "\x1b[1;31m", "\x1b[0;37;44m"}) {
+    for (const bool extras : {false, true}) {
+      std::string pad;
+      for (int k = 0; k < 6; ++k) pad += colour;  // the difference pays
+      const std::vector<ScreenOp> ops = {
+          test_support::Clear(), test_support::Move(25, 66),
+          test_support::File(pad + "8\n\b\t\xfe\xff=+\x8d\n\xfcx\r"),
+          test_support::Attr(0x00)};
+      Encoder e(TermKind::kAnsi);
+      e.UseEcmaExtras(extras);
+      std::string out = test_support::Encode(&e, ops);
+      ScreenModel want;
+      want.Feed(test_support::NaiveStream(ops, /*avatar=*/false));
+      VtermScreen got;
+      got.Feed(out);
+      std::string diff;
+      EXPECT_TRUE(SameScreen(want, got, &diff))
+          << testing::PrintToString(colour) << " extras " << extras << "\n"
+          << diff << testing::PrintToString(out);
+      for (int r = 0; r < kScreenRows; ++r) {
+        for (int c = 0; c < kScreenCols; ++c) {
+          ASSERT_EQ(e.shown().At(r, c), want.At(r, c)) << r << "," << c;
+        }
+      }
+      // With REP the difference is the cheaper: erasable, the frame takes
+      // the file up still.
+      const bool raw = out.find(pad) != std::string::npos;
+      EXPECT_EQ(raw, !extras || colour[2] == '1') << testing::PrintToString(out);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kit

@@ -253,6 +253,57 @@ TEST(ScreenModelTest, SequenceSplitAcrossFeeds) {
   EXPECT_EQ(RowText(m, 0), "OK");
 }
 
+// Where the bytes fed leave the parser: inside a sequence, the next byte a
+// terminal gets is part of it. C0 controls inside one leave it open.
+TEST(ScreenModelTest, InSequenceFollowsTheParser) {
+  const struct {
+    const char* bytes;
+    bool avatar;
+    bool open;
+  } cases[] = {
+      {"AB", false, false},         {"\x1b", false, true},
+      {"\x1b[1;3", false, true},    {"\x1b[1;3\r", false, true},
+      {"\x1b[1;3H", false, false},  {"\x1b(", false, true},
+      {"\x1b(B", false, false},     {"\x1b[1\x18", false, false},
+      {"\x16", false, false},       {"\x16", true, true},
+      {"\x16\x01", true, true},     {"\x16\x01\x1b", true, false},
+      {"\x16\x08\x05", true, true}, {"\x19x", true, true},
+      {"\x19x\x03", true, false},   {"\x16\x07", true, false},
+  };
+  for (const auto& c : cases) {
+    ScreenModel m;
+    m.SetAvatar(c.avatar);
+    m.Feed(c.bytes);
+    EXPECT_EQ(m.InSequence(), c.open) << c.bytes << " avatar " << c.avatar;
+  }
+}
+
+// Drawing without the parser gives the screen the parser would, and the
+// parser never sees the bytes.
+TEST(ScreenModelTest, DrawIsFeedWithoutTheParser) {
+  const std::string kTexts[] = {"plain", "a\rb\n\tc\bd", std::string(85, 'w'),
+                                "\xc4\xb3\xdb ok",
+                                std::string("bell\a, NUL\0 and DEL\x7f", 20)};
+  for (const std::string& text : kTexts) {
+    ScreenModel fed;
+    ScreenModel drawn;
+    for (ScreenModel* m : {&fed, &drawn}) {
+      m->SetCursor(24, 70);
+      m->SetAttr(0x1E);
+    }
+    fed.Feed(text);
+    drawn.Draw(text);
+    for (int r = 0; r < kScreenRows; ++r) {
+      EXPECT_EQ(RowText(drawn, r), RowText(fed, r)) << text << " row " << r;
+    }
+    EXPECT_EQ(CellAt(drawn, 24, 70), CellAt(fed, 24, 70)) << text;
+    EXPECT_EQ(drawn.cursor_row(), fed.cursor_row()) << text;
+    EXPECT_EQ(drawn.cursor_col(), fed.cursor_col()) << text;
+    EXPECT_EQ(drawn.wrapped_at_last_column(), fed.wrapped_at_last_column());
+    EXPECT_EQ(drawn.parsed_bytes(), 0u) << text;
+  }
+}
+
 TEST(ScreenModelTest, ControlsDrawNothing) {
   ScreenModel m;
   m.Feed(std::string("A\0\a\x7f\x0e\x16\x19" "B", 8));

@@ -16,6 +16,7 @@
 #include "gtest/gtest.h"
 #include "kit/session/kit_state.h"
 #include "od_kit.h"
+#include "tests/kit/session/session_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -42,19 +43,14 @@ std::int64_t LocalTime(int year, int month, int day, int hour, int min,
   return static_cast<std::int64_t>(std::mktime(&t));
 }
 
-class LogTest : public ::testing::Test {
+// The log opens at the end of start-up: the kit has started.
+class LogTest : public test_support::KitSessionTest {
  protected:
   void SetUp() override {
+    KitSessionTest::SetUp();
     ASSERT_TRUE(dir_.ok());
     dir_.Enter();
-    saved_control_ = od_control;
-    kit::KitState& st = kit::ODState();
-    saved_started_ = st.started;
-    st.started = true;  // the log opens at the end of start-up
-    st.clock = &clock_;
-    st.log = {};
-    st.exit_reason = kit::KitExit::kNone;
-    st.closing_at_process_end = false;
+    kit::ODState().clock = &dated_clock_;
     od_control = OdControl{};
     fixed_text::Assign(od_control.od_prog_name, kProgram);
     fixed_text::Assign(od_control.user_name, "Bob Smith");
@@ -62,26 +58,15 @@ class LogTest : public ::testing::Test {
     od_control.od_logfile = ODLogEnable;
     kit::ODFillLogDefaults(&od_control);
   }
-  void TearDown() override {
-    kit::KitState& st = kit::ODState();
-    st.log = {};
-    st.exit_reason = kit::KitExit::kNone;
-    st.closing_at_process_end = false;
-    st.clock = &od_platform::SystemClock();
-    st.started = saved_started_;
-    od_control = saved_control_;
-  }
   std::string Log() const { return dir_.Read("ZBX.LOG"); }
 
   TempDir dir_;
-  FakeClock clock_{LocalTime(1996, 3, 5, 9, 5, 7)};
-  OdControl saved_control_{};
-  bool saved_started_ = false;
+  FakeClock dated_clock_{LocalTime(1996, 3, 5, 9, 5, 7)};
 };
 
 TEST_F(LogTest, OneRunIsOneBlockWithCrLfLines) {
   ODLogEnable();
-  clock_.AdvanceMillis(std::int64_t{4} * 3600 * 1000);
+  dated_clock_.AdvanceMillis(std::int64_t{4} * 3600 * 1000);
   EXPECT_TRUE(od_log_write("Something happened"));
   kit::ODState().closing_at_process_end = true;
   kit::ODLogClose(0);

@@ -15,6 +15,7 @@
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
+#include "tests/kit/session/session_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_transport.h"
 
@@ -23,31 +24,13 @@ namespace {
 
 using test_support::FakeTransport;
 
-class PacedLinkTest : public ::testing::Test {
+// The pacing waits on the real clock unless a test sets a fake one.
+class PacedLinkTest : public test_support::KitSessionTest {
  protected:
   void SetUp() override {
-    od_control.user_ansi = 1;
-    od_control.user_avatar = 0;
-    od_control.user_timelimit = 60;
+    KitSessionTest::SetUp();
     od_control.od_inactivity = 200;
-    Session& s = ODSession();
-    s.console.reset();
-    s.keys.clear();
-    s.out.clear();
-    s.model.Clear();
-    s.encoder = Encoder(TermKind::kAnsi);
-    ODState().started = true;
-    ODState().exit_done = false;
-  }
-
-  void TearDown() override {
-    Session& s = ODSession();
-    s.out.clear();
-    s.keys.clear();
-    s.transport.reset();
-    s.pacer = LinkPacer();
     ODState().clock = &od_platform::SystemClock();
-    ODState().started = false;
   }
 
   // The caller's channel becomes `transport`, at `bps`.
@@ -270,7 +253,7 @@ TEST_F(PacedLinkTest, QueuedKeysLetTheFrameRunAheadOfABusyLink) {
   std::size_t sent_with_keys = 0, sent_without = 0;
   for (const bool typed_ahead : {true, false}) {
     FakeTransport* link = Use(std::make_unique<FakeTransport>(), 38400);
-    ODSession().sent_model.CopyScreen(ODSession().model);
+    ODSession().sent_model->CopyScreen(ODSession().encoder.shown());
     draw('a');
     ODFlushOutput();
     const std::size_t before = link->written().size();
@@ -303,7 +286,8 @@ TEST_F(PacedLinkTest, QueuedKeysLetTheFrameRunAheadOfABusyLink) {
     caller.Feed(link->written());
     for (int row = 0; row < 20; ++row) {
       for (int col = 0; col < 70; ++col) {
-        ASSERT_EQ(caller.At(row, col).ch, ODSession().model.At(row, col).ch)
+        ASSERT_EQ(caller.At(row, col).ch,
+                  ODSession().encoder.shown().At(row, col).ch)
             << typed_ahead << " " << row << "," << col;
       }
     }

@@ -114,9 +114,7 @@ TEST_F(ScreenFileTest, FileGoesOutUnchangedAndTheBarsLandRightAfterIt) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ODSession().encoder = Encoder(TermKind::kAnsi);
-    ODSession().model.SetAttr(0x07);  // as a fresh caller's screen
-    ODSession().model.Clear();
+    ODSession().encoder = Encoder(TermKind::kAnsi);  // a fresh caller's screen
     // A link that never makes the kit wait: the test reads only afterwards.
     ODSession().pacer = LinkPacer(kFastestLinkBps);
     Write("art.ans", c.file);
@@ -199,9 +197,7 @@ TEST_F(ScreenFileTest, StopKeyOnASlowLinkLeavesOnlyTheWindowToCome) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ODSession().encoder = Encoder(TermKind::kAnsi);
-    ODSession().model.SetAttr(0x07);  // as a fresh caller's screen
-    ODSession().model.Clear();
+    ODSession().encoder = Encoder(TermKind::kAnsi);  // a fresh caller's screen
     ODSession().pacer = LinkPacer(9600);
     od_clr_scr();  // the caller's screen is known
     std::string got = ReadCaller();
@@ -235,7 +231,7 @@ TEST_F(ScreenFileTest, StopKeyOnASlowLinkLeavesOnlyTheWindowToCome) {
     VtermScreen vterm;
     vterm.Feed(got);
     std::string diff;
-    EXPECT_TRUE(test_support::SameScreen(ODSession().model, vterm, &diff))
+    EXPECT_TRUE(test_support::SameScreen(ODSession().encoder.shown(), vterm, &diff))
         << diff;
     EXPECT_EQ(test_support::TextAt(vterm, 0, 26, 12), "Captain Nova");
     EXPECT_EQ(vterm.At(1, 22 + 47), (Cell{' ', 0x3F}));

@@ -73,40 +73,8 @@ class KitSessionTest : public ::testing::Test {
   int caller_ = -1;
 
  private:
-  // The session as od_init leaves it before the caller's link is opened.
-  // (The screen model cannot be assigned, so it is cleared; a field added
-  // to Session gets its line here.)
-  static void ResetSession() {
-    kit::Session& s = kit::ODSession();
-    s.transport.reset();
-    s.console.reset();
-    s.model.Clear();
-    s.model.SetAvatar(false);
-    s.encoder = kit::Encoder(kit::TermKind::kAnsi);
-    s.out.clear();
-    s.pacer = kit::LinkPacer{};
-    {
-      const kit::ScreenModel fresh;
-      s.sent_model.CopyScreen(fresh);
-    }
-    s.ran_ahead = false;
-    s.sent_at_rest = true;
-    s.utf8_out.reset();
-    s.utf8_in.reset();
-    s.late_probe_reply_until_ms = 0;
-    s.local_backlog = 0;
-    s.keys.clear();
-    s.caller_is_local = false;
-    s.deadline_s = s.last_key_ms = s.next_check_ms = s.next_turn_ms = 0;
-    s.last_busy_ms = 0;
-    s.asking_for_key = false;
-    s.next_render_ms = 0;
-    s.last_time_warning = 0;
-    s.inactivity_warned = false;
-    s.chatting = s.in_screen_file = s.key_help = false;
-    s.status_visible = true;
-    s.key_help_until_ms = 0;
-  }
+  // The session as od_init starts from it.
+  static void ResetSession() { kit::ODSession() = kit::Session(); }
 
   OdControl saved_control_{};
 };

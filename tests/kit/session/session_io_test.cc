@@ -19,6 +19,7 @@
 #include "kit/session/kit_state.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
+#include "tests/kit/session/session_fixture.h"
 #include "tests/support/screen_asserts.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,24 +29,13 @@ namespace {
 using test_support::RowText;
 using test_support::TextAt;
 
-class SessionIoTest : public ::testing::Test {
+// The waits here are on the real clock: a lone ESC's latency, a timed
+// wait for input.
+class SessionIoTest : public test_support::KitSessionTest {
  protected:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    caller_ = fds[1];
-    std::string err;
-    Session& s = ODSession();
-    s.transport = OpenHandleTransport(fds[0], &err);
-    ASSERT_TRUE(s.transport) << err;
-    s.console.reset();
-    s.keys.clear();
-    s.out.clear();
-    s.model.Clear();
-    s.encoder = Encoder(TermKind::kAnsi);
-    s.model.SetAvatar(false);
-    od_control.user_ansi = 1;
-    od_control.user_avatar = 0;
+    KitSessionTest::SetUp();
+    ODState().clock = &od_platform::SystemClock();
     od_control.user_attribute = 0x06;
     od_control.od_always_clear = 0;
     od_control.user_screen_length = 24;
@@ -53,22 +43,8 @@ class SessionIoTest : public ::testing::Test {
     od_control.od_continue_col = 0x0F;
     od_control.user_timelimit = 60;
     od_control.od_inactivity = 200;
-    ODState().started = true;
-    ODState().exit_done = false;
     ODStartLimits();
     ReadCaller(50);  // telnet negotiation the transport may open with
-  }
-
-  void TearDown() override {
-    ODState().started = false;
-    ODSession().transport.reset();
-    ODSession().keys.clear();
-    ::close(caller_);
-  }
-
-  void Type(std::string_view bytes) {
-    ASSERT_EQ(::write(caller_, bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
   }
 
   // What the caller received within `ms`, after the kit wrote what it has.
@@ -91,9 +67,7 @@ class SessionIoTest : public ::testing::Test {
     return got;
   }
 
-  const ScreenModel& screen() { return ODSession().model; }
-
-  int caller_ = -1;
+  const ScreenModel& screen() { return ODSession().encoder.shown(); }
 };
 
 TEST_F(SessionIoTest, InputStrEchoesWithinRangeAndLength) {
@@ -304,6 +278,46 @@ TEST_F(SendFileTest, PausesEachScreenfulAndStopsOnRequest) {
   EXPECT_EQ(od_get_key(true), 'p');
   EXPECT_EQ(od_get_key(true), 's');
   EXPECT_EQ(od_get_key(true), '\x1b');
+}
+
+// Every byte that reaches the caller is parsed once, whatever sent it: the
+// drawing calls, their frame, text sent as it stands, a screen file, the
+// kit's notice and repaint.
+TEST_F(SendFileTest, EachByteSentIsParsedOnce) {
+  Write("art.ans", "\x1b[2;3H\x1b[1;33mHi\x1b[0m\r\n\x1b[5;1H\x1b[K");
+  od_control.od_always_clear = 1;
+  ODSession().pacer = LinkPacer(kFastestLinkBps);
+  const auto parsed = [] {
+    const Session& s = ODSession();
+    return s.encoder.shown().parsed_bytes() +
+           s.encoder.wanted().parsed_bytes() + s.sent_model->parsed_bytes();
+  };
+  const auto paint = [] {
+    od_set_cursor(3, 10);
+    od_set_color(15, 1);
+    od_repeat('-', 30);
+    od_set_cursor(4, 1);
+    od_printf("Hello `bright red`there\a, and on");
+    EXPECT_EQ(od_get_key(false), 0);
+  };
+  for (const bool avatar : {false, true}) {
+    od_control.user_avatar = avatar ? 1 : 0;
+    ODSession().encoder = Encoder(avatar ? TermKind::kAvatar : TermKind::kAnsi);
+    const std::uint64_t before = parsed();
+    od_printf("`bright cyan`Before the first clear\r\n");
+    od_clr_scr();
+    paint();
+    paint();  // the same again: nothing sent
+    EXPECT_TRUE(od_send_file("art.ans"));
+    ODCallerNotice("Two minutes left");
+    od_set_cursor(25, 1);
+    od_printf("the bottom row scrolls\n");
+    ODRepaintCaller(ODSnapshotCaller());
+    const std::string sent = ReadCaller(50);
+    ASSERT_GT(sent.size(), 300u) << avatar;  // the repaint, at least
+    EXPECT_EQ(parsed() - before, sent.size()) << avatar;
+  }
+  ODSession().pacer = LinkPacer();
 }
 
 // A stop key that arrives while the file is on its way ends it; a key that
