@@ -86,9 +86,12 @@ void ProbeReader::Take(std::string* keys) {
     for (std::size_t k = 0; cterm && k < kCtermId.size(); ++k) {
       cterm = fields[k] == kCtermId[k];
     }
-    da_ = cterm            ? DeviceAnswer::kCterm
-          : marker == '?' ? DeviceAnswer::kXterm
-                          : DeviceAnswer::kOther;
+    // A VT100-class answer (tmux, GNU screen, the Linux console: ?1;2 or
+    // ?6) comes from terminals without REP, or with REP for ASCII only.
+    const bool vt220_up = marker == '?' && digits[0] && fields[0] >= 62;
+    da_ = cterm      ? DeviceAnswer::kCterm
+          : vt220_up ? DeviceAnswer::kXterm
+                     : DeviceAnswer::kOther;
   } else {
     Key(held_, keys);  // an arrow or another key's sequence
   }

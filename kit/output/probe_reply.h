@@ -22,8 +22,8 @@ std::string ProbeRequest(bool charset, bool device);
 
 // The device-attributes answer (DA, ECMA-48 8.3.24): CTerm (SyncTERM and
 // its kin) answers ESC [ = 67;84;101;114;109;<revision> c, the xterm
-// family ESC [ ? ... c; both have ECH, CHA and REP. Anything else that
-// answers is taken as ANSI.SYS-level.
+// family ESC [ ? <62 or more> ; ... c (VT220 class and up); both have ECH,
+// CHA and REP. Anything else that answers is taken as ANSI.SYS-level.
 enum class DeviceAnswer { kNone, kCterm, kXterm, kOther };
 
 inline constexpr std::size_t kMaxProbeAnswer = 40;  // bytes held at once

@@ -216,8 +216,9 @@ bool HasCsi(const std::string& bytes, char final) {
 
 // ECH, CHA and REP reach only a terminal known to have them: one that
 // answers the device-attributes request as SyncTERM or the xterm family
-// do, or any with ExtendedCodes YES. No answer, an ANSI.SYS-level one or
-// ExtendedCodes NO: never, and with NO the request is not even sent.
+// (VT220 class and up) do, or any with ExtendedCodes YES. No answer, an
+// ANSI.SYS-level or VT100-class one or ExtendedCodes NO: never, and with
+// NO the request is not even sent.
 TEST(KitEndToEnd, ExtendedCodesOnlyForATerminalThatHasThem) {
   const struct {
     const char* name;
@@ -229,6 +230,10 @@ TEST(KitEndToEnd, ExtendedCodesOnlyForATerminalThatHasThem) {
       {"SyncTERM", "CharacterSet AUTO", "\x1b[=67;84;101;114;109;1;318c\x1b[1;3R",
        true, true},
       {"xterm", "CharacterSet AUTO", "\x1b[?64;1;2;22c\x1b[1;2R", true, true},
+      // VT100-class answers: tmux repeats only ASCII with REP, GNU screen
+      // and the Linux console have no REP at all.
+      {"tmux, screen", "CharacterSet AUTO", "\x1b[?1;2c\x1b[1;2R", true, false},
+      {"Linux console", "CharacterSet AUTO", "\x1b[?6c\x1b[1;3R", true, false},
       {"ANSI.SYS level", "CharacterSet AUTO", "\x1b[1;3R", true, false},
       {"another answer", "CharacterSet AUTO", "\x1b[0c\x1b[1;3R", true, false},
       {"no answer", "CharacterSet AUTO", "", true, false},

@@ -85,7 +85,16 @@ class Node {
     ASSERT_TRUE(door_.Send("C"));
     ASSERT_TRUE(door_.ReadUntil("EDIT", 10000)) << Why("no editor");
     ASSERT_TRUE(door_.Send("x" + LineFor(round, number_) + "\r"));
-    ASSERT_TRUE(door_.ReadUntil("EDIT", 10000)) << Why("line not taken");
+    // Only what changes is sent, so the editor's prompt art is not sent
+    // again: the line is taken once the caller's screen shows it.
+    ASSERT_TRUE(door_.WaitFor(
+        [&] {
+          const std::string dump =
+              test_support::DumpScreen(door_.caller_screen());
+          return dump.find(LineFor(round, number_)) != std::string::npos;
+        },
+        10000))
+        << Why("line not taken");
   }
 
   void Save() { ASSERT_TRUE(door_.Send("Q")); }

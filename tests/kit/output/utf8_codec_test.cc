@@ -138,8 +138,9 @@ TEST(CharsetProbeTest, ReplyIsFoundAmongTypedKeys) {
   EXPECT_EQ(ProbeRequest(false, true), "\x1b[c\x1b[6n");
 }
 
-// The device-attributes answer: CTerm and the xterm family have ECH, CHA
-// and REP; an ANSI.SYS-level answer, or none, does not.
+// The device-attributes answer: CTerm and the xterm family (VT220 class
+// and up) have ECH, CHA and REP; a VT100-class or ANSI.SYS-level answer,
+// or none, does not.
 TEST(CharsetProbeTest, DeviceAttributesAnswer) {
   const struct {
     std::string input;
@@ -150,7 +151,10 @@ TEST(CharsetProbeTest, DeviceAttributesAnswer) {
       {"\x1b[=67;84;101;114;109;13c\x1b[3;3R", DeviceAnswer::kCterm, true},
       {"\x1b[=67;84;101;114;109c\x1b[3;3R", DeviceAnswer::kCterm, true},
       {"\x1b[?64;1;2;6;9;15;18;21;22c\x1b[3;2R", DeviceAnswer::kXterm, true},
-      {"\x1b[?1;2c\x1b[3;2R", DeviceAnswer::kXterm, true},
+      {"\x1b[?65;1;9c\x1b[3;2R", DeviceAnswer::kXterm, true},  // VTE
+      // VT100 class: tmux's REP repeats only ASCII, screen has none
+      {"\x1b[?1;2c\x1b[3;2R", DeviceAnswer::kOther, false},
+      {"\x1b[?6c\x1b[3;2R", DeviceAnswer::kOther, false},  // Linux console
       {"\x1b[0c\x1b[3;3R", DeviceAnswer::kOther, false},
       {"\x1b[=67;84;101c\x1b[3;3R", DeviceAnswer::kOther, false},
       {"\x1b[3;3R", DeviceAnswer::kNone, false},  // ANSI.SYS: no answer
