@@ -19,6 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/vterm_screen.h"
 #include "tools/profiles/profiles_cli.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
@@ -33,16 +34,8 @@ constexpr int kBlock = 18;  // a profile's 17 rows and the blank one after
 
 constexpr std::uint8_t Attr(int fg, int bg) { return fg + 16 * bg; }
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = profiles_tool::RunProfilesTool(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
+using test_support::Tool;
+using test_support::ToolRun;
 
 std::string Trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);

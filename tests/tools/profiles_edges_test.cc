@@ -21,6 +21,7 @@
 #include "tests/support/game_data.h"
 #include "tools/profiles/import_input.h"
 #include "tools/profiles/profiles_cli.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
@@ -32,16 +33,8 @@ using test_support::TempDir;
 
 constexpr char kFile[] = "profile.lst";
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = profiles_tool::RunProfilesTool(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
+using test_support::Tool;
+using test_support::ToolRun;
 
 std::vector<std::string> Stored(const TempDir& dir) {
   std::vector<std::string> got;

@@ -15,6 +15,7 @@
 #include "data/profile_io.h"
 #include "tests/support/game_data.h"
 #include "tools/profiles/profiles_cli.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
@@ -23,16 +24,8 @@ using test_support::ProfileBytes;
 using test_support::ReadBytes;
 using test_support::TempDir;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = profiles_tool::RunProfilesTool(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
+using test_support::Tool;
+using test_support::ToolRun;
 
 const std::string kAssets = std::string(ZBX_SOURCE_DIR) + "/assets";
 const char* const kShipped[] = {"propen.ans", "profile.ans", "pr.ans", "prhelp.ans",

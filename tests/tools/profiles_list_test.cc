@@ -13,6 +13,7 @@
 #include "tests/support/game_data.h"
 #include "tools/profiles/pager.h"
 #include "tools/profiles/profiles_cli.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
@@ -20,16 +21,8 @@ using test_support::MakeProfile;
 using test_support::ProfileBytes;
 using test_support::TempDir;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args, bool color = false) {
-  std::ostringstream out, err;
-  const int status = profiles_tool::RunProfilesTool(args, out, err, color);
-  return {status, out.str(), err.str()};
-}
+using test_support::Tool;
+using test_support::ToolRun;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -12,6 +12,7 @@
 #include "tests/support/game_data.h"
 #include "tools/profiles/profile_formats.h"
 #include "tools/profiles/profiles_cli.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
@@ -24,19 +25,8 @@ using test_support::TempDir;
 constexpr char kFile[] = "profile.lst";
 constexpr std::size_t kRecord = 846;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-// Runs in-process; -d changes the directory, which is put back after.
-ToolRun Tool(const std::vector<std::string>& args) {
-  const std::filesystem::path here = std::filesystem::current_path();
-  std::ostringstream out, err;
-  const int status = profiles_tool::RunProfilesTool(args, out, err, false);
-  std::filesystem::current_path(here);
-  return {status, out.str(), err.str()};
-}
+using test_support::Tool;
+using test_support::ToolRun;
 
 // Where two stores first differ ("" when equal), not a megabyte of bytes.
 std::string FirstDifference(const std::string& got, const std::string& want) {

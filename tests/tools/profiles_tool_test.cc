@@ -15,6 +15,7 @@
 #include "tools/profiles/profile_formats.h"
 #include "tools/profiles/profiles_cli.h"
 #include "tools/profiles/store_check.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
@@ -49,16 +50,8 @@ std::string Repeat(std::string_view text, int times) {
   return out;
 }
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args, bool color = false) {
-  std::ostringstream out, err;
-  const int status = profiles_tool::RunProfilesTool(args, out, err, color);
-  return {status, out.str(), err.str()};
-}
+using test_support::Tool;
+using test_support::ToolRun;
 
 TEST(ProfilesTool, ExportThenImportGivesTheStoreBackByteForByte) {
   const std::vector<prf> store = EdgeStore();
