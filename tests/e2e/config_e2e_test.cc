@@ -17,19 +17,6 @@ namespace {
 
 constexpr const auto& kArt = test_support::kScreenFiles;
 
-// A 31-line DOOR.SYS for the caller `name` on COM1 at 38400 bps, 30
-// minutes left.
-std::string DoorSys(const std::string& name) {
-  const std::vector<std::string> lines = {
-      "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", name,
-      "Somewhere", "555 0100", "555 0100", "SECRET", "100", "5", "01/01/26",
-      "1800", "30", "GR", "23", "Y", "", "", "01/01/99", "1", "Y", "0", "0",
-      "0", "9999"};
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::string Roster() {
   return test_support::PlayerRecord("Someone Else", "Eve Doe") +
          test_support::PlayerRecord("Captain Nova", "Bob Walker", 1);
@@ -108,7 +95,7 @@ TEST_F(ConfigE2eTest, NamedConfigFileMissing) {
 TEST_F(ConfigE2eTest, DoorDirHoldsTheGameFilesAndIsLeftAtExit) {
   WriteGame("game");
   ASSERT_TRUE(door_.WriteFile("door.cfg", "DoorDir game\\   ; the door's files\n"));
-  ASSERT_TRUE(door_.WriteFile("DOOR.SYS", DoorSys("Bob Walker")));
+  ASSERT_TRUE(door_.WriteFile("DOOR.SYS", test_support::DoorSysFor("Bob Walker")));
   // Back-dated, so that its write-back at exit shows in its time.
   const auto old_time = std::filesystem::file_time_type::clock::now() -
                         std::chrono::hours(24 * 365);
@@ -142,7 +129,7 @@ TEST_F(ConfigE2eTest, CustomDropFileNamesTheCaller) {
   ASSERT_TRUE(door_.WriteFile("bbs/CALLER.TXT", custom));
   // A standard drop file for somebody else: not looked at once the custom
   // one is read, or the roster would not know the caller.
-  ASSERT_TRUE(door_.WriteFile("DOOR.SYS", DoorSys("Nobody Known")));
+  ASSERT_TRUE(door_.WriteFile("DOOR.SYS", test_support::DoorSysFor("Nobody Known")));
   test_support::DoorOptions options;
   options.args = {"-D", "bbs"};
   ASSERT_TRUE(door_.Start(options)) << door_.error();

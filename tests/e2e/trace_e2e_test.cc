@@ -12,24 +12,13 @@
 
 namespace {
 
-std::string DoorSys(const std::string& name) {
-  const std::vector<std::string> lines = {
-      "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", name,
-      "Somewhere", "555 0100", "555 0100", "SECRET", "100", "5", "01/01/26",
-      "1800", "30", "GR", "23", "Y", "", "", "01/01/99", "1", "Y", "0", "0",
-      "0", "9999"};
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 class TraceE2eTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(door_.CopyScreenFiles());
     ASSERT_TRUE(door_.WriteFile(
         "player.lst", test_support::PlayerRecord("Captain Nova", "Bob Walker")));
-    ASSERT_TRUE(door_.WriteFile("DOOR.SYS", DoorSys("Bob Walker")));
+    ASSERT_TRUE(door_.WriteFile("DOOR.SYS", test_support::DoorSysFor("Bob Walker")));
   }
 
   // Start to the profile screen and out again.

@@ -35,6 +35,17 @@ std::string NumberFor(const player_record::Field& field, int seed) {
 
 }  // namespace
 
+std::string DoorSysFor(std::string_view name) {
+  const std::vector<std::string> lines = {
+      "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y",
+      std::string(name), "Somewhere", "555 0100", "555 0100", "SECRET", "100",
+      "5", "01/01/26", "1800", "30", "GR", "23", "Y", "", "", "01/01/99", "1",
+      "Y", "0", "0", "0", "9999"};
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
 std::string PlayerRecord(std::string_view name, std::string_view bbs_name,
                          int seed) {
   static const char* const kWeapons[] = {"Ion Lance", "Pulse Rifle",

@@ -21,6 +21,10 @@ namespace test_support {
 std::string PlayerRecord(std::string_view name, std::string_view bbs_name,
                          int seed = 0);
 
+// A 31-line DOOR.SYS (CR LF) for the caller `name` on COM1 at 38400 bps,
+// ANSI, 30 minutes left.
+std::string DoorSysFor(std::string_view name);
+
 // A profile named `name` (SetFull: 30 characters fill the field) with
 // `text` in its first lines (each cut at 48 bytes, no terminator then).
 prf MakeProfile(std::string_view name, const std::vector<std::string>& text);
