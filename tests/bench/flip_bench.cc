@@ -31,6 +31,7 @@
 #include "kit/screen/screen_model.h"
 #include "tests/bench/bench_caller.h"
 #include "tests/bench/screen_bounds.h"
+#include "tests/support/bbs_links.h"
 #include "tests/support/game_data.h"
 #include "tests/support/harness.h"
 
@@ -197,23 +198,6 @@ class CursesAnchor {
 // ---------------------------------------------------------------------------
 // The door.
 
-// Telnet as the caller's client takes it: IAC IAC is one 0xFF, other
-// commands are dropped.
-std::string Untelnet(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b != 0xFF || i + 1 >= bytes.size()) {
-      out += static_cast<char>(b);
-      continue;
-    }
-    const auto verb = static_cast<unsigned char>(bytes[++i]);
-    if (verb == 0xFF) out += '\xFF';
-    if (verb >= 251 && verb <= 254) ++i;  // WILL, WONT, DO, DONT + option
-  }
-  return out;
-}
-
 std::size_t Quiet(test_support::DoorProcess& door) {
   const std::size_t before = door.output().size();
   for (int k = 0; k < 50 && !door.ReadFor(150).empty(); ++k) {
@@ -254,7 +238,7 @@ bool Measure(bool avatar, bool extras, const std::string& terminfo_dir,
   screen.SetAvatar(avatar);
   std::size_t fed = 0;
   auto feed = [&] {
-    screen.Feed(Untelnet(std::string_view(door.output()).substr(fed)));
+    screen.Feed(test_support::TelnetClientView(std::string_view(door.output()).substr(fed)));
     fed = door.output().size();
   };
   feed();

@@ -32,6 +32,7 @@
 
 #include "kit/output/screen_diff.h"
 #include "kit/screen/screen_model.h"
+#include "tests/support/bbs_links.h"
 #include "tests/support/game_data.h"
 #include "tests/support/harness.h"
 
@@ -41,23 +42,6 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// Telnet as the caller's client takes it: IAC IAC is one 0xFF, other
-// commands are dropped.
-std::string Untelnet(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b != 0xFF || i + 1 >= bytes.size()) {
-      out += static_cast<char>(b);
-      continue;
-    }
-    const auto verb = static_cast<unsigned char>(bytes[++i]);
-    if (verb == 0xFF) out += '\xFF';
-    if (verb >= 251 && verb <= 254) ++i;  // WILL, WONT, DO, DONT + option
-  }
-  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -131,7 +115,7 @@ void ScreenOf(const test_support::DoorProcess& door, bool avatar,
   screen->Clear();
   screen->SetAttr(0x07);
   screen->SetAvatar(avatar);
-  screen->Feed(Untelnet(door.output()));
+  screen->Feed(test_support::TelnetClientView(door.output()));
 }
 
 std::size_t Bound(bool avatar, const kit::ScreenModel& before,
@@ -154,7 +138,7 @@ Step Measure(test_support::DoorProcess& door, bool avatar,
   door.Send(keys);
   const std::size_t at = door.output().size();
   step.sent = Quiet(door);
-  step.bytes = Untelnet(door.output().substr(at));
+  step.bytes = test_support::TelnetClientView(door.output().substr(at));
   kit::ScreenModel after;
   ScreenOf(door, avatar, &after);
   step.bound = Bound(avatar, before, after);

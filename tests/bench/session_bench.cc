@@ -14,29 +14,13 @@
 #include "kit/screen/screen_model.h"
 #include "tests/bench/bench_caller.h"
 #include "tests/bench/screen_bounds.h"
+#include "tests/support/bbs_links.h"
 #include "tests/support/game_data.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 using test_support::bounds::AnyOrderBound;
-
-// Telnet as the caller's client takes it: IAC IAC is one 0xFF, other
-// commands are dropped.
-std::string Untelnet(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b != 0xFF || i + 1 >= bytes.size()) {
-      out += static_cast<char>(b);
-      continue;
-    }
-    const auto verb = static_cast<unsigned char>(bytes[++i]);
-    if (verb == 0xFF) out += '\xFF';
-    if (verb >= 251 && verb <= 254) ++i;
-  }
-  return out;
-}
 
 std::vector<prf> Profiles() {
   std::vector<prf> records;
@@ -83,7 +67,7 @@ bool Measure(bool avatar, std::vector<Phase>* phases) {
   screen.SetAvatar(avatar);
   std::size_t fed = 0;
   auto feed = [&] {
-    screen.Feed(Untelnet(std::string_view(door.output()).substr(fed)));
+    screen.Feed(test_support::TelnetClientView(std::string_view(door.output()).substr(fed)));
     fed = door.output().size();
   };
   feed();
