@@ -181,7 +181,7 @@ Form Move(TermKind kind, int fr, int fc, CursorKnown known, int tr, int tc,
   return relative ? *relative : absolute;
 }
 
-int SgrBytes(const SgrList& sgr) {
+constexpr int SgrBytes(const SgrList& sgr) {
   int n = 2 + sgr.count;  // ESC [ , the separators and m
   for (int i = 0; i < sgr.count; ++i) n += sgr.params[i] >= 10 ? 2 : 1;
   return n;
@@ -189,11 +189,16 @@ int SgrBytes(const SgrList& sgr) {
 
 // The fewest changes, or a reset and what the colour needs from there,
 // whichever is shorter.
-void AddAnsiAttr(int from, std::uint8_t to, std::string* out) {
-  SgrList sgr = SgrChange(from, to);
-  if (sgr.count == 0) return;
+constexpr SgrList AnsiAttrChange(int from, std::uint8_t to) {
+  const SgrList sgr = SgrChange(from, to);
+  if (sgr.count == 0) return sgr;
   const SgrList reset = SgrChange(kUnknownAttr, to);
-  if (SgrBytes(reset) < SgrBytes(sgr)) sgr = reset;
+  return SgrBytes(reset) < SgrBytes(sgr) ? reset : sgr;
+}
+
+void AddAnsiAttr(int from, std::uint8_t to, std::string* out) {
+  const SgrList sgr = AnsiAttrChange(from, to);
+  if (sgr.count == 0) return;
   *out += kEsc;
   *out += '[';
   for (int i = 0; i < sgr.count; ++i) {
@@ -213,19 +218,17 @@ void AddAvatarAttr(int from, std::uint8_t to, std::string* out) {
   if (to & kBlink) *out += {kCtrlV, '\x02'};
 }
 
-using CostTable = std::array<std::array<std::uint8_t, 256>, 257>;
+// What AddAnsiAttr and AddAvatarAttr append, counted without writing it:
+// a few comparisons, cheaper at start than a table of every pair.
+constexpr int AnsiAttrBytes(int from, std::uint8_t to) {
+  const SgrList sgr = AnsiAttrChange(from, to);
+  return sgr.count == 0 ? 0 : SgrBytes(sgr);
+}
 
-CostTable MakeCostTable(TermKind kind) {
-  CostTable t{};
-  std::string bytes;
-  for (int from = -1; from < 256; ++from) {
-    for (int to = 0; to < 256; ++to) {
-      bytes.clear();
-      AppendAttr(kind, from, static_cast<std::uint8_t>(to), &bytes);
-      t[from + 1][to] = static_cast<std::uint8_t>(bytes.size());
-    }
-  }
-  return t;
+constexpr int AvatarAttrBytes(int from, std::uint8_t to) {
+  if (from == to) return 0;
+  if (from >= 0 && (from & 0x7F) == (to & 0x7F) && (to & kBlink)) return 2;
+  return (to & kBlink) ? 5 : 3;
 }
 
 }  // namespace
@@ -236,11 +239,9 @@ void AppendAttr(TermKind kind, int from, std::uint8_t to, std::string* out) {
 }
 
 int AttrCost(TermKind kind, int from, std::uint8_t to) {
-  static const CostTable kAnsi = MakeCostTable(TermKind::kAnsi);
-  static const CostTable kAvatar = MakeCostTable(TermKind::kAvatar);
-  if (kind == TermKind::kPlain) return 0;
-  const int row = from < 0 ? 0 : (from & 0xFF) + 1;
-  return (kind == TermKind::kAnsi ? kAnsi : kAvatar)[row][to];
+  if (kind == TermKind::kAnsi) return AnsiAttrBytes(from, to);
+  if (kind == TermKind::kAvatar) return AvatarAttrBytes(from, to);
+  return 0;
 }
 
 void AppendMove(TermKind kind, int from_row, int from_col, CursorKnown known,

@@ -31,7 +31,7 @@ inline constexpr int kUnknownAttr = -1;
 // when they are equal. ANSI: SGR with only what differs (attr_table.h).
 // AVATAR: ^V^A with the attribute as a raw byte, ^V^B for blink.
 void AppendAttr(TermKind kind, int from, std::uint8_t to, std::string* out);
-// Bytes AppendAttr would append; kept in a table, cheap to call.
+// Bytes AppendAttr would append, counted without building them.
 int AttrCost(TermKind kind, int from, std::uint8_t to);
 
 // The shortest move from (from_row, from_col) to (to_row, to_col) among the

@@ -46,6 +46,22 @@ TEST(TermCodesTest, ColourChanges) {
   }
 }
 
+// The encoder plans with the costs and sends with AppendAttr: every pair,
+// the unknown colour included, must agree.
+TEST(TermCodesTest, AttrCostIsWhatAppendAttrWrites) {
+  for (const TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    for (int from = kUnknownAttr; from < 256; ++from) {
+      for (int to = 0; to < 256; ++to) {
+        std::string out;
+        AppendAttr(kind, from, static_cast<std::uint8_t>(to), &out);
+        ASSERT_EQ(AttrCost(kind, from, static_cast<std::uint8_t>(to)),
+                  static_cast<int>(out.size()))
+            << static_cast<int>(kind) << ": " << from << " -> " << to;
+      }
+    }
+  }
+}
+
 // Positions 0-based here; the bytes carry them 1-based.
 TEST(TermCodesTest, AnsiMoveTakesTheShortestForm) {
   struct {
