@@ -25,6 +25,10 @@ struct GuardedFile {
   // the open (a network file system's stale handle), open it again; any
   // other failure is a read error (`bytes` then holds what came before it).
   od_platform::Status ReadAll(std::string* bytes, std::size_t room = 0) const;
+  // The same into memory the read fills without clearing it first.
+  od_platform::Status ReadAll(od_platform::FileBytes* bytes) const {
+    return locked.ReadAll(bytes);
+  }
 };
 
 // Opens `pszFileName` in the current directory. `pszAccess` is a stream

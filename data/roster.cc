@@ -23,7 +23,7 @@ constexpr std::size_t kRecord = player_record::kRecordSize;
 // The roster table: player.lst's whole records, back to back, sized to the
 // file. Empty when the file cannot be opened; on a read error, the whole
 // records read before it.
-void ReadRoster(std::string* table) {
+void ReadRoster(od_platform::FileBytes* table) {
   GuardedFile file = OpenExclusiveFile("player.lst", "rb", 10);
   if (!file) return;
   (void)file.ReadAll(table);
@@ -80,11 +80,11 @@ bool RosterHoldsCaller(const std::string& dir, std::string_view user_name,
 
 void r_player_file() {
   record_count = 0;
-  std::string table;
+  od_platform::FileBytes table;
   try {
     ReadRoster(&table);
   } catch (const std::bad_alloc&) {
-    std::string().swap(table);
+    table = od_platform::FileBytes();
     od_printf("\n\rNot enough memory for Player.lst");
     WaitForEnter();
   }
@@ -98,7 +98,7 @@ void r_player_file() {
 
   const std::string_view key = fixed_text::View(door_sys_name);
   if (key.empty()) return;
-  const auto bytes = std::as_bytes(std::span<const char>(table));
+  const auto bytes = std::as_bytes(std::span<const char>(table.view()));
   for (std::size_t k = 0; k < count; ++k) {
     od_kernel();
     const auto record = bytes.subspan(k * kRecord, kRecord);

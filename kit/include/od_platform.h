@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "od_file_bytes.h"
 #include "od_status.h"
 
 namespace od_platform {
@@ -61,6 +62,7 @@ class LockedFile {
   // The whole file from its start, into `bytes` (its capacity is reused).
   // kReplaced: the file went stale, or read to another length than it has.
   Status ReadAll(std::string* bytes) const;
+  Status ReadAll(FileBytes* bytes) const;
   // Exclusive lock only: writes `bytes` to a new file in the same
   // directory with the old one's mode and group (and owner where
   // permitted), flushes it to disk and renames it over the name, so a crash

@@ -81,6 +81,33 @@ bool IsMarkedReplaced(int fd) {
   return ::fgetxattr(fd, kReplacedMark, &value, 1) >= 0;
 }
 
+// LockedFile::ReadAll into either kind of buffer.
+template <typename Buffer>
+Status ReadLocked(int fd, const std::string& path, Buffer* bytes) {
+  bytes->clear();
+  if (fd < 0) {
+    return {StatusCode::kFailed, "", "cannot read a file that is not open"};
+  }
+  // A handle gone stale, or "missing" while we hold it open: replaced.
+  const auto failed = [&path](int err) {
+    Status status = Status::FromErrno("read", path, err);
+    if (!IsGone(err)) return status;
+    return Status(StatusCode::kReplaced, status.what(), status.why(), err);
+  };
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return failed(errno);
+  if (const Status read = kit::ReadWholeFd(fd, path, bytes); !read.ok()) {
+    return failed(read.error());
+  }
+  // Nobody writes a file while we hold its lock; another length means this
+  // machine read through a cache that had not caught up with the file.
+  if (bytes->size() != static_cast<std::size_t>(info.st_size)) {
+    return {StatusCode::kReplaced, path, "read to another length than it has",
+            ESTALE};
+  }
+  return Status();
+}
+
 }  // namespace
 
 LockedFile::~LockedFile() { Close(); }
@@ -177,28 +204,11 @@ Status LockedFile::CreateIfMissing(const std::string& name, bool* existed) {
 }
 
 Status LockedFile::ReadAll(std::string* bytes) const {
-  bytes->clear();
-  if (fd_ < 0) {
-    return {StatusCode::kFailed, "", "cannot read a file that is not open"};
-  }
-  // A handle gone stale, or "missing" while we hold it open: replaced.
-  const auto failed = [this](int err) {
-    Status status = Status::FromErrno("read", path_, err);
-    if (!IsGone(err)) return status;
-    return Status(StatusCode::kReplaced, status.what(), status.why(), err);
-  };
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) return failed(errno);
-  if (const Status read = kit::ReadWholeFd(fd_, path_, bytes); !read.ok()) {
-    return failed(read.error());
-  }
-  // Nobody writes a file while we hold its lock; another length means this
-  // machine read through a cache that had not caught up with the file.
-  if (bytes->size() != static_cast<std::size_t>(info.st_size)) {
-    return {StatusCode::kReplaced, path_, "read to another length than it has",
-            ESTALE};
-  }
-  return Status();
+  return ReadLocked(fd_, path_, bytes);
+}
+
+Status LockedFile::ReadAll(FileBytes* bytes) const {
+  return ReadLocked(fd_, path_, bytes);
 }
 
 Status LockedFile::ReplaceContents(std::string_view bytes, Status* in_place) {

@@ -28,10 +28,11 @@ std::string SizeText(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-}  // namespace
-
-Status ReadWholeFd(int fd, const std::string& path, std::string* bytes,
-                   std::size_t limit) {
+// One read loop for both kinds of buffer: std::string for the small files,
+// FileBytes where the file may be tens of megabytes.
+template <typename Buffer>
+Status ReadWhole(int fd, const std::string& path, Buffer* bytes,
+                 std::size_t limit) {
   bytes->clear();
   if (fd < 0) return Status::FromErrno("read", path, EBADF);
   struct stat info {};
@@ -77,6 +78,18 @@ Status ReadWholeFd(int fd, const std::string& path, std::string* bytes,
     bytes->append(buffer, got);
     offset += n;
   }
+}
+
+}  // namespace
+
+Status ReadWholeFd(int fd, const std::string& path, std::string* bytes,
+                   std::size_t limit) {
+  return ReadWhole(fd, path, bytes, limit);
+}
+
+Status ReadWholeFd(int fd, const std::string& path,
+                   od_platform::FileBytes* bytes, std::size_t limit) {
+  return ReadWhole(fd, path, bytes, limit);
 }
 
 Status ReadRegularFile(const std::string& path, std::string* bytes,

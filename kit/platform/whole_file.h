@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "od_file_bytes.h"
 #include "od_status.h"
 
 namespace kit {
@@ -20,6 +21,9 @@ inline constexpr std::size_t kNoReadLimit =
 // 1 MB" and the like) once more than `limit` bytes are there.
 [[nodiscard]] od_platform::Status ReadWholeFd(int fd, const std::string& path,
                                               std::string* bytes,
+                                              std::size_t limit = kNoReadLimit);
+[[nodiscard]] od_platform::Status ReadWholeFd(int fd, const std::string& path,
+                                              od_platform::FileBytes* bytes,
                                               std::size_t limit = kNoReadLimit);
 
 // Opens `path` as OpenRegularFile does (a FIFO or a device cannot stall the

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "gtest/gtest.h"
 #include "kit/platform/unique_fd.h"
@@ -70,6 +71,38 @@ TEST(WholeFileTest, OpenFileIsReadFromItsStartAndAPipeAsItComes) {
   ::close(pipe_fds[1]);
   EXPECT_EQ(ReadWholeFd(read_end.get(), "pipe", &bytes), od_platform::StatusCode::kOk);
   EXPECT_EQ(bytes, "piped");
+}
+
+// The roster's buffer grows without clearing: what it ends up holding must
+// be the file, byte for byte, after earlier contents and across growth.
+TEST(WholeFileTest, FileBytesHoldTheWholeFileAndAPipeAcrossGrowth) {
+  test_support::TempDir dir;
+  std::string pattern;
+  for (int i = 0; i < 200000; ++i) pattern += static_cast<char>('a' + i % 23);
+  ASSERT_TRUE(dir.Write("f", pattern.substr(0, 70003)));
+  od_platform::FileBytes bytes;
+  bytes.append(pattern.data(), 100);  // stale, and longer after the pipe
+  UniqueFd fd(::open(dir.Path("f").c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_EQ(ReadWholeFd(fd.get(), "f", &bytes), od_platform::StatusCode::kOk);
+  EXPECT_EQ(bytes.view(), pattern.substr(0, 70003));
+
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  UniqueFd read_end(pipe_fds[0]);
+  std::thread writer([&] {
+    std::size_t sent = 0;
+    while (sent < pattern.size()) {
+      const ssize_t n =
+          ::write(pipe_fds[1], pattern.data() + sent, pattern.size() - sent);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    ::close(pipe_fds[1]);
+  });
+  EXPECT_EQ(ReadWholeFd(read_end.get(), "pipe", &bytes),
+            od_platform::StatusCode::kOk);
+  writer.join();
+  EXPECT_EQ(bytes.view(), pattern);
 }
 
 }  // namespace
