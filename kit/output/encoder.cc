@@ -1,6 +1,7 @@
 #include "kit/output/encoder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "kit/output/screen_diff.h"
 #include "kit/screen/attr_table.h"
@@ -41,6 +42,16 @@ bool Frameable(std::uint8_t b) {
 }
 
 }  // namespace
+
+struct Encoder::FileCells {
+  std::array<std::array<Cell, kScreenCols>, kScreenRows> before;
+  std::array<std::array<Cell, kScreenCols>, kScreenRows> with;
+
+  // A cell the file changed and nothing has drawn over since.
+  bool FileOnly(const ScreenModel& wanted, int r, int c) const {
+    return !(with[r][c] == before[r][c]) && wanted.At(r, c) == with[r][c];
+  }
+};
 
 Encoder::Encoder(TermKind kind)
     : kind_(kind),
@@ -173,6 +184,7 @@ void Encoder::ClearScreen(std::string* out) {
   // What the frame holds goes first: a terminal that takes the form feed
   // as a line feed keeps it on its screen, as it would have shown it.
   Flush(out);
+  held_.reset();
   // ANSI clears in the current colour (before anything set one, the
   // BBS's); AVT/0 ^L sets its own.
   std::string bytes;
@@ -248,6 +260,7 @@ bool Encoder::FileThroughFrame(std::string_view file, ScreenModel* with,
 void Encoder::BeginFile(std::string_view file, bool may_frame,
                         std::string* out, std::string* plan) {
   EndFile();  // a file in progress ends where it got to
+  held_.reset();
   plan->clear();
   file_left_ = 0;
   if (kind_ == TermKind::kPlain) {
@@ -263,6 +276,13 @@ void Encoder::BeginFile(std::string_view file, bool may_frame,
       // A colour the file sets is the program's from now on, as it would
       // be on the terminal had the file gone raw: a clear is made in it.
       attr_asked_ = attr_asked_ || SetsColour(kind_, file);
+      file_cells_ = std::make_unique<FileCells>();
+      for (int r = 0; r < kScreenRows; ++r) {
+        for (int c = 0; c < kScreenCols; ++c) {
+          file_cells_->before[r][c] = wanted_->At(r, c);
+          file_cells_->with[r][c] = with.At(r, c);
+        }
+      }
       wanted_->CopyScreen(with);
       file_way_ = FileWay::kFrame;
       file_end_cursor_ = end.cursor;
@@ -307,16 +327,45 @@ void Encoder::SentFile(std::string_view piece) {
   }
 }
 
-bool Encoder::KeepFileInFrame() {
+bool Encoder::KeepFileInFrame(bool stoppable) {
   if (file_way_ != FileWay::kFrame || file_left_ != plan_size_) return false;
   file_way_ = FileWay::kNone;
   dirty_ = true;
+  if (stoppable) held_ = std::move(file_cells_);
+  file_cells_.reset();
   return true;
+}
+
+bool Encoder::HeldFileShown() const {
+  if (!held_) return true;
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      if (held_->FileOnly(*wanted_, r, c) &&
+          !(shown_->At(r, c) == wanted_->At(r, c))) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void Encoder::ReleaseFile() { held_.reset(); }
+
+void Encoder::TakeOutFile() {
+  if (!held_) return;
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      if (held_->FileOnly(*wanted_, r, c)) wanted_->SetCell(r, c, shown_->At(r, c));
+    }
+  }
+  held_.reset();
+  dirty_ = true;
 }
 
 void Encoder::EndFile() {
   const FileWay way = file_way_;
   file_way_ = FileWay::kNone;
+  file_cells_.reset();
   if (way == FileWay::kNone || kind_ == TermKind::kPlain) return;
   if (way == FileWay::kFrame && file_left_ == 0) {
     cursor_ = file_end_cursor_;

@@ -124,8 +124,20 @@ class Encoder {
   // Instead of SentFile() and EndFile() for a file that went into the
   // frame: nothing of it is sent now, and the next Flush() sends the
   // difference with whatever is drawn over it by then. False (and nothing
-  // changed) for a file that goes as it stands.
-  bool KeepFileInFrame();
+  // changed) for a file that goes as it stands. With `stoppable`, the
+  // encoder remembers the file's cells until TakeOutFile(), ReleaseFile(),
+  // the next file or a clear: a caller's stop key may still take them out.
+  bool KeepFileInFrame(bool stoppable = false);
+  bool HoldsFile() const { return held_ != nullptr; }
+  // Whether the shown screen has every cell the held file changed and
+  // nothing has drawn over since. Ask when all that was made has been
+  // written: the shown screen is then the terminal's.
+  bool HeldFileShown() const;
+  // The held file's cells that the shown screen lacks leave the frame:
+  // they keep what the terminal shows. Cells drawn over since the file keep
+  // what was drawn. Ends the hold.
+  void TakeOutFile();
+  void ReleaseFile();
   // Sends what the frame holds that the terminal does not show, and puts
   // the cursor where the kit wants it. Call before the bytes go to the
   // caller and before anyone reads a screen fed with them. Cheap when
@@ -187,6 +199,10 @@ class Encoder {
   bool file_lf_uncertain_ = false;  // kRaw: an LF since the last CR, mid-row
   CursorKnown file_end_cursor_ = CursorKnown::kYes;  // kFrame, sent whole
   int file_end_attr_ = kUnknownAttr;
+  // A file through the frame: the frame's cells before it and with it.
+  struct FileCells;
+  std::unique_ptr<FileCells> file_cells_;  // BeginFile to its end
+  std::unique_ptr<FileCells> held_;        // KeepFileInFrame(stoppable)
 };
 
 }  // namespace kit

@@ -385,6 +385,11 @@ void ScreenModel::SetCursor(int row, int col) {
   ++generation_;
 }
 
+void ScreenModel::SetCell(int row, int col, Cell cell) {
+  cells_[row][col] = cell;
+  ++generation_;
+}
+
 void ScreenModel::CopyScreen(const ScreenModel& other) {
   cells_ = other.cells_;
   cursor_row_ = other.cursor_row_;

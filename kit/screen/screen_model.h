@@ -84,6 +84,8 @@ class ScreenModel {
   // Puts the cursor at 0-based (row, col), clamped to the screen, as CUP
   // would.
   void SetCursor(int row, int col);
+  // Puts one cell as it is, cursor and attribute left alone.
+  void SetCell(int row, int col, Cell cell);
   // Takes the cells, cursor, attribute, reverse and wrap flags and the
   // doubt of `other`; the parser's state and the AVATAR switch stay this
   // model's own.

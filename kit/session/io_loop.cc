@@ -9,6 +9,7 @@
 
 #include "kit/platform/trace.h"
 #include "kit/session/charset_probe.h"
+#include "kit/session/held_file.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/queues.h"
 #include "kit/session/session.h"
@@ -74,8 +75,10 @@ static void WaitForRoom(bool blocked) {
   // A screen the caller waits for; a notice or an animation while the door
   // asks for a key is not.
   if (!s.asking_for_key) s.last_busy_ms = ODNowMs();
-  const int ms =
-      blocked ? kMaxRoomWaitMs : s.pacer.WaitMs(ODNowMs(), kMaxRoomWaitMs);
+  // Paused by the caller: nothing goes until the next key.
+  const int ms = blocked || ODHeldFilePaused()
+                     ? kMaxRoomWaitMs
+                     : s.pacer.WaitMs(ODNowMs(), kMaxRoomWaitMs);
   ZBX_TRACE("%s: up to %d ms",
             blocked ? "the channel takes nothing" : "paced to the link", ms);
   pollfd fds[3] = {
@@ -95,13 +98,6 @@ static void WaitForRoom(bool blocked) {
   Meanwhile().timed_checks(/*allow_output=*/false);
   // A long screen at 2400 bps: the console keeps up.
   Meanwhile().render_console(/*force=*/false);
-}
-
-// An ANSI caller whose bytes reach the model unchanged: what was queued
-// can be taken back and the caller's screen is known from what was written.
-static bool CanRunAhead() {
-  const Session& s = ODSession();
-  return s.encoder.kind() == TermKind::kAnsi && !s.utf8_out;
 }
 
 // How many of the first `n` bytes of `out` (which starts outside any
@@ -142,6 +138,7 @@ static void CaughtUp() {
   if (s.encoder.shown().InSequence()) return;
   s.sent_model->CopyScreen(s.encoder.shown());
   s.written_ahead.clear();
+  ODHeldFileCaughtUp();
 }
 
 // Writes what is queued, never more at a time than the link can carry in
@@ -157,6 +154,10 @@ static void WriteQueued(bool may_run_ahead) {
   }
   LinkPacer& pacer = s.pacer;
   while (!s.out.empty()) {
+    if (ODHeldFilePaused()) {
+      WaitForRoom(/*blocked=*/false);
+      continue;
+    }
     const std::int64_t now = ODNowMs();
     // Half a window at least, unless that is all there is: a link kept
     // brim-full would cost a write for every few bytes.
@@ -174,7 +175,7 @@ static void WriteQueued(bool may_run_ahead) {
     }
     const std::size_t room = pacer.Room(now);
     bool blocked = false;
-    const bool follow = CanRunAhead();
+    const bool follow = ODCanTakeBackQueued();
     if (room > 0 && room >= worth) {
       if (s.ran_ahead) {
         ODReplacePassedOver();
@@ -229,7 +230,9 @@ void ODPollCallerInput() {
   std::string bytes;
   const IoStatus status = s.transport->Read(&bytes);
   ODDropLateProbeReply(&bytes);
+  const std::size_t from = s.keys.size();
   ODQueueCallerBytes(bytes);
+  ODHeldFileKeys(from);
   if (status == IoStatus::kCarrierLost) ODCarrierLost();
 }
 

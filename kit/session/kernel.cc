@@ -11,6 +11,7 @@
 #include "kit/console/status_line.h"
 #include "kit/session/caller_screen.h"
 #include "kit/session/hangup_signals.h"
+#include "kit/session/held_file.h"
 #include "kit/session/io_loop.h"
 #include "kit/session/kit_state.h"
 #include "kit/session/limits.h"
@@ -126,6 +127,7 @@ void ODPollConsole() {
   Session& s = ODSession();
   if (!s.console) return;
   ConsoleKey key;
+  const std::size_t from = s.keys.size();
   while (s.console->ReadKey(&key)) {
     const std::int64_t now = ODNowMs();
     switch (key.kind) {
@@ -143,6 +145,7 @@ void ODPollConsole() {
         break;
     }
   }
+  ODHeldFileKeys(std::min(from, s.keys.size()));
 }
 
 void ODSysopAction(SysopAction action) {

@@ -13,17 +13,10 @@ constexpr std::size_t kMaxQueuedKeys = 4096;
 // The caller need not see what was queued while the frame ran ahead: it
 // gives way to the difference from the caller's screen to the frame as it
 // stands now. Not in the middle of a screen file, whose bytes go as they
-// are, nor while the wire is inside a sequence.
+// are.
 void ReplaceBacklog() {
-  Session& s = ODSession();
-  if (s.in_screen_file || !s.sent_at_rest) return;
-  // The bytes written since the link caught up are read again, once.
-  s.sent_model->Feed(s.written_ahead);
-  s.written_ahead.clear();
-  if (!s.encoder.Resync(*s.sent_model)) return;
-  s.out.clear();
-  s.ran_ahead = false;
-  ODFlushEncoder();
+  if (ODSession().in_screen_file) return;
+  if (ODTakeBackQueued()) ODFlushEncoder();
 }
 
 }  // namespace
@@ -68,6 +61,23 @@ void ODQueueCallerBytes(std::string_view bytes) {
     s.keys.push_back(QueuedKey{c, true, now});
   }
   s.last_key_ms = now;
+}
+
+bool ODCanTakeBackQueued() {
+  const Session& s = ODSession();
+  return s.transport && s.encoder.kind() == TermKind::kAnsi && !s.utf8_out;
+}
+
+bool ODTakeBackQueued() {
+  Session& s = ODSession();
+  if (!s.sent_at_rest) return false;
+  // The bytes written since the link caught up are read again, once.
+  s.sent_model->Feed(s.written_ahead);
+  s.written_ahead.clear();
+  if (!s.encoder.Resync(*s.sent_model)) return false;
+  s.out.clear();
+  s.ran_ahead = false;
+  return true;
 }
 
 void ODReplacePassedOver() {

@@ -11,6 +11,8 @@
 
 #include "kit/input/key_decoder.h"
 #include "kit/platform/whole_file.h"
+#include "kit/session/flow_keys.h"
+#include "kit/session/held_file.h"
 #include "kit/session/io_loop.h"
 #include "kit/session/kernel.h"
 #include "kit/session/kit_state.h"
@@ -31,87 +33,40 @@ constexpr char kPrompt[] = "Continue? [Y/n/=]";
 // sooner. It stays in the frame and goes out with what is drawn over it.
 constexpr std::int64_t kQuickFileMs = 200;
 
-enum class FlowKey { kNone, kStop, kPause };
-
-// Keys already waiting when a screen file starts, and keys that arrive
-// during it but are no stop or pause key, are type-ahead for what follows:
-// only a key new since the last look can stop or pause the file. Once a
-// caller types ahead during the file, the keys after are type-ahead too, so
-// "x" and then "Saved..." typed over a slow prompt keeps its "S".
+// Keys already waiting when a screen file starts are type-ahead for what
+// follows (flow_keys.h): only a key new since the last look can stop or
+// pause the file.
 class FlowKeys {
  public:
-  // What the caller typed before the file, read or not yet, is type-ahead.
   FlowKeys() {
     ODKernelTurn();  // od_kernel() may not look at the channel just now
     seen_ = ODSession().keys.size();
   }
 
   FlowKey Take() {
-    Session& s = ODSession();
     ODKernelTurn();  // a key typed just now must stop the very next chunk
-    seen_ = std::min(seen_, s.keys.size());
-    while (seen_ < s.keys.size()) {
-      if (typing_ahead_) {
-        seen_ = s.keys.size();
-        break;
-      }
-      // A function key (ESC O S is F4) or a local extended key (NUL and a
-      // scan code, 'P' for Down) is one key for what follows: its letters
-      // neither stop nor pause the file.
-      const FrontSequence sequence = SequenceAt(seen_);
-      if (sequence.need_more) return FlowKey::kNone;  // next chunk tells
-      if (sequence.length > 0) {
-        seen_ += sequence.length;
-        typing_ahead_ = true;
-        continue;
-      }
-      const auto key = s.keys.begin() + static_cast<std::ptrdiff_t>(seen_);
-      switch (key->value) {
-        case 's': case 'S': case 0x03: case 0x0B: case 0x18:
-          s.keys.erase(key);
-          return FlowKey::kStop;
-        case 'p': case 'P':
-          s.keys.erase(key);
-          return FlowKey::kPause;
-        default:
-          ++seen_;
-          typing_ahead_ = true;
-      }
-    }
-    return FlowKey::kNone;
+    return ScanFlowKeys(&ODSession().keys, &seen_, &typing_ahead_, ODNowMs());
   }
 
-  // A pause lasts until the next new key, which is used up (a cursor
-  // key's sequence whole).
+  // A pause lasts until the next new key, which is used up.
   void Pause() {
     Session& s = ODSession();
-    seen_ = std::min(seen_, s.keys.size());
-    while (s.keys.size() <= seen_) ODWaitForInput(INT64_MAX / 2, seen_);
-    FrontSequence sequence = SequenceAt(seen_);
-    while (sequence.need_more) {
-      ODWaitForInput(sequence.decide_at_ms, s.keys.size());
-      sequence = SequenceAt(seen_);
+    for (;;) {
+      seen_ = std::min(seen_, s.keys.size());
+      std::int64_t decide_at_ms = INT64_MAX / 2;
+      if (TakeResumeKey(&s.keys, seen_, ODNowMs(), &decide_at_ms)) return;
+      if (s.keys.size() <= seen_) {
+        ODWaitForInput(INT64_MAX / 2, seen_);
+      } else {
+        ODWaitForInput(decide_at_ms, s.keys.size());
+      }
     }
-    const auto from = s.keys.begin() + static_cast<std::ptrdiff_t>(seen_);
-    s.keys.erase(from, from + static_cast<std::ptrdiff_t>(
-                                  std::max<std::size_t>(sequence.length, 1)));
   }
 
   // Keys the page pause leaves are type-ahead too.
   void Forget() { seen_ = ODSession().keys.size(); }
 
  private:
-  // The escape sequence or extended key that starts at key `at`, if any.
-  static FrontSequence SequenceAt(std::size_t at) {
-    const Session& s = ODSession();
-    const std::size_t end =
-        std::min(s.keys.size(), at + 2 * kMaxSequenceLength);
-    const std::vector<QueuedKey> window(
-        s.keys.begin() + static_cast<std::ptrdiff_t>(at),
-        s.keys.begin() + static_cast<std::ptrdiff_t>(end));
-    return MeasureFrontSequence(window, ODNowMs());
-  }
-
   std::size_t seen_ = 0;
   bool typing_ahead_ = false;  // a key arrived during the file and was kept
 };
@@ -160,6 +115,13 @@ bool SendStretch(std::string_view stretch, bool may_frame,
   const auto quick = static_cast<std::size_t>(
       s.pacer.bytes_per_second() * kQuickFileMs / 1000);
   if (plan.size() <= quick && s.encoder.KeepFileInFrame()) return true;
+  // Longer, on a link whose queued bytes can be taken back: the file stays
+  // in the frame too, and goes with what is drawn over it, while its stop
+  // and pause keys are watched as they come.
+  if (!flow->has_value()) {
+    ODKernelTurn();  // what was typed before the file is type-ahead
+    if (ODHoldFileInFrame()) return true;
+  }
   ODSendBytes(first);
   if (!flow->has_value()) flow->emplace();
   const std::size_t step = std::max<std::size_t>(1, s.pacer.limit() / 2);

@@ -78,6 +78,11 @@ struct Session {
 
   bool chatting = false;
   bool in_screen_file = false;  // a screen file is on its way: no notices
+  // A screen file held in the frame (held_file.h): its stop and pause
+  // keys are watched until the caller's screen shows it.
+  bool held_file = false;
+  bool held_file_typing_ahead = false;
+  bool held_file_paused = false;
   bool status_visible = true;
   bool key_help = false;
   std::int64_t key_help_until_ms = 0;

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -238,6 +239,85 @@ TEST_F(ScreenFileTest, StopKeyOnASlowLinkLeavesOnlyTheWindowToCome) {
         << diff;
     EXPECT_EQ(test_support::TextAt(vterm, 0, 26, 12), "Captain Nova");
     EXPECT_EQ(vterm.At(1, 22 + 47), (Cell{' ', 0x3F}));
+  }
+}
+
+// On a link too slow for it to go unnoticed, a file the frame takes whole
+// still goes out with what the door draws over it (the cells drawn over
+// are never sent), and its stop and pause keys keep their meaning while it
+// goes: a stop leaves the rest of the file unsent but not what the door
+// drew; a pause holds everything until the next key, which is used up.
+TEST_F(ScreenFileTest, LongFileGoesWithWhatIsDrawnOverItAndStillStops) {
+  using Clock = std::chrono::steady_clock;
+  ODState().clock = &od_platform::SystemClock();  // the link drains in time
+  ODStartLimits();
+  od_control.od_always_clear = 1;
+  std::string art = "\x1b[1;27H" + std::string(25, '#') + "\x1b[2;23H" +
+                    std::string(48, '%');
+  for (int r = 3; r <= 22; ++r) {
+    art += "\x1b[" + std::to_string(r) + ";1H\x1b[1;3" +
+           std::to_string(r % 8) + "m" +
+           std::string(70, static_cast<char>('a' + r));
+  }
+  const std::string last_row(70, static_cast<char>('a' + 22));
+  const struct {
+    const char* name;
+    char key;  // typed once 300 bytes have come; 0: none
+  } kCases[] = {{"no key", 0}, {"stop", 's'}, {"pause", 'p'}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ODSession().encoder = Encoder(TermKind::kAnsi);  // a fresh caller's screen
+    ODSession().pacer = LinkPacer(9600);
+    od_clr_scr();
+    std::string got = ReadCaller();
+    Write("long.ans", art);
+    std::size_t at_key = 0, at_resume = 0, before_resume = 0;
+    std::thread caller([&] {
+      Clock::time_point keyed;
+      pollfd fd{caller_, POLLIN, 0};
+      for (;;) {
+        const int ready = ::poll(&fd, 1, 100);
+        if (ready > 0) {
+          char buf[4096];
+          const ssize_t n = ::read(caller_, buf, sizeof buf);
+          if (n <= 0) break;
+          got.append(buf, static_cast<std::size_t>(n));
+        }
+        if (c.key != 0 && at_key == 0 && got.size() > 300) {
+          at_key = got.size();
+          keyed = Clock::now();
+          ASSERT_EQ(::write(caller_, &c.key, 1), 1);
+        }
+        // Paused: what comes in the 600 ms after the key is the window.
+        if (c.key == 'p' && at_key > 0 && at_resume == 0 &&
+            Clock::now() - keyed > std::chrono::milliseconds(600)) {
+          before_resume = got.size();
+          at_resume = 1;
+          ASSERT_EQ(::write(caller_, " ", 1), 1);
+        } else if (ready == 0 && (c.key != 'p' || at_resume > 0)) {
+          break;  // quiet
+        }
+      }
+    });
+    EXPECT_TRUE(od_send_file("long.ans"));
+    PaintBars();
+    ODFlushOutput();
+    caller.join();
+    EXPECT_EQ(got.find('#'), std::string::npos);
+    EXPECT_EQ(got.find('%'), std::string::npos);
+    EXPECT_TRUE(ODSession().keys.empty());  // neither key reaches the door
+    // Stopped, the file's last row never comes; otherwise it does.
+    EXPECT_EQ(got.find(last_row) == std::string::npos, c.key == 's');
+    if (c.key == 'p') {
+      EXPECT_LE(before_resume - at_key, 400u);  // the window, no more
+    }
+    VtermScreen vterm;
+    vterm.Feed(got);
+    std::string diff;
+    EXPECT_TRUE(test_support::SameScreen(ODSession().encoder.shown(), vterm, &diff))
+        << diff;
+    EXPECT_EQ(test_support::TextAt(vterm, 0, 26, 12), "Captain Nova");
+    EXPECT_EQ(test_support::TextAt(vterm, 1, 22, 10), "first line");
   }
 }
 
