@@ -21,6 +21,7 @@ constexpr int kMaxShownMinutes = 99999;
 constexpr std::string_view kHintKeys = "Alt+K: keys";
 constexpr std::string_view kHintChat = "CHAT ON";
 constexpr std::uint8_t kChatAttr = 0x4F;  // bright white on red
+constexpr std::uint8_t kNoticeAttr = 0x4F;  // as on the caller's notice row
 
 // Writes `text` from column `col` (0-based), at most `width` cells and never
 // past column 80.
@@ -200,6 +201,10 @@ StatusRows BuildStatusRows(Personality personality, const StatusInput& input) {
     case Personality::kPcBoard:
       PcBoard(rows, v, input);
       break;
+  }
+  if (!input.notice.empty()) {
+    Fill(rows, 0, kNoticeAttr);
+    Put(rows, 0, 1, kScreenCols - 1, input.notice, kNoticeAttr);
   }
   return rows;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/session/io_loop.h"
+#include "kit/session/kit_state.h"
 #include "kit/session/queues.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
@@ -24,6 +25,13 @@ bool CallerHasCursorControl() {
 void ODCallerNotice(std::string_view text) {
   ODFlushEncoder();  // what was drawn goes out before the bell
   Session& s = ODSession();
+  // At the console the status line covers the notice row: the only person
+  // at the door reads the notice on the status line instead.
+  if (!s.transport && s.console && s.status_visible) {
+    s.console_notice.assign(text.substr(0, kScreenCols - 1));
+    s.console_notice_ms = ODNowMs();
+    return;
+  }
   std::string bytes;
   if (!CallerHasCursorControl()) {
     s.encoder.Text("\a\n\r", &bytes);

@@ -18,7 +18,8 @@ struct CallerScreen {
 };
 CallerScreen ODSnapshotCaller();
 void ODRepaintCaller(const CallerScreen& screen);
-// A one-line notice to the caller on the bottom row, cursor and colour kept.
+// A one-line notice to the caller on the bottom row, cursor and colour kept;
+// for a caller at the console, on the status line while it shows.
 void ODCallerNotice(std::string_view text);
 
 }  // namespace kit

@@ -30,6 +30,10 @@ constexpr std::int64_t kCheckEveryMs = 200;
 constexpr std::int64_t kTurnEveryMs = 100;
 constexpr std::int64_t kRenderEveryMs = 40;
 constexpr std::int64_t kSysopTimeStep = 5;  // minutes per more/less-time key
+// A notice on the status line stands this long at least, and then until
+// the caller has pressed a key since it came: one typed meanwhile does not
+// wipe it unread, and one left at an idle door is there on coming back.
+constexpr std::int64_t kConsoleNoticeMs = 10000;
 
 bool PageWindowOpen(int minute_of_day) {
   const int start = od_control.od_pagestartmin;
@@ -51,6 +55,7 @@ void UpdateStatusLine() {
   input.page_window_open = PageWindowOpen(local.tm_hour * 60 + local.tm_min);
   input.chatting = s.chatting;
   input.key_help = s.key_help;
+  input.notice = s.console_notice;
   input.hour = local.tm_hour;
   input.minute = local.tm_min;
   s.console->SetStatus(
@@ -111,6 +116,10 @@ void ODTimedChecks(bool allow_output) {
   CheckTimeLeft(notices);
   CheckInactivity(notices);
   if (s.key_help && now >= s.key_help_until_ms) s.key_help = false;
+  if (!s.console_notice.empty() && s.last_key_ms >= s.console_notice_ms &&
+      now >= s.console_notice_ms + kConsoleNoticeMs) {
+    s.console_notice.clear();
+  }
   UpdateStatusLine();
 }
 

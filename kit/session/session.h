@@ -75,6 +75,10 @@ struct Session {
   std::int64_t next_render_ms = 0;   // next local redraw
   int last_time_warning = 0;         // minutes left when last warned
   bool inactivity_warned = false;
+  // A notice to a caller at the console, standing on the status line that
+  // covers the caller's notice row; since when.
+  std::string console_notice;
+  std::int64_t console_notice_ms = 0;
 
   bool chatting = false;
   bool in_screen_file = false;  // a screen file is on its way: no notices

@@ -291,6 +291,50 @@ TEST(EndingsE2eTest, WarningBeforeTheFirstClearKeepsTheCallersRow) {
       << rows;
 }
 
+// The notice row is row 24, which the console covers with the status line:
+// a caller at the console reads the warning there, in the notice's red, the
+// status line's second row kept; a remote caller (a sysop watching) still
+// gets it on row 24 of their own screen.
+TEST(EndingsE2eTest, IdleWarningShowsWhereTheCallerSits) {
+  constexpr char kWarning[] =
+      "Are you still there? Press a key, or the door will close.";
+  {
+    DoorProcess door;
+    WriteGame(door);
+    ASSERT_TRUE(door.WriteFile("door.cfg", "InactivityTimeout 3\r\n"));
+    DoorOptions options;
+    options.link = CallerLink::kConsole;
+    options.args = {"-L", "-USERNAME", "Nobody"};
+    ASSERT_TRUE(door.Start(options)) << door.error();
+    ASSERT_TRUE(door.ConsoleShows("to continue.", 5000));
+    EXPECT_TRUE(door.ConsoleShows(kWarning, 4000))
+        << door.console_screen().Text();
+    const test_support::ConsoleScreen& console = door.console_screen();
+    EXPECT_EQ(console.RowText(23), std::string(" ") + kWarning)
+        << console.Text();
+    EXPECT_EQ(console.CellAt(23, 1).bg.index, 1);  // red
+    EXPECT_EQ(console.CellAt(23, 79).bg.index, 1);
+    EXPECT_NE(console.RowText(24).find("Time left:"), std::string::npos)
+        << console.Text();
+    EXPECT_TRUE(door.WaitExit(4000).Exited(4));
+  }
+  {
+    DoorProcess door;
+    WriteGame(door);
+    ASSERT_TRUE(door.WriteFile("door.cfg", "InactivityTimeout 3\r\n"));
+    ASSERT_TRUE(door.Start(Remote("Nobody Here", /*console=*/true)))
+        << door.error();
+    ASSERT_TRUE(door.ReadUntil("to continue.", 5000));
+    ASSERT_TRUE(door.ReadUntil("Are you still there?", 4000));
+    EXPECT_TRUE(door.WaitExit(4000).Exited(4));
+    kit::ScreenModel screen;  // it keeps ESC[s / ESC[u, as the caller does
+    screen.Feed(door.output());
+    EXPECT_EQ(test_support::RowText(screen, 23), kWarning)
+        << test_support::DumpScreen(screen);
+    EXPECT_EQ(screen.At(23, 0).attr, 0x4F);
+  }
+}
+
 TEST(EndingsE2eTest, TimeLimitWarnsAndEnds) {
   if (::access(kFaketime, R_OK) != 0) GTEST_SKIP() << "needs faketime";
   DoorProcess door;

@@ -2,7 +2,10 @@
 // minutes start, the end when time runs out, the inactivity warning and
 // end, and the sysop's keys that give or take time or end the call.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -13,6 +16,7 @@
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "tests/kit/session/session_fixture.h"
+#include "tests/support/screen_asserts.h"
 
 namespace kit {
 namespace {
@@ -132,6 +136,72 @@ TEST_F(KernelLimitsTest, SysopTimeKeysMoveTheDeadlineByFiveMinutes) {
   std::string sent;
   for (std::int64_t s = 0; s < 6 * 60; s += 10) sent += CheckAt(s);
   EXPECT_EQ(TimeWarnings(sent), (std::vector<int>{5, 2, 1}));
+}
+
+// The console of a caller who sits at it: the status rows last set, and a
+// key when one is pressed.
+class StatusConsole final : public Console {
+ public:
+  void Render(const ScreenModel&) override {}
+  void SetStatus(const StatusRows& rows, bool) override { rows_ = rows; }
+  int poll_fd() const override { return -1; }
+  bool ReadKey(ConsoleKey* key) override {
+    if (!key_) return false;
+    key_ = false;
+    key->code = ' ';
+    return true;
+  }
+  void Suspend() override {}
+  void Resume() override {}
+  std::string NamePrompt(const std::string&, const std::string& name,
+                         const std::function<bool()>&) override {
+    return name;
+  }
+  void Close() override {}
+
+  void PressKey() { key_ = true; }
+  std::string TopRow() const {
+    std::string text;
+    for (const Cell& cell : rows_[0]) text += static_cast<char>(cell.ch);
+    return text;
+  }
+
+ private:
+  StatusRows rows_{};
+  bool key_ = false;
+};
+
+// The notice stands on the status line at least ten seconds and then until
+// the caller has pressed a key since it came, never on the covered row.
+TEST_F(KernelLimitsTest, NoticeAtTheConsoleStandsUntilReadAndAnswered) {
+  ODSession().transport.reset();
+  auto owned = std::make_unique<StatusConsole>();
+  StatusConsole& console = *owned;
+  ODSession().console = std::move(owned);
+  const auto shows = [&](std::string_view text) {
+    return console.TopRow().find(text) != std::string::npos;
+  };
+  const auto key = [&] {
+    console.PressKey();
+    ODPollConsole();
+    ODSession().keys.clear();  // the door took it
+  };
+  Start(7);
+  CheckAt(120);
+  EXPECT_TRUE(shows("Warning: only 5 minutes left in this door."));
+  CheckAt(200);
+  EXPECT_TRUE(shows("5 minutes")) << "left alone, it stays";
+  key();
+  CheckAt(201);
+  EXPECT_FALSE(shows("Warning")) << console.TopRow();
+  CheckAt(300);
+  EXPECT_TRUE(shows("Warning: only 2 minutes left in this door."));
+  key();
+  CheckAt(309);
+  EXPECT_TRUE(shows("2 minutes")) << "a key typed meanwhile leaves it";
+  CheckAt(310);
+  EXPECT_FALSE(shows("Warning")) << console.TopRow();
+  EXPECT_EQ(test_support::RowText(ODSession().encoder.shown(), 23), "");
 }
 
 TEST_F(KernelLimitsTest, SysopKeysEndTheCallWithTheirCodes) {
