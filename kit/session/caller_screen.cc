@@ -25,12 +25,13 @@ bool CallerHasCursorControl() {
 void ODCallerNotice(std::string_view text) {
   ODFlushEncoder();  // what was drawn goes out before the bell
   Session& s = ODSession();
-  // At the console the status line covers the notice row: the only person
-  // at the door reads the notice on the status line instead.
-  if (!s.transport && s.console && s.status_visible) {
+  // At the console the status line covers the notice row: whoever sits
+  // there (the caller in local mode, or a sysop watching) reads the notice
+  // on the status line instead.
+  if (s.console && s.status_visible) {
     s.console_notice.assign(text.substr(0, kScreenCols - 1));
     s.console_notice_ms = ODNowMs();
-    return;
+    if (!s.transport) return;
   }
   std::string bytes;
   if (!CallerHasCursorControl()) {

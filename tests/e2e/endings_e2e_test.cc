@@ -293,8 +293,8 @@ TEST(EndingsE2eTest, WarningBeforeTheFirstClearKeepsTheCallersRow) {
 
 // The notice row is row 24, which the console covers with the status line:
 // a caller at the console reads the warning there, in the notice's red, the
-// status line's second row kept; a remote caller (a sysop watching) still
-// gets it on row 24 of their own screen.
+// status line's second row kept; a remote caller still gets it on row 24
+// of their own screen, and the sysop watching reads it on the status line.
 TEST(EndingsE2eTest, IdleWarningShowsWhereTheCallerSits) {
   constexpr char kWarning[] =
       "Are you still there? Press a key, or the door will close.";
@@ -326,6 +326,8 @@ TEST(EndingsE2eTest, IdleWarningShowsWhereTheCallerSits) {
         << door.error();
     ASSERT_TRUE(door.ReadUntil("to continue.", 5000));
     ASSERT_TRUE(door.ReadUntil("Are you still there?", 4000));
+    EXPECT_TRUE(door.ConsoleShows(kWarning, 2000))
+        << door.console_screen().Text();
     EXPECT_TRUE(door.WaitExit(4000).Exited(4));
     kit::ScreenModel screen;  // it keeps ESC[s / ESC[u, as the caller does
     screen.Feed(door.output());
