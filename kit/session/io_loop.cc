@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "kit/platform/trace.h"
+#include "kit/screen/resting_cut.h"
 #include "kit/session/charset_probe.h"
 #include "kit/session/held_file.h"
 #include "kit/session/kit_state.h"
@@ -100,35 +101,6 @@ static void WaitForRoom(bool blocked) {
   Meanwhile().render_console(/*force=*/false);
 }
 
-// How many of the first `n` bytes of `out` (which starts outside any
-// control sequence) may go without leaving an escape sequence open on the
-// wire: n, or where the sequence it would cut begins, or that sequence's
-// end when it begins the piece.
-static std::size_t RestingCut(std::string_view out, std::size_t n) {
-  enum { kText, kEscape, kCsi } state = kText;
-  std::size_t begun = 0;
-  const auto step = [&](std::size_t i) {
-    const auto b = static_cast<unsigned char>(out[i]);
-    if (b == 0x1B) {
-      state = kEscape;
-      begun = i;
-    } else if (b == 0x18 || b == 0x1A ||  // CAN and SUB cancel a sequence
-               (state == kCsi && b >= 0x40 && b <= 0x7E)) {
-      state = kText;
-    } else if (state == kEscape) {
-      state = b == '[' ? kCsi : kText;
-    }
-  };
-  for (std::size_t i = 0; i < n; ++i) step(i);
-  if (state == kText) return n;
-  if (begun > 0) return begun;
-  for (std::size_t i = n; i < out.size(); ++i) {
-    step(i);
-    if (state == kText) return i + 1;
-  }
-  return out.size();
-}
-
 // The link has taken all that was queued: the caller's screen is the
 // encoder's shown one, and the next bytes written start from it. Inside a
 // sequence the bytes written are kept on, since a copy takes no parser
@@ -182,7 +154,9 @@ static void WriteQueued(bool may_run_ahead) {
         if (s.out.empty()) break;
       }
       const std::size_t piece =
-          follow ? RestingCut(s.out, std::min(room, s.out.size())) : room;
+          follow ? RestingCut(s.out, std::min(room, s.out.size()),
+                              s.encoder.kind() == TermKind::kAvatar)
+                 : room;
       std::size_t written = 0;
       const IoStatus status = s.transport->Write(
           std::string_view(s.out).substr(0, piece), &written);

@@ -65,7 +65,7 @@ void ODQueueCallerBytes(std::string_view bytes) {
 
 bool ODCanTakeBackQueued() {
   const Session& s = ODSession();
-  return s.transport && s.encoder.kind() == TermKind::kAnsi && !s.utf8_out;
+  return s.transport && s.encoder.kind() != TermKind::kPlain && !s.utf8_out;
 }
 
 bool ODTakeBackQueued() {

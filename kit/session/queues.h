@@ -24,9 +24,9 @@ void ODQueueCallerBytes(std::string_view bytes);
 // What was queued while the frame ran ahead of a busy link gives way to
 // the difference from the caller's screen to the frame. Never waits.
 void ODReplacePassedOver();
-// An ANSI caller whose bytes reach the model unchanged: the caller's
-// screen is known from the bytes written, so what is queued and not yet
-// written can be taken back.
+// An ANSI or AVATAR caller whose bytes reach the model unchanged: the
+// caller's screen is known from the bytes written, so what is queued and
+// not yet written can be taken back.
 bool ODCanTakeBackQueued();
 // Takes back what is queued and not yet written: the encoder goes on from
 // the caller's screen as written. False, and nothing taken back, while the

@@ -90,6 +90,7 @@ void ChooseEncoder() {
                         : od_control.user_ansi ? TermKind::kAnsi
                                                : TermKind::kPlain;
   s.encoder = Encoder(kind);
+  s.sent_model->SetAvatar(kind == TermKind::kAvatar);
 }
 
 void LocalNamePrompt() {

@@ -3,8 +3,8 @@
 //     (profile.ans, the profile and prline.ans) and on Enter after a typed
 //     line (prline.ans again), beside the difference's bound: the bytes the
 //     kit's difference needs from the screen the caller had to the one
-//     after, computed over the same two screens; ANSI and AVATAR at 38400,
-//     ANSI at 2400;
+//     after, computed over the same two screens; ANSI and AVATAR at 38400
+//     and 2400;
 //   - a stop key during a screen file ("s" while prhelp.ans goes out) on a
 //     2400 bps line (TCP, 2 KB receive buffer, the reader taking bytes no
 //     faster than the line): seconds from the key to the last byte, and the
@@ -355,7 +355,8 @@ int main(int argc, char** argv) {
               "C sent", "bound", "ratio", "Enter sent", "bound", "ratio");
   for (const auto& [avatar, bps] : {std::pair{false, 38400u},
                                     std::pair{true, 38400u},
-                                    std::pair{false, 2400u}}) {
+                                    std::pair{false, 2400u},
+                                    std::pair{true, 2400u}}) {
     const EditorFigures f = Editor(binary, avatar, bps);
     if (!f.ok) {
       std::printf("%-7s %6u measurement failed\n", avatar ? "AVATAR" : "ANSI",

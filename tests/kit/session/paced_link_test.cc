@@ -244,61 +244,75 @@ namespace {
 // Keys waiting while the link is busy: each screen they lead to is drawn,
 // but the caller gets only the difference from what it has to the newest
 // one, not every screen in turn. Without keys waiting, every screen goes.
+// ANSI and AVATAR alike: the cut between what went and what is taken back
+// never falls inside a code of either.
 TEST_F(PacedLinkTest, QueuedKeysLetTheFrameRunAheadOfABusyLink) {
-  const auto draw = [](char fill) {
-    od_clr_scr();
-    for (int row = 1; row <= 20; ++row) {
-      od_set_cursor(row, 1);
-      od_disp_str(std::string(70, static_cast<char>(fill + row % 3)).c_str());
-    }
-  };
-  od_control.user_attribute |= 0x02;  // screen clearing on
-  std::size_t sent_with_keys = 0, sent_without = 0;
-  for (const bool typed_ahead : {true, false}) {
-    FakeTransport* link = Use(std::make_unique<FakeTransport>(), 38400);
-    ODSession().sent_model->CopyScreen(ODSession().encoder.shown());
-    draw('a');
-    ODFlushOutput();
-    const std::size_t before = link->written().size();
-    if (typed_ahead) {
-      Type("uvwxyz", *link);
-      od_kernel();
-      ASSERT_EQ(ODSession().keys.size(), 6u);
-    }
-    const std::int64_t start_ms = ODNowMs();
-    for (const char fill : {'d', 'g', 'j', 'm', 'p', 's'}) {
-      if (typed_ahead) od_get_key(true);
-      draw(fill);
-    }
-    const std::int64_t loop_ms = ODNowMs() - start_ms;
-    const std::size_t during = link->written().size() - before;
-    ODFlushOutput();
-    const std::string after = link->written().substr(before);
-    (typed_ahead ? sent_with_keys : sent_without) = after.size();
-    if (typed_ahead) {
-      // While the keys were taken only what the link carried meanwhile
-      // went (38400 bps, and the window in flight at the start); at the
-      // end, the difference to the newest screen (with what was queued
-      // when the keys came), never the six screens typed past.
-      EXPECT_LE(during, static_cast<std::size_t>(3840 * loop_ms / 1000) + 1024)
-          << loop_ms << " ms";
-      EXPECT_LT(after.size() - during, 3u * 1400);
-    }
-    // Whatever went, the caller ends on the newest screen.
-    ScreenModel caller;
-    caller.Feed(link->written());
-    for (int row = 0; row < 20; ++row) {
-      for (int col = 0; col < 70; ++col) {
-        ASSERT_EQ(caller.At(row, col).ch,
-                  ODSession().encoder.shown().At(row, col).ch)
-            << typed_ahead << " " << row << "," << col;
+  for (const TermKind kind : {TermKind::kAnsi, TermKind::kAvatar}) {
+    SCOPED_TRACE(kind == TermKind::kAvatar ? "AVATAR" : "ANSI");
+    const auto draw = [](char fill) {
+      od_clr_scr();
+      for (int row = 1; row <= 20; ++row) {
+        od_set_cursor(row, 1);
+        // No runs: a repeat code would make a row cost a few bytes.
+        std::string text;
+        for (int col = 0; col < 70; ++col) {
+          text += static_cast<char>(fill + (row + col) % 3);
+        }
+        od_disp_str(text.c_str());
+      }
+    };
+    od_control.user_attribute |= 0x02;  // screen clearing on
+    std::size_t sent_with_keys = 0, sent_without = 0;
+    for (const bool typed_ahead : {true, false}) {
+      FakeTransport* link = Use(std::make_unique<FakeTransport>(), 38400);
+      ODSession().encoder = Encoder(kind);
+      ODSession().sent_model->SetAvatar(kind == TermKind::kAvatar);
+      ODSession().sent_model->CopyScreen(ODSession().encoder.shown());
+      draw('a');
+      ODFlushOutput();
+      const std::size_t before = link->written().size();
+      if (typed_ahead) {
+        Type("uvwxyz", *link);
+        od_kernel();
+        ASSERT_EQ(ODSession().keys.size(), 6u);
+      }
+      const std::int64_t start_ms = ODNowMs();
+      for (const char fill : {'d', 'g', 'j', 'm', 'p', 's'}) {
+        if (typed_ahead) od_get_key(true);
+        draw(fill);
+      }
+      const std::int64_t loop_ms = ODNowMs() - start_ms;
+      const std::size_t during = link->written().size() - before;
+      ODFlushOutput();
+      const std::string after = link->written().substr(before);
+      (typed_ahead ? sent_with_keys : sent_without) = after.size();
+      if (typed_ahead) {
+        // While the keys were taken only what the link carried meanwhile
+        // went (38400 bps, and the window in flight at the start); at the
+        // end, the difference to the newest screen (with what was queued
+        // when the keys came), never the six screens typed past.
+        EXPECT_LE(during,
+                  static_cast<std::size_t>(3840 * loop_ms / 1000) + 1024)
+            << loop_ms << " ms";
+        EXPECT_LT(after.size() - during, 3u * 1400);
+      }
+      // Whatever went, the caller ends on the newest screen.
+      ScreenModel caller;
+      caller.SetAvatar(kind == TermKind::kAvatar);
+      caller.Feed(link->written());
+      for (int row = 0; row < 20; ++row) {
+        for (int col = 0; col < 70; ++col) {
+          ASSERT_EQ(caller.At(row, col).ch,
+                    ODSession().encoder.shown().At(row, col).ch)
+              << typed_ahead << " " << row << "," << col;
+        }
       }
     }
+    // Six screens of 1,400 characters each without keys waiting; with them,
+    // at least two whole screens the caller typed past were never sent.
+    EXPECT_GT(sent_without, 6u * 1400);
+    EXPECT_LT(sent_with_keys + 2u * 1400, sent_without);
   }
-  // Six screens of 1,400 characters each without keys waiting; with them,
-  // at least two whole screens the caller typed past were never sent.
-  EXPECT_GT(sent_without, 6u * 1400);
-  EXPECT_LT(sent_with_keys + 2u * 1400, sent_without);
 }
 
 }  // namespace
