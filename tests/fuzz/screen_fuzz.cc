@@ -6,12 +6,15 @@
 //
 // The first byte picks AVATAR on or off and how the rest is chunked; the
 // model must never leave the screen, whatever arrives, and the chunks must
-// leave the same screen as the bytes fed at once.
+// leave the same screen as the bytes fed at once. A resting cut of the
+// bytes must leave the model outside any sequence or code, unless it takes
+// them all.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "kit/screen/resting_cut.h"
 #include "kit/screen/screen_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -42,5 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       if (!(whole.At(row, col) == model.At(row, col))) std::abort();
     }
   }
+  const std::size_t cut = kit::RestingCut(bytes, chunk, data[0] & 1);
+  if (cut > bytes.size()) std::abort();
+  kit::ScreenModel upto;
+  upto.SetAvatar(data[0] & 1);
+  upto.Feed(bytes.substr(0, cut));
+  if (upto.InSequence() && cut < bytes.size()) std::abort();
   return 0;
 }
