@@ -9,24 +9,6 @@
 namespace kit {
 namespace {
 
-// Whether `file` sets a colour: an SGR (ESC [ ... m), or AVATAR's ^V^A.
-bool SetsColour(TermKind kind, std::string_view file) {
-  if (kind == TermKind::kAvatar &&
-      file.find("\x16\x01") != std::string_view::npos) {
-    return true;
-  }
-  for (std::size_t at = file.find("\x1b["); at != std::string_view::npos;
-       at = file.find("\x1b[", at + 2)) {
-    std::size_t end = at + 2;
-    while (end < file.size() && ((file[end] >= '0' && file[end] <= '9') ||
-                                 file[end] == ';')) {
-      ++end;
-    }
-    if (end < file.size() && file[end] == 'm') return true;
-  }
-  return false;
-}
-
 constexpr char kFormFeed = '\f';
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCtrlV = 0x16;
@@ -275,7 +257,7 @@ void Encoder::BeginFile(std::string_view file, bool may_frame,
     if (FileThroughFrame(file, &with, plan, &end)) {
       // A colour the file sets is the program's from now on, as it would
       // be on the terminal had the file gone raw: a clear is made in it.
-      attr_asked_ = attr_asked_ || SetsColour(kind_, file);
+      attr_asked_ = attr_asked_ || with.colour_codes() > 0;
       file_cells_ = std::make_unique<FileCells>();
       for (int r = 0; r < kScreenRows; ++r) {
         for (int c = 0; c < kScreenCols; ++c) {

@@ -312,6 +312,7 @@ void ScreenModel::Interpreter::EraseInLine(const CsiParams& p) {
 // screen. m_.attr_ is what shows, so under reverse a foreground colour
 // lands in the background bits and back.
 void ScreenModel::Interpreter::SelectGraphicRendition(const CsiParams& p) {
+  ++m_.colour_codes_;
   auto swap = [this] {
     m_.attr_ = ApplySgrParam(m_.attr_, 7);
     m_.reverse_ = !m_.reverse_;

@@ -117,6 +117,8 @@ class ScreenModel {
   // Bytes Feed() has given the parser, for the tests that check each byte
   // sent to the caller is parsed once.
   std::uint64_t parsed_bytes() const { return parsed_bytes_; }
+  // Colour codes read (SGR, and the AVATAR codes that stand for one).
+  std::uint64_t colour_codes() const { return colour_codes_; }
 
   // Used by the interpreter (kit/screen internals).
   class Interpreter;
@@ -130,6 +132,7 @@ class ScreenModel {
   std::uint64_t generation_ = 0;
   bool wrapped_ = false;
   std::uint64_t parsed_bytes_ = 0;
+  std::uint64_t colour_codes_ = 0;
   bool reverse_ = false;
   std::uint8_t doubt_ = 0;
   std::uint64_t clears_ = 0;
