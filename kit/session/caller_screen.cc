@@ -25,6 +25,7 @@ bool CallerHasCursorControl() {
 void ODCallerNotice(std::string_view text) {
   ODFlushEncoder();  // what was drawn goes out before the bell
   Session& s = ODSession();
+  s.held_file_paused = false;  // a notice must reach the caller
   // At the console the status line covers the notice row: whoever sits
   // there (the caller in local mode, or a sysop watching) reads the notice
   // on the status line instead.

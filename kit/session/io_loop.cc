@@ -74,8 +74,8 @@ static void PaceLocalOutputIfDue() {
 static void WaitForRoom(bool blocked) {
   Session& s = ODSession();
   // A screen the caller waits for; a notice or an animation while the door
-  // asks for a key is not.
-  if (!s.asking_for_key) s.last_busy_ms = ODNowMs();
+  // asks for a key is not, nor one the caller paused.
+  if (!s.asking_for_key && !ODHeldFilePaused()) s.last_busy_ms = ODNowMs();
   // Paused by the caller: nothing goes until the next key.
   const int ms = blocked || ODHeldFilePaused()
                      ? kMaxRoomWaitMs

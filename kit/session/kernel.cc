@@ -98,6 +98,10 @@ void CheckInactivity(bool allow_output) {
   } else if (!s.inactivity_warned && allow_output) {
     s.inactivity_warned = true;
     ODCallerNotice("Are you still there? Press a key, or the door will close.");
+  } else if (!s.inactivity_warned && s.held_file_paused) {
+    // The warning cannot pass a paused screen: the pause ends, the screen
+    // goes, and the warning after it.
+    s.held_file_paused = false;
   }
 }
 

@@ -249,6 +249,34 @@ TEST(EndingsE2eTest, IdleCallerIsWarnedThenLetGo) {
             "User keyboard inactivity time limit exceeded, exiting door");
 }
 
+// A caller who pauses a screen file and walks away is idle: the pause
+// holds the screen, not the inactivity clock. When the warning is due the
+// pause ends, and the screen goes before it.
+TEST(EndingsE2eTest, PausedScreenFileStillTimesOut) {
+  DoorProcess door;
+  WriteGame(door);
+  ASSERT_TRUE(door.WriteFile("door.cfg", "InactivityTimeout 3\r\n"));
+  DoorOptions options = Remote("Bob Caller");
+  options.args[1] = "9600";  // the editor's art takes most of a second
+  ASSERT_TRUE(door.Start(options)) << door.error();
+  ASSERT_TRUE(door.WaitFor([&] { return door.output().size() > 200; }, 5000));
+  ASSERT_TRUE(door.Send(" "));  // the splash
+  ASSERT_TRUE(door.ReadUntil("press any key to enter", 10000));
+  ASSERT_TRUE(door.Send(" "));  // the title
+  ASSERT_TRUE(door.ReadUntil("any other key", 10000));
+  ASSERT_TRUE(door.WaitQuiet(300, 10000));
+  const std::size_t before = door.output().size();
+  ASSERT_TRUE(door.Send("C"));
+  ASSERT_TRUE(door.WaitFor([&] { return door.output().size() > before + 100; },
+                           3000));
+  ASSERT_TRUE(door.Send("p"));
+  EXPECT_TRUE(door.ReadUntil("Are you still there?", 10000)) << LastEntry(door);
+  // The warning let the paused editor through before it.
+  EXPECT_NE(door.output().find("pick a line", before), std::string::npos);
+  const test_support::ExitResult result = door.WaitExit(5000);
+  EXPECT_TRUE(result.Exited(4)) << Describe(result);
+}
+
 // Before the door's first clear the cursor's row is the BBS's: a warning
 // at the Enter pause of the not-found texts goes on the bottom row and the
 // cursor comes back where it stood, so the farewell lands below the prompt
