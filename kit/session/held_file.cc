@@ -77,7 +77,8 @@ void ODHeldFileKeys(std::size_t from) {
 
 bool ODHeldFilePaused() {
   const Session& s = ODSession();
-  return s.held_file && s.held_file_paused;
+  // A clear or another file (a sysop's chat) ends the hold, and its pause.
+  return s.held_file && s.held_file_paused && s.encoder.HoldsFile();
 }
 
 void ODHeldFileCaughtUp() {

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -319,6 +320,56 @@ TEST_F(ScreenFileTest, LongFileGoesWithWhatIsDrawnOverItAndStillStops) {
     EXPECT_EQ(test_support::TextAt(vterm, 0, 26, 12), "Captain Nova");
     EXPECT_EQ(test_support::TextAt(vterm, 1, 22, 10), "first line");
   }
+}
+
+// A pause holds the file, not what replaces it: once the door clears the
+// screen (a sysop's chat, say) what it draws goes without a key.
+TEST_F(ScreenFileTest, AClearEndsAPausedFile) {
+  using Clock = std::chrono::steady_clock;
+  ODState().clock = &od_platform::SystemClock();
+  ODStartLimits();
+  od_control.od_always_clear = 1;
+  ODSession().pacer = LinkPacer(9600);
+  od_clr_scr();
+  std::string got = ReadCaller();
+  std::string art;
+  for (int r = 1; r <= 22; ++r) {
+    art += "\x1b[" + std::to_string(r) + ";1H" + std::string(70, 'a' + r);
+  }
+  Write("long.ans", art);
+  ASSERT_TRUE(od_send_file("long.ans"));
+  ASSERT_TRUE(ODSession().held_file);
+  Type("p");
+  ::usleep(50'000);
+  ODPollCallerInput();
+  ASSERT_TRUE(ODSession().held_file_paused);
+  std::atomic<bool> flushed = false;
+  std::thread caller([&] {
+    const Clock::time_point start = Clock::now();
+    bool resumed = false;
+    pollfd fd{caller_, POLLIN, 0};
+    while (!flushed) {
+      if (::poll(&fd, 1, 50) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(caller_, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+      }
+      if (!resumed && Clock::now() - start > std::chrono::seconds(3)) {
+        resumed = true;  // a pause that held on: let it go
+        ASSERT_EQ(::write(caller_, " ", 1), 1);
+      }
+    }
+  });
+  od_clr_scr();
+  od_printf("chat");
+  const Clock::time_point start = Clock::now();
+  ODFlushOutput();
+  const auto took = Clock::now() - start;
+  flushed = true;
+  caller.join();
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_NE(got.find("chat"), std::string::npos);
 }
 
 }  // namespace
