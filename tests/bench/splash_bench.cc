@@ -153,19 +153,25 @@ int Blocks(const std::string& bytes) {
   return n;
 }
 
-// Seconds from the key to the screen clear for the title; -1 when it did
-// not come within `limit_s`.
-double Lag(const std::string& binary, const std::string& dir, std::uint32_t bps,
-           std::uint32_t line_bps, double limit_s) {
+// Seconds from the key to the screen clear for the title, and to the
+// title's last line ("press any key to enter"); -1 when it did not come
+// within `limit_s`.
+struct Lags {
+  double clear = -1;
+  double title = -1;
+};
+
+Lags Lag(const std::string& binary, const std::string& dir, std::uint32_t bps,
+         std::uint32_t line_bps, double limit_s) {
   Door door = Start(binary, dir, bps);
-  if (door.pid <= 0) return -1;
+  if (door.pid <= 0) return {};
   const std::int64_t rate = line_bps / 10;
   std::string got;
   // Let the splash run a good while: 300 blocks.
   bool ok = Drain(
       door.caller, rate, 120, &got,
       [](const std::string& all, std::size_t) { return Blocks(all) >= 300; });
-  double lag = -1;
+  Lags lags;
   if (ok) {
     const std::size_t at_key = got.size();
     const Clock::time_point key = Clock::now();
@@ -174,11 +180,18 @@ double Lag(const std::string& binary, const std::string& dir, std::uint32_t bps,
                     [at_key](const std::string& all, std::size_t) {
                       return all.find('\f', at_key) != std::string::npos;
                     })) {
-      lag = SecondsSince(key);
+      lags.clear = SecondsSince(key);
+      if (Drain(door.caller, rate, limit_s, &got,
+                [at_key](const std::string& all, std::size_t) {
+                  return all.find("press any key to enter", at_key) !=
+                         std::string::npos;
+                })) {
+        lags.title = SecondsSince(key);
+      }
     }
   }
   Stop(&door);
-  return lag;
+  return lags;
 }
 
 // The door's user+system CPU seconds so far, from /proc.
@@ -262,7 +275,7 @@ int main(int argc, char** argv) {
               "ratio");
   for (std::uint32_t bps : {2400u, 9600u, 38400u, 115200u}) {
     const double byte_ms = 10000.0 / bps;
-    const double lag = Lag(binary, dir.path(), bps, bps, 120);
+    const double lag = Lag(binary, dir.path(), bps, bps, 120).clear;
     if (lag < 0) {
       std::printf("%8u %14s %16.2f\n", bps, "> 120", byte_ms);
     } else {
@@ -272,22 +285,30 @@ int main(int argc, char** argv) {
   }
   // A line slower than the door was told (a modem behind a telnet
   // bridge): the door must find the line's speed itself.
-  std::printf("\nstated above the line's speed\n");
-  std::printf("%8s %8s %14s %16s %8s\n", "stated", "line", "key->clear s",
-              "one byte ms", "ratio");
+  // Whole title: against the same line stated truly (the anchor), which
+  // shows whether the measured pace keeps the line busy.
+  std::printf("\nstated above the line's speed (title: to its last line)\n");
+  std::printf("%8s %8s %14s %16s %8s %9s %11s\n", "stated", "line",
+              "key->clear s", "one byte ms", "ratio", "title s",
+              "/as stated");
   const struct {
     std::uint32_t stated, line;
-  } slower[] = {{38400, 9600}, {38400, 2400}, {115200, 2400}, {0, 2400}};
+  } slower[] = {{9600, 9600},   {38400, 9600},  {2400, 2400},
+                {38400, 2400},  {115200, 2400}, {0, 2400}};
+  double as_stated = -1;
   for (const auto& c : slower) {
     const double byte_ms = 10000.0 / c.line;
-    const double lag = Lag(binary, dir.path(), c.stated, c.line, 120);
+    const Lags lags = Lag(binary, dir.path(), c.stated, c.line, 120);
+    if (c.stated == c.line) as_stated = lags.title;
     const std::string stated = c.stated ? std::to_string(c.stated) : "(none)";
-    if (lag < 0) {
+    if (lags.clear < 0 || lags.title < 0) {
       std::printf("%8s %8u %14s %16.2f\n", stated.c_str(), c.line, "> 120",
                   byte_ms);
     } else {
-      std::printf("%8s %8u %14.3f %16.2f %8.0f\n", stated.c_str(), c.line,
-                  lag, byte_ms, lag * 1000 / byte_ms);
+      std::printf("%8s %8u %14.3f %16.2f %8.0f %9.2f %11.2f\n",
+                  stated.c_str(), c.line, lags.clear, byte_ms,
+                  lags.clear * 1000 / byte_ms, lags.title,
+                  as_stated > 0 ? lags.title / as_stated : 0.0);
     }
   }
   std::printf("\nsplash CPU on a fast link (reader drains at once), 3 s\n");
