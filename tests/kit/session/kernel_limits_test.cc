@@ -16,6 +16,7 @@
 #include "kit/session/session.h"
 #include "od_kit.h"
 #include "tests/kit/session/session_fixture.h"
+#include "tests/support/quiet_console.h"
 #include "tests/support/screen_asserts.h"
 
 namespace kit {
@@ -140,24 +141,15 @@ TEST_F(KernelLimitsTest, SysopTimeKeysMoveTheDeadlineByFiveMinutes) {
 
 // The console of a caller who sits at it: the status rows last set, and a
 // key when one is pressed.
-class StatusConsole final : public Console {
+class StatusConsole final : public test_support::QuietConsole {
  public:
-  void Render(const ScreenModel&) override {}
   void SetStatus(const StatusRows& rows, bool) override { rows_ = rows; }
-  int poll_fd() const override { return -1; }
   bool ReadKey(ConsoleKey* key) override {
     if (!key_) return false;
     key_ = false;
     key->code = ' ';
     return true;
   }
-  void Suspend() override {}
-  void Resume() override {}
-  std::string NamePrompt(const std::string&, const std::string& name,
-                         const std::function<bool()>&) override {
-    return name;
-  }
-  void Close() override {}
 
   void PressKey() { key_ = true; }
   std::string TopRow() const {

@@ -21,6 +21,7 @@
 #include "tests/kit/session/session_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_transport.h"
+#include "tests/support/quiet_console.h"
 
 namespace kit {
 namespace {
@@ -128,7 +129,7 @@ TEST_F(PacedLinkTest, KeysArriveWhileTheLinkIsBusy) {
 
 // A console with one sysop key waiting on a pipe: it notes how much the
 // caller's link had taken when the kit read the key.
-class OneKeyConsole final : public Console {
+class OneKeyConsole final : public test_support::QuietConsole {
  public:
   explicit OneKeyConsole(const FakeTransport* link) : link_(link) {
     EXPECT_EQ(::pipe(pipe_), 0);
@@ -138,8 +139,6 @@ class OneKeyConsole final : public Console {
     ::close(pipe_[0]);
     ::close(pipe_[1]);
   }
-  void Render(const ScreenModel&) override {}
-  void SetStatus(const StatusRows&, bool) override {}
   int poll_fd() const override { return pipe_[0]; }
   bool ReadKey(ConsoleKey* key) override {
     char c;
@@ -149,13 +148,6 @@ class OneKeyConsole final : public Console {
     key->action = SysopAction::kKeyHelp;
     return true;
   }
-  void Suspend() override {}
-  void Resume() override {}
-  std::string NamePrompt(const std::string&, const std::string& name,
-                         const std::function<bool()>&) override {
-    return name;
-  }
-  void Close() override {}
   std::size_t read_at() const { return read_at_; }
 
  private:

@@ -67,6 +67,19 @@ const char kPlainBars[] =
     "\x1b[2;23H\x1b[0;1;37;46m                                                "
     "\x1b[2;23Hfirst line";
 
+// The caller's screen, from the bytes it got, is the kit's cell by cell,
+// with the bars the door drew last where it drew them.
+void ExpectCallerHasTheBars(const std::string& got) {
+  VtermScreen vterm;
+  vterm.Feed(got);
+  std::string diff;
+  EXPECT_TRUE(test_support::SameScreen(ODSession().encoder.shown(), vterm, &diff))
+      << diff;
+  EXPECT_EQ(test_support::TextAt(vterm, 0, 26, 12), "Captain Nova");
+  EXPECT_EQ(test_support::TextAt(vterm, 1, 22, 10), "first line");
+  EXPECT_EQ(vterm.At(1, 22 + 47), (Cell{' ', 0x3F}));  // the bar's end
+}
+
 // Rows of 80 characters, each placed by `place(row)`.
 template <typename Place>
 std::string Rows(int from, int to, Place place) {
@@ -233,13 +246,7 @@ TEST_F(ScreenFileTest, StopKeyOnASlowLinkLeavesOnlyTheWindowToCome) {
     ODSession().pacer = LinkPacer(kFastestLinkBps);  // read only afterwards
     PaintBars();
     got += ReadCaller();
-    VtermScreen vterm;
-    vterm.Feed(got);
-    std::string diff;
-    EXPECT_TRUE(test_support::SameScreen(ODSession().encoder.shown(), vterm, &diff))
-        << diff;
-    EXPECT_EQ(test_support::TextAt(vterm, 0, 26, 12), "Captain Nova");
-    EXPECT_EQ(vterm.At(1, 22 + 47), (Cell{' ', 0x3F}));
+    ExpectCallerHasTheBars(got);
   }
 }
 
@@ -312,13 +319,7 @@ TEST_F(ScreenFileTest, LongFileGoesWithWhatIsDrawnOverItAndStillStops) {
     if (c.key == 'p') {
       EXPECT_LE(before_resume - at_key, 400u);  // the window, no more
     }
-    VtermScreen vterm;
-    vterm.Feed(got);
-    std::string diff;
-    EXPECT_TRUE(test_support::SameScreen(ODSession().encoder.shown(), vterm, &diff))
-        << diff;
-    EXPECT_EQ(test_support::TextAt(vterm, 0, 26, 12), "Captain Nova");
-    EXPECT_EQ(test_support::TextAt(vterm, 1, 22, 10), "first line");
+    ExpectCallerHasTheBars(got);
   }
 }
 
