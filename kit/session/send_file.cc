@@ -2,7 +2,9 @@
 // raw otherwise, with the caller's keys to stop or pause them and a pause
 // each screenful. They go out half the link's window at a time, and the
 // keys are looked at after each piece: a stop key finds no more than the
-// window still on its way.
+// window still on its way. A whole file through the frame instead stays
+// there, to go with what is drawn over it: at once where the link carries
+// it quickly, held with its keys watched (held_file.h) where it does not.
 #include <algorithm>
 #include <optional>
 #include <string>
