@@ -3,9 +3,12 @@
 // player.lst and finding the same name in it with memmem (the anchor; also
 // shown: the same read with each record's name compared). Two ways:
 //   - in the door: the door binary's time from start to the splash's screen
-//     clear, less the same with a one-player roster (start-up alone);
+//     clear, less the same with a one-player roster (start-up alone),
+//     against a C program started the same way that reads the file,
+//     memmems the name and writes one byte (tests/bench/lookup_anchor.c),
+//     less its own time on the one-player roster;
 //   - in process: r_player_file() with the kit started on a socket pair.
-// Each figure is the median of five runs; the file is in the page cache.
+// Each figure is the median of 15 runs; the file is in the page cache.
 //
 //   kernel_bench [door binary]     (default: the one built beside it; the
 //                                  in-process figures are always this tree's)
@@ -43,7 +46,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPlayers = 100000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 15;
 const char kLast[] = "Caller 99999";
 
 double MillisSince(Clock::time_point start) {
@@ -141,8 +144,10 @@ double InProcess(bool kit_running) {
   return ms;
 }
 
-// Milliseconds from starting the door to the splash's first screen clear.
-double DoorToSplash(const std::string& binary) {
+// Milliseconds from starting `argv` (its socket on descriptor 3) until
+// `done` holds for what came on it.
+template <typename Done>
+double StartToOutput(const std::vector<std::string>& args, Done done) {
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return -1;
   const auto start = Clock::now();
@@ -154,9 +159,10 @@ double DoorToSplash(const std::string& binary) {
     ::dup2(null_fd, 1);
     ::dup2(null_fd, 2);
     ::setsid();
-    ::execl(binary.c_str(), binary.c_str(), "-HANDLE", "3", "-B", "115200",
-            "-P", "1", "-USERNAME", "Caller", "99999",
-            static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
     _exit(127);
   }
   ::close(fds[0]);
@@ -169,7 +175,7 @@ double DoorToSplash(const std::string& binary) {
     const ssize_t n = ::read(fds[1], buf, sizeof buf);
     if (n <= 0) break;
     got.append(buf, static_cast<std::size_t>(n));
-    if (got.find('\f') != std::string::npos) {
+    if (done(got)) {
       ms = MillisSince(start);
       break;
     }
@@ -178,6 +184,21 @@ double DoorToSplash(const std::string& binary) {
   ::waitpid(pid, nullptr, 0);
   ::close(fds[1]);
   return ms;
+}
+
+// The door, to the splash's first screen clear.
+double DoorToSplash(const std::string& binary) {
+  return StartToOutput({binary, "-HANDLE", "3", "-B", "115200", "-P", "1",
+                        "-USERNAME", "Caller", "99999"},
+                       [](const std::string& got) {
+                         return got.find('\f') != std::string::npos;
+                       });
+}
+
+// The anchor started the same way, to its one byte.
+double AnchorToByte() {
+  return StartToOutput({ZBX_LOOKUP_ANCHOR, kLast},
+                       [](const std::string& got) { return !got.empty(); });
 }
 
 // The last `players` of the 100,000: the caller is always the last one.
@@ -201,12 +222,16 @@ int main(int argc, char** argv) {
   test_support::WriteBytes("profile.lst", "");
 
   WriteRoster(1);  // the caller alone: start-up without the long lookup
-  std::vector<double> startup;
-  for (int k = 0; k < kRuns; ++k) startup.push_back(DoorToSplash(binary));
+  std::vector<double> startup, anchor_startup;
+  for (int k = 0; k < kRuns; ++k) {
+    startup.push_back(DoorToSplash(binary));
+    anchor_startup.push_back(AnchorToByte());
+  }
   WriteRoster(kPlayers);
-  std::vector<double> door, anchor, scan, kit_on, kit_off;
+  std::vector<double> door, anchor_process, anchor, scan, kit_on, kit_off;
   for (int k = 0; k < kRuns; ++k) {
     door.push_back(DoorToSplash(binary));
+    anchor_process.push_back(AnchorToByte());
     anchor.push_back(ReadAndMemmem());
     scan.push_back(ReadAndScan());
     kit_on.push_back(InProcess(true));
@@ -214,19 +239,28 @@ int main(int argc, char** argv) {
   }
   const double a = Median(anchor);
   const double in_door = Median(door) - Median(startup);
+  // The door's own process against the anchor's: both pay a fresh
+  // process's first touch of 40 MB, which a warm one does not.
+  const double a_process = Median(anchor_process) - Median(anchor_startup);
   std::printf("lookup of the last of %d players (median of %d)\n", kPlayers,
               kRuns);
+  std::printf("in process, against the anchor in this process:\n");
   std::printf("%-44s %9.2f ms\n", "read the file, memmem the name (anchor)",
               a);
   std::printf("%-44s %9.2f ms  %5.2fx\n", "read the file, compare each record",
               Median(scan), Median(scan) / a);
-  std::printf("%-44s %9.2f ms  %5.2fx\n",
-              "in the door (start to splash, less start-up)", in_door,
-              in_door / a);
   std::printf("%-44s %9.2f ms  %5.2fx\n", "r_player_file, kit on a socket",
               Median(kit_on), Median(kit_on) / a);
   std::printf("%-44s %9.2f ms  %5.2fx\n", "r_player_file, kit not started",
               Median(kit_off), Median(kit_off) / a);
-  std::printf("(door start-up alone: %.2f ms)\n", Median(startup));
+  std::printf("started as a process, less its start-up:\n");
+  std::printf("%-44s %9.2f ms\n", "C program: read, memmem, one byte (anchor)",
+              a_process);
+  std::printf("%-44s %9.2f ms  %5.2fx\n", "the door, to the splash's clear",
+              in_door, in_door / a_process);
+  std::printf("%-44s %9.2f ms  %5.2fx\n",
+              "the door against the in-process anchor", in_door, in_door / a);
+  std::printf("(start-up alone: the door %.2f ms, the C program %.2f ms)\n",
+              Median(startup), Median(anchor_startup));
   return 0;
 }
