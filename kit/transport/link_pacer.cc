@@ -87,9 +87,15 @@ void LinkPacer::NoteBacklog(std::int64_t now_ms, std::size_t unsent,
   Drain(now_ms);
   const std::uint64_t held = std::min<std::uint64_t>(unsent, written_total_);
   const std::uint64_t sent = written_total_ - held;
-  const bool in_stretch = stretch_from_ms_ >= 0 &&
-                          now_ms - asked_at_ms_ <= kStretchGapMs;
+  const bool asked_just_now =
+      asked_at_ms_ >= 0 && now_ms - asked_at_ms_ <= kStretchGapMs;
+  const bool in_stretch = stretch_from_ms_ >= 0 && asked_just_now;
   asked_at_ms_ = now_ms;
+  if (held == 0) {
+    ProbeUp(now_ms, asked_just_now, undelivered - std::min(unsent, undelivered));
+  } else {
+    probe_from_ms_ = -1;
+  }
   // What the far end has taken at least: all but what may wait there.
   const std::uint64_t taken =
       written_total_ - std::min<std::uint64_t>(undelivered, written_total_);
@@ -125,6 +131,45 @@ void LinkPacer::NoteBacklog(std::int64_t now_ms, std::size_t unsent,
     return;
   }
   if (span >= kFirstVerdictMs) Judge(sent, span, undelivered, false);
+}
+
+// Held back by its own pace, nothing waiting here: if what the caller has
+// not read did not grow over a second, the line took all of it, and may
+// take more. A measure taken while the door itself held the line short
+// tells only that much; the pace rises an eighth at a time, never past the
+// stated speed, until the caller's share grows or bytes wait here again.
+void LinkPacer::ProbeUp(std::int64_t now_ms, bool asked_just_now,
+                        std::size_t unread) {
+  if (bytes_per_second_ >= stated_) {
+    probe_from_ms_ = -1;
+    return;
+  }
+  if (!asked_just_now || probe_from_ms_ < 0) {
+    probe_from_ms_ = now_ms;
+    probe_unread_ = unread;
+    return;
+  }
+  const std::int64_t span = now_ms - probe_from_ms_;
+  if (span < kSteadyVerdictMs) return;
+  if (unread <= probe_unread_ + limit_) {
+    ZBX_TRACE("the line kept up at %lld B/s: faster",
+              static_cast<long long>(bytes_per_second_));
+    SetPace(bytes_per_second_ + std::max<std::int64_t>(1, bytes_per_second_ / 8));
+  } else {
+    // The caller's share grew: the line took the pace less that growth.
+    const auto growth = static_cast<std::int64_t>(unread - probe_unread_) *
+                        1000 / span;
+    const std::int64_t line = bytes_per_second_ - growth;
+    ZBX_TRACE("the caller's unread share grew %lld B/s: pace %lld B/s",
+              static_cast<long long>(growth),
+              static_cast<long long>(line - line / 16));
+    SetPace(line - line / 16);
+    // What the caller has not read is on the line, ahead of anything more.
+    link_milli_bytes_ = std::max(link_milli_bytes_,
+                                 static_cast<std::int64_t>(unread) * 1000);
+  }
+  probe_from_ms_ = now_ms;
+  probe_unread_ = unread;
 }
 
 void LinkPacer::Judge(std::uint64_t sent, std::int64_t span,

@@ -13,8 +13,11 @@
 // slower than stated (a modem behind a telnet bridge) is found within a
 // second; then what is already on its way is counted as on the link, so
 // nothing more goes until the caller has it, and the pace is the line's.
-// Where the line later keeps up with everything, the pace rises again,
-// never past the stated speed.
+// Where the line later keeps up with everything (nothing waits here, and
+// what the caller has not read does not grow over a second), the pace
+// rises an eighth at a time, never past the stated speed; where the
+// caller's unread share grows instead, the pace drops to what the line
+// took.
 // Pure: the caller passes the clock's milliseconds.
 #ifndef ZBX_KIT_TRANSPORT_LINK_PACER_H_
 #define ZBX_KIT_TRANSPORT_LINK_PACER_H_
@@ -81,6 +84,7 @@ class LinkPacer final {
   // `whole`: the stretch ended with all of it gone, the surest measure.
   void Judge(std::uint64_t sent, std::int64_t span, std::size_t undelivered,
              bool whole);
+  void ProbeUp(std::int64_t now_ms, bool asked_just_now, std::size_t unread);
 
   std::int64_t stated_;
   std::int64_t bytes_per_second_;
@@ -102,6 +106,10 @@ class LinkPacer final {
   std::uint64_t taken_at_stretch_ = 0;
   int stretch_askings_ = 0;  // with bytes waiting here
   bool rebased_ = false;  // what waits unread is on the link already
+  // Probing for a faster line: since when, and what the caller had not
+  // read then.
+  std::int64_t probe_from_ms_ = -1;
+  std::size_t probe_unread_ = 0;
 };
 
 }  // namespace kit

@@ -147,6 +147,9 @@ struct BridgeCase {
   const char* what;
   std::uint32_t stated_bps;
   std::uint32_t real_bps;
+  // The reader takes only a quarter of the line this long at first (a
+  // caller's terminal busy drawing): the pace measured then is too low.
+  std::int64_t slow_start_ms = 0;
 };
 
 struct BridgeRun {
@@ -172,7 +175,7 @@ BridgeRun RunBridge(const BridgeCase& c) {
     queue -= moved;
     window -= moved;
     buffered += moved;
-    read_milli += real_per_s;
+    read_milli += now < c.slow_start_ms ? real_per_s / 4 : real_per_s;
     const std::int64_t take = std::min(buffered, read_milli / 1000);
     buffered -= take;
     read_milli = take < read_milli / 1000 ? 0 : read_milli - take * 1000;
@@ -221,9 +224,9 @@ TEST_P(BridgeLineTest, SlowerLineIsFoundAndNeverOverfilled) {
     EXPECT_EQ(run.final_pace, stated_per_s) << c.what;
   }
   // And the line is kept busy: over the last ten seconds nearly all of the
-  // slower speed is used.
+  // slower speed is used, also after a pace measured too low.
   const std::int64_t slower = std::min(real_per_s, stated_per_s);
-  EXPECT_GE(run.read_last_10s, slower * 10 * 8 / 10) << c.what;
+  EXPECT_GE(run.read_last_10s, slower * 10 * 9 / 10) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,7 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BridgeCase{"unknown on a 2400 line", 0, 2400},
                     BridgeCase{"2400 as stated", 2400, 2400},
                     BridgeCase{"115200 on a fast link", 115200, 10'000'000},
-                    BridgeCase{"9600 as stated", 9600, 9600}),
+                    BridgeCase{"9600 as stated", 9600, 9600},
+                    BridgeCase{"38400 on a 2400 line read slowly at first",
+                               38400, 2400, 20'000}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name) {
