@@ -3,8 +3,12 @@
 #ifndef ZBX_TESTS_BENCH_BENCH_CALLER_H_
 #define ZBX_TESTS_BENCH_BENCH_CALLER_H_
 
+#include <cstddef>
 #include <cstdio>
+#include <string_view>
 
+#include "kit/screen/screen_model.h"
+#include "tests/support/bbs_links.h"
 #include "tests/support/game_data.h"
 #include "tests/support/harness.h"
 
@@ -31,6 +35,38 @@ inline bool StartBenchCaller(DoorProcess& door, bool avatar) {
   }
   return true;
 }
+
+// From the splash on to the profile screen: a key ends the splash, another
+// the title. False when a screen did not come; the profile screen may
+// still be on its way.
+inline bool ToProfileScreen(DoorProcess& door) {
+  if (!door.WaitFor([&] { return door.output().size() > 2000; }, 10'000)) {
+    return false;
+  }
+  door.Send(" ");
+  if (!door.ReadUntil("press any key to enter", 10'000)) return false;
+  door.Send(" ");
+  return true;
+}
+
+// The caller's screen, made of what the door sent (telnet taken out).
+class CallerView {
+ public:
+  CallerView(const DoorProcess& door, bool avatar) : door_(door) {
+    screen_.SetAvatar(avatar);
+  }
+  // Takes in what came since the last call.
+  void CatchUp() {
+    screen_.Feed(TelnetClientView(std::string_view(door_.output()).substr(fed_)));
+    fed_ = door_.output().size();
+  }
+  const kit::ScreenModel& screen() const { return screen_; }
+
+ private:
+  const DoorProcess& door_;
+  kit::ScreenModel screen_;
+  std::size_t fed_ = 0;
+};
 
 }  // namespace test_support
 

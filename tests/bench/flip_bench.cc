@@ -226,22 +226,12 @@ bool Measure(bool avatar, bool extras, const std::string& terminfo_dir,
   for (const Slot& s : slots) records.push_back(s.record);
   door.WriteFile("profile.lst", test_support::ProfileBytes(records));
   if (!test_support::StartBenchCaller(door, avatar)) return false;
-  if (!door.WaitFor([&] { return door.output().size() > 2000; }, 10'000)) {
-    return false;
-  }
-  door.Send(" ");
-  if (!door.ReadUntil("press any key to enter", 10'000)) return false;
-  door.Send(" ");
+  if (!test_support::ToProfileScreen(door)) return false;
   Quiet(door);  // the profile screen with slot 0 ("Default Dude")
 
-  kit::ScreenModel screen;
-  screen.SetAvatar(avatar);
-  std::size_t fed = 0;
-  auto feed = [&] {
-    screen.Feed(test_support::TelnetClientView(std::string_view(door.output()).substr(fed)));
-    fed = door.output().size();
-  };
-  feed();
+  test_support::CallerView view(door, avatar);
+  const kit::ScreenModel& screen = view.screen();
+  view.CatchUp();
   CursesAnchor curses(avatar, terminfo_dir);
   if (!curses.ok()) {
     std::fprintf(stderr, "ncurses: no terminal %s\n",
@@ -267,7 +257,7 @@ bool Measure(bool avatar, bool extras, const std::string& terminfo_dir,
     f.what =
         std::string(name(at)) + " -> " + name(to) + (right ? "" : " (left)");
     f.ours = Quiet(door);
-    feed();
+    view.CatchUp();
     f.curses = curses.Show(screen);
     f.bound = ReadingOrderBound({avatar, false}, before, screen);
     f.any = AnyOrderBound({avatar, false}, before, screen);

@@ -39,6 +39,7 @@
 #include "kit/session/limits.h"
 #include "kit/session/session.h"
 #include "od_kit.h"
+#include "tests/bench/bench_spawn.h"
 #include "tests/support/game_data.h"
 
 namespace {
@@ -150,22 +151,8 @@ template <typename Done>
 double StartToOutput(const std::vector<std::string>& args, Done done) {
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return -1;
-  const auto start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[0], 3);
-    const int null_fd = ::open("/dev/null", O_RDWR);
-    ::dup2(null_fd, 0);
-    ::dup2(null_fd, 1);
-    ::dup2(null_fd, 2);
-    ::setsid();
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    _exit(127);
-  }
-  ::close(fds[0]);
+  Clock::time_point start;
+  const pid_t pid = test_support::SpawnOnHandle3(fds[0], args, "", &start);
   double ms = -1;
   std::string got;
   while (MillisSince(start) < 10000) {

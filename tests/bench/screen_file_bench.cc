@@ -32,6 +32,7 @@
 
 #include "kit/output/screen_diff.h"
 #include "kit/screen/screen_model.h"
+#include "tests/bench/bench_spawn.h"
 #include "tests/support/bbs_links.h"
 #include "tests/support/game_data.h"
 #include "tests/support/harness.h"
@@ -203,33 +204,6 @@ EditorFigures Editor(const std::string& binary, bool avatar,
 // ---------------------------------------------------------------------------
 // A stop key on a slow line.
 
-// A connected loopback pair; the caller's end gets a small receive buffer
-// before the connection is made, so the window stays small.
-bool TcpPair(int* door_fd, int* caller_fd) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listener, 1) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    return false;
-  }
-  *caller_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  const int small = 2048;
-  ::setsockopt(*caller_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  if (::connect(*caller_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) !=
-      0) {
-    return false;
-  }
-  *door_fd = ::accept(listener, nullptr, nullptr);
-  ::close(listener);
-  const int on = 1;
-  ::setsockopt(*caller_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return *door_fd >= 0;
-}
-
 // The caller's end of a line at `bytes_per_second`.
 class SlowLine {
  public:
@@ -295,23 +269,12 @@ StopFigures Stop(const std::string& binary, const std::string& dir,
   StopFigures f;
   int door_fd = -1;
   int caller = -1;
-  if (!TcpPair(&door_fd, &caller)) return f;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(door_fd, 3);
-    const int null_fd = ::open("/dev/null", O_RDWR);
-    ::dup2(null_fd, 0);
-    ::dup2(null_fd, 1);
-    ::dup2(null_fd, 2);
-    ::setsid();  // no terminal: no console
-    if (::chdir(dir.c_str()) != 0) _exit(126);
-    const std::string speed = std::to_string(bps);
-    ::execl(binary.c_str(), binary.c_str(), "-HANDLE", "3", "-B",
-            speed.c_str(), "-P", "1", "-USERNAME", "Bob", "Walker",
-            "-TIMELEFT", "30", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ::close(door_fd);
+  if (!test_support::TcpPair(&door_fd, &caller)) return f;
+  const pid_t pid = test_support::SpawnOnHandle3(
+      door_fd,
+      {binary, "-HANDLE", "3", "-B", std::to_string(bps), "-P", "1",
+       "-USERNAME", "Bob", "Walker", "-TIMELEFT", "30"},
+      dir);
   SlowLine line(caller, bps / 10);
   auto has = [&](const char* text) {
     return line.got().find(text) != std::string::npos;

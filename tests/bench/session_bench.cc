@@ -56,21 +56,11 @@ bool Measure(bool avatar, std::vector<Phase>* phases) {
   if (!door.CopyScreenFiles()) return false;
   door.WriteFile("profile.lst", test_support::ProfileBytes(Profiles()));
   if (!test_support::StartBenchCaller(door, avatar)) return false;
-  if (!door.WaitFor([&] { return door.output().size() > 2000; }, 10'000)) {
-    return false;
-  }
-  door.Send(" ");
-  if (!door.ReadUntil("press any key to enter", 10'000)) return false;
-  door.Send(" ");
+  if (!test_support::ToProfileScreen(door)) return false;
   door.WaitQuiet(200);
-  kit::ScreenModel screen;
-  screen.SetAvatar(avatar);
-  std::size_t fed = 0;
-  auto feed = [&] {
-    screen.Feed(test_support::TelnetClientView(std::string_view(door.output()).substr(fed)));
-    fed = door.output().size();
-  };
-  feed();
+  test_support::CallerView view(door, avatar);
+  const kit::ScreenModel& screen = view.screen();
+  view.CatchUp();
   const test_support::bounds::Codes codes{avatar, false};
   // One key: what it cost and its bound.
   auto key = [&](const std::string& keys, Phase* phase) {
@@ -80,7 +70,7 @@ bool Measure(bool avatar, std::vector<Phase>* phases) {
     door.Send(keys);
     door.WaitQuiet(150);
     phase->ours += door.output().size() - from;
-    feed();
+    view.CatchUp();
     phase->bound += AnyOrderBound(codes, before, screen);
   };
   Phase browse{"browse 30 profiles"};

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/bench/bench_spawn.h"
 #include "tests/support/game_data.h"
 
 namespace {
@@ -37,33 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// A connected loopback pair; the caller's end gets a small receive buffer
-// before the connection is made, so the window stays small.
-bool TcpPair(int* door_fd, int* caller_fd) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listener, 1) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    return false;
-  }
-  *caller_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  const int small = 2048;
-  ::setsockopt(*caller_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  if (::connect(*caller_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) !=
-      0) {
-    return false;
-  }
-  *door_fd = ::accept(listener, nullptr, nullptr);
-  ::close(listener);
-  const int on = 1;
-  ::setsockopt(*caller_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return *door_fd >= 0;
 }
 
 struct Door {
@@ -76,29 +50,16 @@ Door Start(const std::string& binary, const std::string& dir,
            std::uint32_t bps) {
   Door door;
   int door_fd = -1;
-  if (!TcpPair(&door_fd, &door.caller)) return door;
-  door.pid = ::fork();
-  if (door.pid == 0) {
-    ::dup2(door_fd, 3);
-    const int null_fd = ::open("/dev/null", O_RDWR);
-    ::dup2(null_fd, 0);
-    ::dup2(null_fd, 1);
-    ::dup2(null_fd, 2);
-    ::setsid();  // no terminal: no console
-    if (::chdir(dir.c_str()) != 0) _exit(126);
-    const std::string speed = std::to_string(bps);
-    if (bps == 0) {
-      // A telnet socket whose speed nobody knows (door32.sys says 0).
-      ::execl(binary.c_str(), binary.c_str(), "-D", "unknown/door32.sys",
-              static_cast<char*>(nullptr));
-    } else {
-      ::execl(binary.c_str(), binary.c_str(), "-HANDLE", "3", "-B",
-              speed.c_str(), "-P", "1", "-USERNAME", "Bob", "Walker",
-              "-TIMELEFT", "30", static_cast<char*>(nullptr));
-    }
-    _exit(127);
-  }
-  ::close(door_fd);
+  if (!test_support::TcpPair(&door_fd, &door.caller)) return door;
+  const std::string speed = std::to_string(bps);
+  // bps 0: a telnet socket whose speed nobody knows (door32.sys says 0).
+  door.pid = test_support::SpawnOnHandle3(
+      door_fd,
+      bps == 0 ? std::vector<std::string>{binary, "-D", "unknown/door32.sys"}
+               : std::vector<std::string>{binary, "-HANDLE", "3", "-B", speed,
+                                          "-P", "1", "-USERNAME", "Bob",
+                                          "Walker", "-TIMELEFT", "30"},
+      dir);
   return door;
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/bench/bench_spawn.h"
 #include "tests/support/game_data.h"
 
 namespace {
@@ -47,22 +48,8 @@ double Median(std::vector<double> v) {
 double FirstByteUs(const std::vector<std::string>& args) {
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return -1;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[0], 3);
-    const int null_fd = ::open("/dev/null", O_RDWR);
-    ::dup2(null_fd, 0);
-    ::dup2(null_fd, 1);
-    ::dup2(null_fd, 2);
-    ::setsid();
-    ::execv(argv[0], argv.data());
-    _exit(127);
-  }
-  ::close(fds[0]);
+  Clock::time_point start;
+  const pid_t pid = test_support::SpawnOnHandle3(fds[0], args, "", &start);
   double us = -1;
   pollfd p{fds[1], POLLIN, 0};
   char byte = 0;
